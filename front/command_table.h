@@ -1,0 +1,54 @@
+// The command words: one table that resolution, argument counts and dispatch
+// all read.
+#pragma once
+
+#include <cstdint>
+
+namespace quill::front {
+
+using CommandCode = std::uint8_t;
+
+namespace command {
+inline constexpr CommandCode read = 0;
+inline constexpr CommandCode read_section = 1;
+inline constexpr CommandCode write = 2;
+inline constexpr CommandCode write_quoted = 3;
+inline constexpr CommandCode write_blind = 4;
+inline constexpr CommandCode write_comment = 5;
+inline constexpr CommandCode delete_key = 6;
+inline constexpr CommandCode insert = 7;
+inline constexpr CommandCode prepend = 8;
+inline constexpr CommandCode append = 9;
+inline constexpr CommandCode help = 10;
+inline constexpr CommandCode version = 11;
+inline constexpr CommandCode delete_section = 12;
+inline constexpr CommandCode write_pair = 13;
+inline constexpr CommandCode delete_pair = 14;
+inline constexpr CommandCode comment_pair = 15;
+inline constexpr CommandCode clean_up = 16;
+inline constexpr CommandCode merge = 17;
+inline constexpr CommandCode read_to_environment = 18;
+}  // namespace command
+
+struct CommandEntry {
+  CommandCode code;
+  char letter;  // short form; a blank where the command has none
+  const char* name;
+  std::int16_t min_args;
+};
+
+inline constexpr int command_count = 21;
+extern const CommandEntry command_table[command_count];
+
+struct Resolution {
+  const CommandEntry* entry;  // null when no row matches
+  bool short_form;
+  const char* compared;  // the word after its prefix was dropped
+};
+
+// Resolves a command word: an optional '-' or '/' prefix, then a short form
+// (at most two characters, first letter compared exactly) or a long form
+// (one more character dropped after a prefix, compared ignoring ASCII case).
+Resolution resolve_command(const char* word);
+
+}  // namespace quill::front

@@ -1,0 +1,171 @@
+#include "front/dispatcher.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "env/parent_environment.h"
+#include "front/help_pages.h"
+#include "front/version_banner.h"
+#include "platform/console.h"
+#include "profile/profile.h"
+#include "profile/reader.h"
+
+namespace quill::front {
+
+namespace {
+
+constexpr std::size_t value_size = 8192;
+constexpr std::size_t list_start_size = 1024;
+constexpr std::size_t word_limit = value_size - 1;
+
+char value_buffer[value_size];
+
+// Entry i of the vector when it and every entry before it are present.
+const char* entry(char** argv, int i) {
+  for (int j = 0; j <= i; ++j)
+    if (!argv[j]) return nullptr;
+  return argv[i];
+}
+
+// Calls each name of a list (NUL-terminated names closed by an empty one)
+// within its buffer.
+template <typename Visit>
+void for_each_name(const std::vector<char>& list, Visit&& visit) {
+  std::size_t at = 0;
+  while (at < list.size() && list[at] != '\0') {
+    const char* name = list.data() + at;
+    std::size_t length = strnlen(name, list.size() - at);
+    if (at + length == list.size()) break;  // cut without its NUL
+    visit(name);
+    at += length + 1;
+  }
+}
+
+// The key list of section, grown until it fits so no key is dropped; count
+// gets the bytes it holds.
+std::vector<char> all_keys(const char* section, const char* file, std::size_t& count) {
+  std::vector<char> list(list_start_size);
+  while ((count = profile::list_keys(section, list.data(), list.size(), file)) == list.size())
+    list.resize(list.size() * 2);
+  return list;
+}
+
+// The section list of file, grown until it fits; the count of header lines.
+std::vector<char> all_sections(const char* file, std::size_t& count) {
+  std::vector<char> list(list_start_size);
+  for (;;) {
+    list.back() = 1;  // written only when the list fills the buffer
+    count = profile::list_sections(list.data(), list.size(), file);
+    if (list.back() != '\0') return list;
+    list.resize(list.size() * 2);
+  }
+}
+
+int read_value(const char* file, const char* section, const char* key) {
+  std::size_t length = profile::get_string(section, key, "", value_buffer, value_size, file);
+  platform::write_output(value_buffer);
+  platform::write_output("\n");
+  return length != 0;
+}
+
+int read_section(const char* file, const char* section) {
+  std::size_t count = 0;
+  std::vector<char> keys = all_keys(section, file, count);
+  if (count == 0) return 0;
+  for_each_name(keys, [&](const char* key) {
+    profile::get_string(section, key, "", value_buffer, value_size, file);
+    std::string line = key;
+    line += '=';
+    line += value_buffer;
+    line += '\n';
+    platform::write_output(line);
+  });
+  return 1;
+}
+
+int merge(const char* target, const char* source) {
+  std::size_t count = 0;
+  std::vector<char> sections = all_sections(source, count);
+  for_each_name(sections, [&](const char* section) { merge_section(section, target, source); });
+  return count != 0;
+}
+
+}  // namespace
+
+void merge_section(const char* section, const char* target, const char* source) {
+  std::size_t count = 0;
+  std::vector<char> keys = all_keys(section, source, count);
+  if (count == 0) return;
+  std::vector<char> value(value_size);
+  bool stopped = false;
+  for_each_name(keys, [&](const char* key) {
+    if (stopped) return;
+    if (profile::get_string(section, key, "", value.data(), value.size(), source) == 0) return;
+    if (profile_write(section, key, value.data(), target) == 0) stopped = true;
+  });
+}
+
+int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program) {
+  // A fourth argument that begins with '-' is replaced by a word from
+  // standard input. Without a word the command is not carried out.
+  static std::string input_word;
+  if (const char* e5 = entry(argv, 5); e5 && e5[0] == '-') {
+    if (platform::read_input_word(input_word, word_limit) != platform::WordRead::ok) return 0;
+    argv[5] = input_word.data();
+  }
+  const char* e2 = entry(argv, 2);
+  const char* e3 = entry(argv, 3);
+  const char* e4 = entry(argv, 4);
+  const char* e5 = entry(argv, 5);
+  switch (code) {
+    case command::read:
+      return read_value(e2, e3, e4);
+    case command::read_section:
+      return read_section(e2, e3);
+    case command::write:
+      return profile_write(e3, e4, e5, e2) != 0;
+    case command::write_quoted:
+      return profile_write_quoted(e3, e4, e5, e2) != 0;
+    case command::write_blind:
+      return profile_write_blind(e3, e4, e5, e2) != 0;
+    case command::write_comment:
+      return profile_comment_key(e3, e4, e2) != 0;
+    case command::delete_key:
+      return profile_write(e3, e4, nullptr, e2) != 0;
+    case command::insert:
+    case command::prepend:
+      return profile_insert(e3, e4, e5, e2) != 0;
+    case command::append:
+      return profile_append(e3, e4, e5, e2) != 0;
+    case command::help:
+      show_help_pages(program);
+      return 1;
+    case command::version:
+      print_version();
+      return 1;
+    case command::delete_section:
+      return profile_write(e3, nullptr, nullptr, e2) != 0;
+    case command::write_pair:
+      return profile_write_pair(e3, e4, e5, e2) != 0;
+    case command::delete_pair:
+      return profile_delete_pair(e3, e4, e5, e2) != 0;
+    case command::comment_pair:
+      return profile_comment_pair(e3, e4, e5, e2) != 0;
+    case command::clean_up:
+      return profile_clean_up(e2) != 0;
+    case command::merge:
+      return merge(e2, e3);
+    case command::read_to_environment: {
+      std::size_t length = profile::get_string(e3, e4, "", value_buffer, value_size, e2);
+      std::string name = e5 ? e5 : "";
+      env::env_set_parent_variable(name.data(), value_buffer);
+      return length != 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace quill::front

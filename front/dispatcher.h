@@ -1,0 +1,18 @@
+// Carries out one resolved command.
+#pragma once
+
+#include "front/command_table.h"
+#include "front/program_file_name.h"
+
+namespace quill::front {
+
+// Runs the command of code on the arguments of argv (null-terminated; entry
+// 2 the file, 3 the section, 4 the key, 5 the value or variable name).
+// Returns 1 when the operation succeeded or found something, else 0.
+int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program);
+
+// Copies every key with a non-empty value of section from source into
+// target, stopping at the first write that fails.
+void merge_section(const char* section, const char* target, const char* source);
+
+}  // namespace quill::front

@@ -1,0 +1,32 @@
+// The process's console streams: standard output for data, standard error for
+// messages (which flushes standard output first so the two interleave in order),
+// and standard input read one word at a time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quill::platform {
+
+// Appends text to standard output (buffered until exit or the next error write).
+void write_output(std::string_view text);
+
+// Flushes standard output, then writes text to standard error unbuffered.
+void write_error(std::string_view text);
+
+// Flushes whatever standard output holds.
+void flush_output();
+
+enum class WordRead {
+  ok,        // a word was read
+  no_word,   // input ended, or a NUL stood where the word would begin
+  too_long,  // the word is longer than the limit; it was consumed and refused
+};
+
+// Skips white space (space, tab, LF, VT, FF, CR) on standard input, then takes
+// the bytes up to the next white space, NUL or end of input. Never waits once
+// the input has ended.
+WordRead read_input_word(std::string& word, std::size_t max_length);
+
+}  // namespace quill::platform

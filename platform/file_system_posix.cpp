@@ -1,0 +1,171 @@
+// File services on POSIX hosts.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/file_system.h"
+#include "platform/path.h"
+
+namespace quill::platform {
+
+namespace {
+
+int fd_of(FileHandle h) { return static_cast<int>(h.value); }
+FileHandle handle_of(int fd) { return FileHandle{fd}; }
+
+std::string directory_or_dot(const std::string& directory) {
+  return directory.empty() ? std::string(".") : directory;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool exists(const char* path) override {
+    struct stat st;
+    return path && ::stat(path, &st) == 0;
+  }
+
+  FileFacts inspect(const std::string& path) override {
+    FileFacts facts;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      facts.kind = errno == ENOENT ? PathKind::missing : PathKind::unknown;
+      if (facts.kind == PathKind::missing) {
+        // A dangling link or a missing directory component: not found all the same.
+        facts.target = path;
+      }
+      return facts;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      facts.kind = PathKind::other;
+      return facts;
+    }
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+    if (!resolved) return facts;  // unknown
+    facts.kind = PathKind::regular;
+    facts.target = resolved.get();
+    facts.mode = static_cast<unsigned>(st.st_mode & 07777);
+    facts.owner = static_cast<long>(st.st_uid);
+    facts.group = static_cast<long>(st.st_gid);
+    return facts;
+  }
+
+  FileHandle open_read(const std::string& path) override {
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return {};
+    }
+    return handle_of(fd);
+  }
+
+  long read(FileHandle file, char* buffer, std::size_t size) override {
+    ssize_t n;
+    do n = ::read(fd_of(file), buffer, size);
+    while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
+  }
+
+  FileHandle create_temporary(const std::string& directory, std::string& path) override {
+    std::string pattern = directory + "QL" + "XXXXXX";
+    int fd = ::mkstemp(pattern.data());  // O_CREAT | O_EXCL, mode 0600
+    if (fd < 0) return {};
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    path = pattern;
+    return handle_of(fd);
+  }
+
+  bool write(FileHandle file, const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t n = ::write(fd_of(file), data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool sync(FileHandle file) override { return ::fsync(fd_of(file)) == 0; }
+
+  bool copy_attributes(FileHandle file, const FileFacts& from) override {
+    if (from.owner >= 0 && (static_cast<uid_t>(from.owner) != ::geteuid() ||
+                            static_cast<gid_t>(from.group) != ::getegid())) {
+      // Only a privileged process may hand a file to another owner; keeping
+      // the group alone may still be allowed. Either way the content is safe.
+      if (::fchown(fd_of(file), static_cast<uid_t>(from.owner), static_cast<gid_t>(from.group)) != 0)
+        (void)::fchown(fd_of(file), static_cast<uid_t>(-1), static_cast<gid_t>(from.group));
+    }
+    return ::fchmod(fd_of(file), static_cast<mode_t>(from.mode)) == 0;
+  }
+
+  bool apply_default_mode(FileHandle file) override {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(fd_of(file), static_cast<mode_t>(0666 & ~mask)) == 0;
+  }
+
+  bool close(FileHandle file) override { return ::close(fd_of(file)) == 0; }
+
+  bool replace(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool place_new(const std::string& from, const std::string& to) override {
+    // A hard link fails when the name exists, so a file that appeared
+    // meanwhile is never overwritten.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+  }
+
+  bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  bool sync_directory(const std::string& directory) override {
+    int fd = ::open(directory_or_dot(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems can't sync a directory
+    ::close(fd);
+    return ok;
+  }
+
+  FileHandle lock_directory(const std::string& directory) override {
+    int fd = ::open(directory_or_dot(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    int rc;
+    do rc = ::flock(fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      ::close(fd);
+      return {};
+    }
+    return handle_of(fd);
+  }
+
+  void unlock(FileHandle lock) override {
+    if (lock.valid()) ::close(fd_of(lock));  // closing releases the lock
+  }
+};
+
+}  // namespace
+
+FileSystem& host_file_system() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+}  // namespace quill::platform

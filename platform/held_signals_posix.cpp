@@ -1,0 +1,29 @@
+#include <signal.h>
+
+#include <cstring>
+
+#include "platform/held_signals.h"
+
+namespace quill::platform {
+
+static_assert(sizeof(sigset_t) <= 256, "saved signal state must fit");
+
+HeldSignals::HeldSignals() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &held, &old);
+  std::memcpy(saved_, &old, sizeof old);
+}
+
+HeldSignals::~HeldSignals() {
+  sigset_t old;
+  std::memcpy(&old, saved_, sizeof old);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace quill::platform

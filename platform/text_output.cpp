@@ -1,0 +1,46 @@
+#include "platform/text_output.h"
+
+#include <cstring>
+
+namespace quill::platform {
+
+TextOutput::TextOutput(FileSystem& fs, FileHandle file)
+    : fs_(fs), file_(file), buffer_(new char[block_size]) {}
+
+void TextOutput::drain() {
+  if (used_ > 0 && !failed_ && !fs_.write(file_, buffer_.get(), used_)) failed_ = true;
+  used_ = 0;
+}
+
+void TextOutput::write_raw(std::string_view bytes) {
+  if (failed_) return;
+  if (bytes.size() > block_size - used_) {
+    drain();
+    if (bytes.size() >= block_size) {
+      if (!failed_ && !fs_.write(file_, bytes.data(), bytes.size())) failed_ = true;
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void TextOutput::write_text(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      write_raw(text);
+      return;
+    }
+    write_raw(text.substr(0, lf));
+    end_line();
+    text.remove_prefix(lf + 1);
+  }
+}
+
+bool TextOutput::flush() {
+  drain();
+  return !failed_;
+}
+
+}  // namespace quill::platform

@@ -1,0 +1,42 @@
+// An output text stream in DOS form: each line end reaches the file as CR LF.
+// Writes are gathered into large blocks; every failure is remembered.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace quill::platform {
+
+class TextOutput {
+ public:
+  static constexpr std::size_t block_size = 256 * 1024;
+
+  // Writes to file through fs; the caller keeps ownership of the handle.
+  TextOutput(FileSystem& fs, FileHandle file);
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  // Bytes already in DOS form, written unchanged.
+  void write_raw(std::string_view bytes);
+  // Text whose LF bytes are written as CR LF.
+  void write_text(std::string_view text);
+  void end_line() { write_raw("\r\n"); }
+
+  // Writes out what is gathered; false when any write so far failed.
+  bool flush();
+  bool failed() const { return failed_; }
+
+ private:
+  void drain();
+
+  FileSystem& fs_;
+  FileHandle file_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace quill::platform

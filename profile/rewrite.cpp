@@ -1,0 +1,282 @@
+#include "profile/rewrite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/text_conventions.h"
+
+namespace quill::profile {
+
+std::uint8_t WriteMode = mode_plain;
+
+namespace {
+
+using platform::TextInput;
+using platform::TextOutput;
+
+// Held blank lines are kept in memory until the section shows where they
+// go; a run larger than this is refused rather than grown without bound.
+constexpr std::size_t held_limit = 16u << 20;
+
+// Empty (a NUL first byte reads as empty too), or begun by LF, tab or space.
+bool is_engine_blank(std::string_view head) {
+  if (head.empty()) return true;
+  char c = head[0];
+  return c == '\0' || c == '\n' || c == '\t' || c == ' ';
+}
+
+bool all_white(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return is_profile_space(c); });
+}
+
+class Rewriter {
+ public:
+  Rewriter(TextInput& in, TextOutput& out, std::uint8_t mode, const char* section,
+           const char* key, const char* value)
+      : in_(in),
+        out_(out),
+        mode_(mode),
+        section_(section),
+        key_(key ? key : ""),
+        value_(value ? value : ""),
+        head_want_(std::min<std::size_t>(TextInput::max_head,
+                                         std::max<std::size_t>(4096, section_.size() + key_.size() +
+                                                                         value_.size() + 64))) {
+    outcome_.result_count = value ? static_cast<std::int16_t>(value_.size()) : 1;
+  }
+
+  RewriteOutcome run() {
+    while (!finished_) {
+      if (!in_target_) {
+        if (!in_.copy_lines_until(out_, '[')) break;
+        TextInput::LineHead head;
+        if (!in_.peek_line(head_want_, head)) break;
+        in_target_ = names_section(head);
+        if (in_target_ && mode_ == mode_delete_section)
+          in_.skip_line();
+        else
+          copy_current();
+        continue;
+      }
+      TextInput::LineHead head;
+      if (!in_.peek_line(head_want_, head)) break;
+      in_target_line(head);
+      if (!outcome_.complete) return outcome_;
+    }
+    if (finished_) {
+      in_.copy_rest(out_);
+    } else {
+      end_of_input();
+    }
+    return outcome_;
+  }
+
+ private:
+  // The line's text for matching: up to its first NUL.
+  static std::string_view text_of(const TextInput::LineHead& head) {
+    std::string_view t = head.text;
+    std::size_t nul = t.find('\0');
+    return nul == std::string_view::npos ? t : t.substr(0, nul);
+  }
+  static bool text_complete(const TextInput::LineHead& head) {
+    return head.complete || head.text.find('\0') != std::string_view::npos;
+  }
+
+  // A header line names the section when the text after its "[" up to the
+  // first "]" (or the end) equals it; decided only on text that holds the "]"
+  // or ends.
+  bool names_section(const TextInput::LineHead& head) const {
+    std::string_view name = text_of(head).substr(1);
+    if (name.find(']') == std::string_view::npos && !text_complete(head)) return false;
+    return match_name(name, section_, ']') != 0;
+  }
+
+  void copy_current() {
+    in_.copy_line(out_);
+    out_.end_line();
+  }
+
+  void write_key_line() {
+    out_.write_text(key_);
+    if (mode_ == mode_quoted) {
+      out_.write_raw("=\"");
+      out_.write_text(value_);
+      out_.write_raw("\"");
+    } else {
+      out_.write_raw("=");
+      out_.write_text(value_);
+    }
+    out_.end_line();
+  }
+
+  void hold_current() {
+    std::size_t start = held_.size();
+    in_.take_line(held_);
+    held_ends_.push_back(held_.size());
+    if (held_white_ && !all_white(std::string_view(held_).substr(start))) held_white_ = false;
+    if (held_.size() > held_limit) outcome_.complete = false;
+  }
+
+  void release_held() {
+    std::size_t start = 0;
+    for (std::size_t end : held_ends_) {
+      out_.write_raw(std::string_view(held_).substr(start, end - start));
+      out_.end_line();
+      start = end;
+    }
+    held_.clear();
+    held_ends_.clear();
+    held_white_ = true;
+  }
+
+  void in_target_line(const TextInput::LineHead& head) {
+    std::string_view text = text_of(head);
+    char first = head.text.empty() ? '\0' : head.text[0];
+    if (first == ';') return copy_current();
+    if (mode_ == mode_blind) {
+      write_key_line();
+      copy_current();
+      finished_ = true;
+      return;
+    }
+    if (is_engine_blank(head.text)) return hold_current();
+    if (first == '[') {
+      finished_ = true;
+      if (is_adding_mode(mode_)) write_key_line();
+      release_held();
+      return copy_current();
+    }
+    release_held();
+    if (mode_ == mode_delete_section) return in_.skip_line();
+    // The key match needs the text before the first "=", or the whole text.
+    std::size_t equals = text.find('=');
+    bool decided = equals != std::string_view::npos || text_complete(head);
+    if (!decided || !match_name(text, key_, '=')) return copy_current();
+    matching_line(head, text, equals);
+  }
+
+  void matching_line(const TextInput::LineHead& head, std::string_view text, std::size_t equals) {
+    bool has_equals = equals != std::string_view::npos;
+    switch (mode_) {
+      case mode_plain:
+      case mode_quoted:
+        if (mode_ == mode_quoted) outcome_.result_count = static_cast<std::int16_t>(outcome_.result_count + 2);
+        write_key_line();
+        in_.skip_line();
+        finished_ = true;
+        return;
+      case mode_insert:
+        if (has_equals) {
+          std::size_t from = old_value_offset(text, equals);
+          out_.write_text(key_);
+          out_.write_raw("=");
+          out_.write_text(value_);
+          in_.copy_line(out_, from);
+        } else {
+          // A bare key: taken as the key with an empty value.
+          in_.copy_line(out_);
+          out_.write_raw("=");
+          out_.write_text(value_);
+        }
+        out_.end_line();
+        finished_ = true;
+        return;
+      case mode_append:
+        in_.copy_line(out_);
+        if (!has_equals) out_.write_raw("=");
+        out_.write_text(value_);
+        out_.end_line();
+        finished_ = true;
+        return;
+      case mode_comment_key:
+        out_.write_raw(";");
+        copy_current();
+        outcome_.result_count = static_cast<std::int16_t>(outcome_.result_count + 1);
+        return;
+      case mode_delete_key:
+        in_.skip_line();
+        finished_ = true;
+        return;
+      case mode_pair:
+      case mode_delete_pair:
+      case mode_comment_pair:
+        return pair_test(head, text, equals);
+      default:
+        return copy_current();
+    }
+  }
+
+  // Where the old value starts: behind the "=" and its leading white space.
+  static std::size_t old_value_offset(std::string_view text, std::size_t equals) {
+    std::size_t at = equals + 1;
+    while (at < text.size() && is_profile_space(text[at])) ++at;
+    return at;
+  }
+
+  void pair_test(const TextInput::LineHead& head, std::string_view text, std::size_t equals) {
+    if (equals == std::string_view::npos) return copy_current();
+    std::string_view old_value = text.substr(old_value_offset(text, equals));
+    // The old value is whole only when the line's text ends in the head.
+    bool equal = text_complete(head) && equal_ignoring_ascii_case(old_value, value_);
+    if (!equal) return copy_current();
+    if (mode_ == mode_pair) {
+      copy_current();
+      finished_ = true;
+    } else if (mode_ == mode_delete_pair) {
+      in_.skip_line();
+      finished_ = true;
+    } else {
+      out_.write_raw(";");
+      copy_current();
+    }
+  }
+
+  void end_of_input() {
+    if (is_adding_mode(mode_)) {
+      if (!in_target_) {
+        out_.end_line();
+        out_.write_raw("[");
+        out_.write_text(section_);
+        out_.write_raw("]");
+        out_.end_line();
+      }
+      write_key_line();
+    }
+    // Trailing blank lines of the last section go only when they are white
+    // space alone; a held line with text is written back.
+    if (!held_white_) release_held();
+  }
+
+  TextInput& in_;
+  TextOutput& out_;
+  std::uint8_t mode_;
+  std::string_view section_;
+  std::string_view key_;
+  std::string_view value_;
+  std::size_t head_want_;
+  bool in_target_ = false;
+  bool finished_ = false;
+  std::string held_;
+  std::vector<std::size_t> held_ends_;
+  bool held_white_ = true;
+  RewriteOutcome outcome_;
+};
+
+}  // namespace
+
+RewriteOutcome rewrite(TextInput& input, TextOutput& output, std::uint8_t mode,
+                       const char* section, const char* key, const char* value) {
+  return Rewriter(input, output, mode, section, key, value).run();
+}
+
+}  // namespace quill::profile
+
+std::int16_t profile_rewrite(quill::platform::TextInput& input,
+                             quill::platform::TextOutput& output, const char* section,
+                             const char* key, const char* value) {
+  return quill::profile::rewrite(input, output, quill::profile::WriteMode, section, key, value)
+      .result_count;
+}

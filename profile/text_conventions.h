@@ -1,0 +1,36 @@
+// What every part of the profile engine agrees on about profile text: the
+// shared line buffer, the line classes and name matching.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quill::profile {
+
+// Longest piece of a line one read delivers, and the buffer that holds it.
+inline constexpr std::size_t line_limit = 8191;
+inline constexpr std::size_t line_buffer_size = line_limit + 1;
+extern char line_buffer[line_buffer_size];
+
+// The engine's white space: tab, LF, VT, FF, CR and space; nothing else.
+constexpr bool is_profile_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr char fold_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Equal as whole strings, A to Z equal to a to z, every other byte identical.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// The span of text before its first delimiter (or its end) matches name:
+// span + 1 on a match, 0 otherwise.
+std::size_t match_name(std::string_view text, std::string_view name, char delimiter);
+
+// A key line's value: the text after its first "=", leading white space
+// removed; empty when the line has none.
+std::string_view value_of(std::string_view line);
+
+}  // namespace quill::profile

@@ -1,0 +1,167 @@
+#include "profile/writer.h"
+
+#include <cstring>
+
+#include "profile/file_replacement.h"
+#include "profile/profile.h"
+#include "profile/rewrite.h"
+
+namespace quill::profile {
+
+namespace {
+
+bool present(const char* text) { return text && *text; }
+
+// A missing file gets the section and the key line and nothing else.
+void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
+                       const char* key, const char* value) {
+  out.write_raw("[");
+  out.write_text(section);
+  out.write_raw("]");
+  out.end_line();
+  out.write_text(key);
+  out.write_raw(mode == mode_quoted ? "=\"" : "=");
+  out.write_text(value);
+  if (mode == mode_quoted) out.write_raw("\"");
+  out.end_line();
+}
+
+}  // namespace
+
+std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const char* section,
+                           const char* key, const char* value, const char* file) {
+  if (!present(section) || !present(file)) return 0;
+  if (mode == mode_plain && !key)
+    mode = mode_delete_section;
+  else if (mode == mode_plain && !value)
+    mode = mode_delete_key;
+  // Every mode but the section delete needs a key; the adding and pair modes
+  // need a value too. Without them nothing is touched.
+  bool needs_value = is_adding_mode(mode) || mode == mode_delete_pair || mode == mode_comment_pair;
+  if (mode > mode_delete_section || (mode != mode_delete_section && !key) || (needs_value && !value))
+    return 0;
+
+  FileReplacement replacement(fs);
+  switch (replacement.prepare(file)) {
+    case platform::PathKind::missing: {
+      if (!is_adding_mode(mode)) return 1;  // nothing to comment or delete
+      platform::TextOutput* out = replacement.create_new();
+      if (!out) return 0;
+      write_new_profile(*out, mode, section, key, value);
+      if (!replacement.commit_create()) return 0;
+      return static_cast<std::int16_t>(std::strlen(value));
+    }
+    case platform::PathKind::regular: {
+      platform::TextInput* in = replacement.open_old();
+      if (!in) return 0;
+      platform::TextOutput* out = replacement.create_new();
+      if (!out) return 0;
+      RewriteOutcome outcome = rewrite(*in, *out, mode, section, key, value);
+      if (!outcome.complete || !replacement.commit_replace()) return 0;
+      return outcome.result_count;
+    }
+    default:
+      return 0;  // not a regular file, or the host can't tell
+  }
+}
+
+std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
+  if (!present(file)) return 0;
+  FileReplacement replacement(fs);
+  if (replacement.prepare(file) != platform::PathKind::regular) return 0;
+  platform::TextInput* in = replacement.open_old();
+  if (!in) return 0;
+  platform::TextOutput* out = replacement.create_new();
+  if (!out) return 0;
+  // Only the first byte decides: empty lines and those begun by ';', space,
+  // tab, VT or LF go; every other line is kept whole.
+  platform::TextInput::LineHead head;
+  while (in->peek_line(1, head)) {
+    char first = head.text.empty() ? '\0' : head.text[0];
+    if (first == '\0' || std::strchr("; \t\v\n", first)) {
+      in->skip_line();
+    } else {
+      in->copy_line(*out);
+      out->end_line();
+    }
+  }
+  return replacement.commit_replace() ? 1 : 0;
+}
+
+}  // namespace quill::profile
+
+namespace {
+
+using namespace quill::profile;
+
+// Runs one write under mode and leaves WriteMode at rest whatever happens.
+std::int16_t write_in_mode(std::uint8_t mode, const char* section, const char* key,
+                           const char* value, const char* file) {
+  WriteMode = mode;
+  std::int16_t result = profile_write(section, key, value, file);
+  WriteMode = mode_plain;
+  return result;
+}
+
+}  // namespace
+
+std::int16_t profile_write(const char* section, const char* key, const char* value,
+                           const char* file) {
+  return write_profile(quill::platform::host_file_system(), WriteMode, section, key, value, file);
+}
+
+std::int16_t profile_write_winini(const char* section, const char* key, const char* value) {
+  return profile_write(section, key, value, "win.ini");
+}
+
+std::int16_t profile_insert(const char* section, const char* key, const char* value,
+                            const char* file) {
+  return write_in_mode(mode_insert, section, key, value, file);
+}
+
+std::int16_t profile_append(const char* section, const char* key, const char* value,
+                            const char* file) {
+  return write_in_mode(mode_append, section, key, value, file);
+}
+
+std::int16_t profile_write_quoted(const char* section, const char* key, const char* value,
+                                  const char* file) {
+  return write_in_mode(mode_quoted, section, key, value, file);
+}
+
+std::int16_t profile_write_blind(const char* section, const char* key, const char* value,
+                                 const char* file) {
+  return write_in_mode(mode_blind, section, key, value, file);
+}
+
+std::int16_t profile_write_pair(const char* section, const char* key, const char* value,
+                                const char* file) {
+  return write_in_mode(mode_pair, section, key, value, file);
+}
+
+std::int16_t profile_comment_key(const char* section, const char* key, const char* file) {
+  // Any count of commented lines is success.
+  return write_in_mode(mode_comment_key, section, key, nullptr, file) != 0 ? 1 : 0;
+}
+
+std::int16_t profile_delete_pair(const char* section, const char* key, const char* value,
+                                 const char* file) {
+  return write_in_mode(mode_delete_pair, section, key, value, file);
+}
+
+std::int16_t profile_comment_pair(const char* section, const char* key, const char* value,
+                                  const char* file) {
+  return write_in_mode(mode_comment_pair, section, key, value, file);
+}
+
+std::int16_t profile_delete_key(const char* section, const char* key, const char* file) {
+  return profile_write(section, key, nullptr, file);
+}
+
+std::int16_t profile_delete_section(const char* section, const char* file) {
+  return profile_write(section, nullptr, nullptr, file);
+}
+
+std::int16_t profile_clean_up(const char* file) {
+  return clean_up_profile(quill::platform::host_file_system(), file);
+}

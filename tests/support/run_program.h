@@ -1,0 +1,50 @@
+// Runs the built program as a user would: arguments, bytes on standard input,
+// standard output and standard error captured apart, the exit status.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quill::test {
+
+struct ProgramRun {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::optional<std::string> input;  // standard input; none means /dev/null
+  std::string directory;             // working directory; empty keeps ours
+  std::vector<std::string> environment;  // extra NAME=value entries
+  bool detach_terminal = true;  // start in a new session without a controlling terminal
+  int timeout_seconds = 60;
+};
+
+// Runs program with args (args[0] becomes entry 0 of its argument vector).
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const RunOptions& options = {});
+
+// Runs the built quill with entry 0 set to its path.
+ProgramRun run_quill(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Reads or writes a whole file in binary.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// A fresh temporary directory, removed with its contents at scope end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace quill::test
