@@ -13,6 +13,14 @@ struct FileHandle {
   bool valid() const { return value >= 0; }
 };
 
+// A read-only window onto part of an open file.
+struct FileView {
+  const char* data = nullptr;  // the first byte asked for
+  std::size_t size = 0;
+  void* base = nullptr;  // the host's own record of the window
+  std::size_t base_size = 0;
+};
+
 enum class PathKind {
   missing,  // nothing under the name
   regular,  // a regular file, or a symbolic link to one
@@ -42,6 +50,16 @@ class FileSystem {
   virtual FileHandle open_read(const std::string& path) = 0;
   // Reads up to size bytes: the count, 0 at the end, -1 on an error.
   virtual long read(FileHandle file, char* buffer, std::size_t size) = 0;
+  // The size of an open regular file, or -1 for a pipe or device.
+  virtual long long regular_size(FileHandle file) = 0;
+  // A read-only view of size bytes of file from offset on; data null when
+  // the host can't give one (the caller reads instead). Should the file
+  // shrink under the view, the lost bytes read as NULs and the view reports
+  // itself damaged.
+  virtual FileView map_view(FileHandle file, long long offset, std::size_t size) = 0;
+  // True when no byte of the view was lost.
+  virtual bool view_intact(const FileView& view) = 0;
+  virtual void unmap_view(FileView& view) = 0;
 
   // Creates a new file with a unique name in directory (empty for the
   // current one), exclusively: never through an existing name or link.

@@ -27,9 +27,16 @@ const char* find_last_byte(const char* from, const char* to, char byte) {
 #endif
 }
 
-// Bytes of [from, to) that are not CR. Written as a plain loop so the
-// compiler can vectorise it.
-std::size_t text_bytes(const char* from, const char* to) {
+// The two scans over whole blocks are plain loops the compiler vectorises,
+// built for the widest vector unit the processor has.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
+#define QUILL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUILL_VECTOR_CLONES
+#endif
+
+// Bytes of [from, to) that are not CR.
+QUILL_VECTOR_CLONES std::size_t text_bytes(const char* from, const char* to) {
   std::size_t crs = 0;
   for (const char* p = from; p < to; ++p) crs += *p == cr;
   return static_cast<std::size_t>(to - from) - crs;
@@ -38,7 +45,7 @@ std::size_t text_bytes(const char* from, const char* to) {
 // True when every LF of [p, p + n) is preceded by a CR and every CR is
 // followed by an LF, with the last byte an LF: the bytes are already in DOS
 // form and may be copied as they stand.
-bool in_dos_form(const char* p, std::size_t n) {
+QUILL_VECTOR_CLONES bool in_dos_form(const char* p, std::size_t n) {
   if (n < 2 || p[0] == lf || p[n - 1] != lf) return false;
   unsigned char odd = 0;
   for (std::size_t i = 0; i + 1 < n; ++i)
@@ -69,22 +76,79 @@ bool TextInput::open(const std::string& path) {
   file_ = fs_.open_read(path);
   begin_ = end_ = limit_ = piece_offset_ = 0;
   eof_ = failed_ = false;
-  return file_.valid();
+  data_ = buffer_.get();
+  file_size_ = -1;
+  view_offset_ = 0;
+  if (!file_.valid()) return false;
+  // A regular file is read through views onto it, saving a copy of every
+  // byte; pipes, devices and hosts without views are read into the buffer.
+  long long size = fs_.regular_size(file_);
+  if (size == 0) {
+    eof_ = true;
+  } else if (size > 0) {
+    view_ = fs_.map_view(file_, 0, static_cast<std::size_t>(std::min<long long>(size, view_size)));
+    if (view_.data) {
+      file_size_ = size;
+      data_ = view_.data;
+      end_ = view_.size;
+      eof_ = static_cast<long long>(end_) == file_size_;
+      if (eof_ && data_[end_ - 1] == end_of_file_mark) --end_;
+      set_limit();
+    }
+  }
+  return true;
+}
+
+void TextInput::release_view() {
+  if (!view_.data) return;
+  if (!fs_.view_intact(view_)) failed_ = true;
+  fs_.unmap_view(view_);
 }
 
 void TextInput::close() {
+  release_view();
   if (file_.valid()) fs_.close(file_);
   file_ = FileHandle{};
+}
+
+bool TextInput::failed() {
+  if (view_.data && !fs_.view_intact(view_)) failed_ = true;
+  return failed_;
+}
+
+bool TextInput::slide_view() {
+  long long before = view_offset_ + static_cast<long long>(limit_);
+  if (eof_) return false;
+  long long position = view_offset_ + static_cast<long long>(begin_);
+  std::size_t size = static_cast<std::size_t>(std::min<long long>(view_size, file_size_ - position));
+  FileView next = fs_.map_view(file_, position, size);
+  release_view();
+  if (!next.data) {
+    failed_ = eof_ = true;
+    data_ = buffer_.get();
+    begin_ = end_ = limit_ = 0;
+    return false;
+  }
+  view_ = next;
+  data_ = view_.data;
+  view_offset_ = position;
+  begin_ = 0;
+  end_ = view_.size;
+  eof_ = position + static_cast<long long>(end_) == file_size_;
+  if (eof_ && end_ > 0 && data_[end_ - 1] == end_of_file_mark) --end_;
+  set_limit();
+  return view_offset_ + static_cast<long long>(limit_) > before;
 }
 
 void TextInput::set_limit() {
   limit_ = end_;
   // A 0x1A may be the file's last byte; it is not consumed until that is known.
-  if (limit_ > begin_ && buffer_[limit_ - 1] == end_of_file_mark && !eof_) --limit_;
+  if (limit_ > begin_ && data_[limit_ - 1] == end_of_file_mark && !eof_) --limit_;
 }
 
 bool TextInput::fill() {
   if (eof_ || !file_.valid()) return false;
+  if (view_.data) return slide_view();
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -97,7 +161,7 @@ bool TextInput::fill() {
   if (n <= 0) {
     eof_ = true;
     if (n < 0) failed_ = true;
-    if (end_ > begin_ && buffer_[end_ - 1] == end_of_file_mark) --end_;
+    if (end_ > begin_ && data_[end_ - 1] == end_of_file_mark) --end_;
   } else {
     end_ += static_cast<std::size_t>(n);
   }
@@ -115,8 +179,8 @@ bool TextInput::at_end() {
 
 bool TextInput::only_crs_remain() {
   for (;;) {
-    const char* from = buffer_.get() + begin_;
-    const char* to = buffer_.get() + limit_;
+    const char* from = data_ + begin_;
+    const char* to = data_ + limit_;
     const char* p = from;
     while (p < to && *p == cr) ++p;
     if (p < to) return false;
@@ -138,8 +202,8 @@ bool TextInput::read_piece(char* buffer, std::size_t size, std::size_t& length) 
   bool line_ended = false;
   while (length < cap) {
     if (at_end()) break;
-    const char* from = buffer_.get() + begin_;
-    const char* to = buffer_.get() + limit_;
+    const char* from = data_ + begin_;
+    const char* to = data_ + limit_;
     const char* newline = find_byte(from, to, lf);
     const char* stop = newline ? newline : to;
     // Take text bytes up to stop, while room remains.
@@ -159,12 +223,12 @@ bool TextInput::read_piece(char* buffer, std::size_t size, std::size_t& length) 
     }
     while (p < stop && *p == cr) ++p;  // CRs before the LF count for nothing
     if (p == stop && newline && length < cap) {
-      begin_ = static_cast<std::size_t>(newline + 1 - buffer_.get());
+      begin_ = static_cast<std::size_t>(newline + 1 - data_);
       got_any = true;
       line_ended = true;
       break;
     }
-    begin_ = static_cast<std::size_t>(p - buffer_.get());
+    begin_ = static_cast<std::size_t>(p - data_);
     if (p < stop) break;  // the piece is full
   }
   buffer[length] = '\0';
@@ -175,7 +239,7 @@ bool TextInput::read_piece(char* buffer, std::size_t size, std::size_t& length) 
 bool TextInput::skip_to_piece_starting_with(char first, std::size_t piece_limit) {
   for (;;) {
     if (at_end()) return false;
-    const char* base = buffer_.get();
+    const char* base = data_;
     const char* from = base + begin_;
     const char* to = base + limit_;
     // A byte starts a piece when the text bytes of its line before it fill
@@ -202,8 +266,8 @@ bool TextInput::peek_line(std::size_t want, LineHead& head) {
   want = std::min(want, max_head);
   if (at_end() || only_crs_remain()) return false;
   for (;;) {
-    const char* from = buffer_.get() + begin_;
-    const char* to = buffer_.get() + limit_;
+    const char* from = data_ + begin_;
+    const char* to = data_ + limit_;
     const char* newline = find_byte(from, to, lf);
     const char* stop = newline ? newline : to;
     bool whole = newline || (eof_ && limit_ == end_);
@@ -232,8 +296,8 @@ template <typename Sink>
 void TextInput::walk_line(std::size_t skip, Sink&& sink) {
   for (;;) {
     if (begin_ == limit_ && at_end()) return;
-    const char* from = buffer_.get() + begin_;
-    const char* to = buffer_.get() + limit_;
+    const char* from = data_ + begin_;
+    const char* to = data_ + limit_;
     const char* newline = find_byte(from, to, lf);
     const char* stop = newline ? newline : to;
     for_each_text_run(from, stop, [&](std::string_view run) {
@@ -246,7 +310,7 @@ void TextInput::walk_line(std::size_t skip, Sink&& sink) {
       sink(run);
     });
     if (newline) {
-      begin_ = static_cast<std::size_t>(newline + 1 - buffer_.get());
+      begin_ = static_cast<std::size_t>(newline + 1 - data_);
       piece_offset_ = 0;
       return;
     }
@@ -284,10 +348,10 @@ void TextInput::emit_lines(TextOutput& out, const char* from, const char* to) {
   }
 }
 
-bool TextInput::copy_lines(TextOutput& out, int first) {
+bool TextInput::copy_lines(TextOutput& out, int first, const LineTest* stop) {
   for (;;) {
     if (at_end() || only_crs_remain()) return false;
-    const char* base = buffer_.get();
+    const char* base = data_;
     const char* from = base + begin_;
     const char* to = base + limit_;
     if (first >= 0) {
@@ -296,16 +360,29 @@ bool TextInput::copy_lines(TextOutput& out, int first) {
       if (p == to && !eof_ && fill()) continue;
       if (p < to && *p == static_cast<char>(first)) return true;
       // A later line starts with first when first follows an LF, CRs aside.
+      bool stopped = false;
       for (const char* q = find_byte(p, to, static_cast<char>(first)); q;
            q = find_byte(q + 1, to, static_cast<char>(first))) {
         const char* s = q;
         while (s > from && s[-1] == cr) --s;
-        if (s > from && s[-1] == lf) {
-          emit_lines(out, from, s);
-          begin_ = static_cast<std::size_t>(s - base);
-          return true;
+        if (s == from || s[-1] != lf) continue;
+        const char* newline = find_byte(q, to, lf);
+        if (newline || eof_) {
+          const char* line_end = newline ? newline : to;
+          std::string_view line(q, static_cast<std::size_t>(line_end - q));
+          if (find_byte(q, line_end, cr)) {
+            head_.clear();
+            for_each_text_run(q, line_end, [&](std::string_view run) { head_.append(run); });
+            line = head_;
+          }
+          if (!stop->stops_at(line)) continue;
         }
+        emit_lines(out, from, s);
+        begin_ = static_cast<std::size_t>(s - base);
+        stopped = true;
+        break;
       }
+      if (stopped) return true;
     }
     const char* last_newline = find_last_byte(from, to, lf);
     if (last_newline) {
@@ -315,7 +392,7 @@ bool TextInput::copy_lines(TextOutput& out, int first) {
     }
     // No whole line in the buffer: more bytes, or a line longer than the
     // buffer, or the last line without an LF.
-    if (!eof_ && end_ - begin_ < block_size && fill()) continue;
+    if (!eof_ && fill()) continue;
     copy_line(out);
     out.end_line();
   }

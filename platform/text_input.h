@@ -21,7 +21,8 @@ namespace quill::platform {
 
 class TextInput {
  public:
-  static constexpr std::size_t block_size = 256 * 1024;
+  static constexpr std::size_t block_size = 96 * 1024;  // reads from pipes
+  static constexpr std::size_t view_size = 1024 * 1024;  // windows onto files
   // Largest head of a physical line that peek_line can show.
   static constexpr std::size_t max_head = 64 * 1024;
 
@@ -35,7 +36,7 @@ class TextInput {
   void close();
   bool is_open() const { return file_.valid(); }
   // True once a read has failed; the failure also ends the input.
-  bool failed() const { return failed_; }
+  bool failed();
 
   // --- Pieces ---
   // Stores the next piece (CRs dropped, without its LF) and a NUL in buffer;
@@ -60,27 +61,43 @@ class TextInput {
   void copy_line(TextOutput& out, std::size_t from = 0);
   // Appends the peeked line's bytes to into and consumes it.
   void take_line(std::string& into);
+  // Decides whether a line begun by the awaited byte ends a bulk copy.
+  class LineTest {
+   public:
+    virtual bool stops_at(std::string_view line) const = 0;
+
+   protected:
+    ~LineTest() = default;
+  };
   // Copies whole lines, each ended by CR LF, until a line whose first byte
-  // is first. True when such a line is next; false at the end of the input.
-  bool copy_lines_until(TextOutput& out, char first) {
-    return copy_lines(out, static_cast<unsigned char>(first));
+  // is first and which stop accepts (shown whole, CRs dropped) or which
+  // could not be shown whole. True when such a line is next; false at the
+  // end of the input.
+  bool copy_lines_until(TextOutput& out, char first, const LineTest& stop) {
+    return copy_lines(out, static_cast<unsigned char>(first), &stop);
   }
   // Copies every remaining line, each ended by CR LF.
-  void copy_rest(TextOutput& out) { copy_lines(out, -1); }
+  void copy_rest(TextOutput& out) { copy_lines(out, -1, nullptr); }
 
  private:
   bool fill();            // reads more bytes; false when none came
+  bool slide_view();      // moves the window onto the file to the next bytes
+  void release_view();
   void set_limit();       // what may be consumed now (a trailing 0x1A waits)
   bool at_end();          // nothing left to consume, after trying to read
   bool only_crs_remain(); // the input ends in CR bytes alone (consumed: no line)
   template <typename Sink>
   void walk_line(std::size_t skip, Sink&& sink);  // consumes the current line
   void emit_lines(TextOutput& out, const char* from, const char* to);
-  bool copy_lines(TextOutput& out, int first);  // first -1: never stop
+  bool copy_lines(TextOutput& out, int first, const LineTest* stop);  // first -1: never stop
 
   FileSystem& fs_;
   FileHandle file_;
   std::unique_ptr<char[]> buffer_;
+  const char* data_ = nullptr;  // the bytes at hand: buffer_ or the view
+  FileView view_;
+  long long view_offset_ = 0;  // file offset of data_[0] in a view
+  long long file_size_ = -1;
   std::size_t begin_ = 0;  // next byte to consume
   std::size_t end_ = 0;    // bytes in the buffer
   std::size_t limit_ = 0;  // end of what may be consumed

@@ -14,9 +14,10 @@ void TextOutput::drain() {
 
 void TextOutput::write_raw(std::string_view bytes) {
   if (failed_) return;
-  if (bytes.size() > block_size - used_) {
+  // Large runs go to the file straight from where they lie, saving a copy.
+  if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
-    if (bytes.size() >= block_size) {
+    if (bytes.size() >= direct_size) {
       if (!failed_ && !fs_.write(file_, bytes.data(), bytes.size())) failed_ = true;
       return;
     }

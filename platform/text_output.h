@@ -12,7 +12,8 @@ namespace quill::platform {
 
 class TextOutput {
  public:
-  static constexpr std::size_t block_size = 256 * 1024;
+  static constexpr std::size_t block_size = 64 * 1024;
+  static constexpr std::size_t direct_size = 16 * 1024;
 
   // Writes to file through fs; the caller keeps ownership of the handle.
   TextOutput(FileSystem& fs, FileHandle file);

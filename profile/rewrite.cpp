@@ -32,7 +32,7 @@ bool all_white(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return is_profile_space(c); });
 }
 
-class Rewriter {
+class Rewriter : private TextInput::LineTest {
  public:
   Rewriter(TextInput& in, TextOutput& out, std::uint8_t mode, const char* section,
            const char* key, const char* value)
@@ -51,7 +51,7 @@ class Rewriter {
   RewriteOutcome run() {
     while (!finished_) {
       if (!in_target_) {
-        if (!in_.copy_lines_until(out_, '[')) break;
+        if (!in_.copy_lines_until(out_, '[', *this)) break;
         TextInput::LineHead head;
         if (!in_.peek_line(head_want_, head)) break;
         in_target_ = names_section(head);
@@ -85,13 +85,22 @@ class Rewriter {
     return head.complete || head.text.find('\0') != std::string_view::npos;
   }
 
+  // A whole header line seen during a bulk copy: the copy stops at the target.
+  bool stops_at(std::string_view line) const override {
+    return header_names_section(line.substr(0, line.find('\0')));
+  }
+
+  bool header_names_section(std::string_view text) const {
+    return match_name(text.substr(1), section_, ']') != 0;
+  }
+
   // A header line names the section when the text after its "[" up to the
   // first "]" (or the end) equals it; decided only on text that holds the "]"
   // or ends.
   bool names_section(const TextInput::LineHead& head) const {
     std::string_view name = text_of(head).substr(1);
     if (name.find(']') == std::string_view::npos && !text_complete(head)) return false;
-    return match_name(name, section_, ']') != 0;
+    return header_names_section(text_of(head));
   }
 
   void copy_current() {
