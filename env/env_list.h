@@ -12,7 +12,7 @@ namespace quill::env {
 
 // Where a search of the list stopped and how the list lies around it.
 struct ListSearch {
-  std::size_t stop = 0;       // first byte of the matching entry, or the terminating NUL
+  std::size_t stop = 0;  // first byte of the matching entry, or the terminating NUL
   bool matched = false;
   std::size_t entry_end = 0;  // one past the matching entry's NUL; equals stop without a match
   std::size_t list_end = 0;   // one past the terminating NUL: the bytes the list occupies

@@ -27,8 +27,8 @@ MemoryImage::~MemoryImage() { ::close(fd_); }
 bool MemoryImage::load(std::size_t address, std::span<char> out) const {
   std::size_t done = 0;
   while (done < out.size()) {
-    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                        static_cast<off_t>(address + done));
+    ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(address + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // an error, or the file was cut short behind our back
     done += static_cast<std::size_t>(n);
@@ -45,8 +45,8 @@ bool MemoryImage::store(std::size_t address, std::span<const char> bytes) {
     return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                         static_cast<off_t>(address + done));
+    ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(address + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);

@@ -175,8 +175,8 @@ std::int16_t get_variable(const DosMemory& memory, const char* name, char* buffe
     write_line(entry);
     write_line(entry);
     write_line("Env: " + std::to_string(block->segment) + ":" + std::to_string(block->size) +
-               " name=" + upper + ", bufSize=" + std::to_string(size) + " ptr=" +
-               std::string(entry));
+               " name=" + upper + ", bufSize=" + std::to_string(size) +
+               " ptr=" + std::string(entry));
     if (!found->matched) return 0;
 
     const std::string_view value = entry.substr(entry.find('=') + 1);

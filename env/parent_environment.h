@@ -73,9 +73,9 @@ std::int16_t set_list_variable(std::span<char> area, const char* name, const cha
 }  // namespace quill::env
 
 // The front end calls these unqualified from its own namespace.
-using quill::env::EnvBlock;
 using quill::env::env_find_variable;
 using quill::env::env_get_variable;
 using quill::env::env_locate_block;
 using quill::env::env_set_parent_variable;
 using quill::env::env_set_variable;
+using quill::env::EnvBlock;

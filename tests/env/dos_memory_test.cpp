@@ -128,8 +128,8 @@ TEST_F(EnvHostMemory, TheNamedFileIsTheMemory) {
 
 TEST_F(EnvHostMemory, WithoutAnOpenableFileThereIsNoMemory) {
   const std::string missing = dir_.file("missing.img");
-  for (const char* value : {static_cast<const char*>(nullptr), "", missing.c_str(),
-                            dir_.path().c_str()}) {
+  for (const char* value :
+       {static_cast<const char*>(nullptr), "", missing.c_str(), dir_.path().c_str()}) {
     SCOPED_TRACE(value ? value : "(not set)");
     if (value)
       setenv(memory_image_variable, value, 1);

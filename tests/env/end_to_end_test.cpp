@@ -69,9 +69,9 @@ TEST_F(EnvEndToEnd, ANewVariableIsAddedAtTheEnd) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(bars(read_file(image_path_)),
-            bars(image_with_block(
-                "COMSPEC=C:\\SYS\\CLI.EXE|TITLE=Old|PATH=C:\\DOS|GREETING=Hello||")));
+  EXPECT_EQ(
+      bars(read_file(image_path_)),
+      bars(image_with_block("COMSPEC=C:\\SYS\\CLI.EXE|TITLE=Old|PATH=C:\\DOS|GREETING=Hello||")));
 }
 
 TEST_F(EnvEndToEnd, AKeyNotFoundRemovesTheVariable) {

@@ -23,20 +23,18 @@ struct SetCase {
 };
 
 const SetCase set_cases[] = {
-    {"an empty list gains its first entry", "|###########", "A", "1", 1, "\n",
-     "A=1||#######"},
-    {"replacing the first entry moves it to the end", "A=1|B=2||#######", "A", "9", 1,
-     "A=1\n", "B=2|A=9||#######"},
+    {"an empty list gains its first entry", "|###########", "A", "1", 1, "\n", "A=1||#######"},
+    {"replacing the first entry moves it to the end", "A=1|B=2||#######", "A", "9", 1, "A=1\n",
+     "B=2|A=9||#######"},
     {"replacing the last entry leaves it last", "A=1|B=2||#######", "B", "9", 1, "B=2\n",
      "A=1|B=9||#######"},
-    {"a new name is added at the end", "A=1|B=2||#######", "X", "3", 1, "\n",
-     "A=1|B=2|X=3||###"},
+    {"a new name is added at the end", "A=1|B=2||#######", "X", "3", 1, "\n", "A=1|B=2|X=3||###"},
     {"the only entry replaced by a shorter one starts the block", "A=123||##", "A", "9", 1,
      "A=123\n", "A=9||||##"},
     {"an empty value removes a present variable", "A=1|B=2||###", "A", "", 1, "A=1\n",
      "B=2||=2||###"},
-    {"removing the last entry ends the list where it began", "A=1|B=2||###", "B", "", 1,
-     "B=2\n", "A=1||=2||###"},
+    {"removing the last entry ends the list where it began", "A=1|B=2||###", "B", "", 1, "B=2\n",
+     "A=1||=2||###"},
     {"an empty value for an absent variable leaves the list", "A=1||###", "X", "", 1, "\n",
      "A=1||###"},
     {"PATH passes over PATHEXT", "PATHEXT=x|PATH=y||###", "PATH", "z", 1, "PATH=y\n",
@@ -46,14 +44,11 @@ const SetCase set_cases[] = {
     {"a list of exactly size bytes fits", "|#######", "A", "1234", 1, "\n", "A=1234||"},
     {"one byte more than size is refused", "|#######", "A", "12345", 0, "\n", "|#######"},
     {"the replaced entry's room counts", "A=1||###", "A", "1234", 1, "A=1\n", "A=1234||"},
-    {"a refused replacement keeps the old entry", "A=1||###", "A", "12345", 0, "A=1\n",
-     "A=1||###"},
-    {"an empty name gives an entry beginning with '='", "|#######", "", "v", 1, "\n",
-     "=v||####"},
-    {"an empty name matches an entry beginning with '='", "=v|A=1||####", "", "w", 1,
-     "=v\n", "A=1|=w||####"},
-    {"a list without its terminating NUL is refused", "A=1|B=2|", "A", "9", 0, "",
-     "A=1|B=2|"},
+    {"a refused replacement keeps the old entry", "A=1||###", "A", "12345", 0, "A=1\n", "A=1||###"},
+    {"an empty name gives an entry beginning with '='", "|#######", "", "v", 1, "\n", "=v||####"},
+    {"an empty name matches an entry beginning with '='", "=v|A=1||####", "", "w", 1, "=v\n",
+     "A=1|=w||####"},
+    {"a list without its terminating NUL is refused", "A=1|B=2|", "A", "9", 0, "", "A=1|B=2|"},
     {"an entry running off the end is refused", "A=1|B=2#", "B", "", 0, "", "A=1|B=2#"},
     {"an area of no bytes is refused", "", "A", "1", 0, "", ""},
 };
@@ -122,15 +117,15 @@ struct FindCase {
 };
 
 const FindCase find_cases[] = {
-    {"A=1|B=2||", "B=", 4, "B=2\n"},   // a later entry matches
-    {"A=1|B=2||", "A=", 0, "A=1\n"},   // the first entry matches
-    {"A=1|B=2||", "C=", 8, "\n"},      // no match: the terminating NUL
-    {"|", "A=", 0, "\n"},              // the empty list
-    {"AB=1||", "A=", 5, "\n"},         // a byte differs
-    {"A|B=2||", "A=", 6, "\n"},        // the entry ends before the key
-    {"A=1|A=2||", "A=", 0, "A=1\n"},   // the first of two matches
-    {"A=1|B=2", "A=", -1, ""},         // unterminated, even behind the match
-    {"", "A=", -1, ""},                // no bytes at all
+    {"A=1|B=2||", "B=", 4, "B=2\n"},  // a later entry matches
+    {"A=1|B=2||", "A=", 0, "A=1\n"},  // the first entry matches
+    {"A=1|B=2||", "C=", 8, "\n"},     // no match: the terminating NUL
+    {"|", "A=", 0, "\n"},             // the empty list
+    {"AB=1||", "A=", 5, "\n"},        // a byte differs
+    {"A|B=2||", "A=", 6, "\n"},       // the entry ends before the key
+    {"A=1|A=2||", "A=", 0, "A=1\n"},  // the first of two matches
+    {"A=1|B=2", "A=", -1, ""},        // unterminated, even behind the match
+    {"", "A=", -1, ""},               // no bytes at all
 };
 
 TEST(EnvListFind, StopsAtTheMatchOrTheTerminatorAndPrintsIt) {

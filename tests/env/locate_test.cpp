@@ -60,7 +60,7 @@ struct HeaderCase {
 };
 
 const HeaderCase header_cases[] = {
-    {'M', true, true},  {'M', false, true},  {'Z', true, true},   {'Z', false, false},
+    {'M', true, true},   {'M', false, true}, {'Z', true, true},    {'Z', false, false},
     {'m', false, false}, {'\0', true, true}, {'\0', false, false},
 };
 
@@ -125,8 +125,7 @@ TEST(EnvLocate, StructuresOrBlocksNotWhollyInMemoryAreNotLocated) {
       {"the PSP's environment word is cut off", truncated(I::image("|"), I::psp * 16 + 0x2D)},
       {"the environment's header lies beyond the memory", far_environment.bytes()},
       {"the header behind the PSP's block lies beyond the memory", long_psp_block.bytes()},
-      {"the block's last byte is cut off",
-       truncated(I::image("|"), I::environment_address + 127)},
+      {"the block's last byte is cut off", truncated(I::image("|"), I::environment_address + 127)},
   };
   for (const OutsideCase& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,12 +1,13 @@
 // The operations as the front end calls them, on a memory image file named by
 // QUILL_DOS_MEMORY, and on a host that has no DOS memory.
+#include "env/memory_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "env/memory_image.h"
 #include "env/parent_environment.h"
 #include "env_test_support.h"
 #include "support/run_program.h"

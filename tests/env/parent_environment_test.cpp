@@ -1,11 +1,12 @@
 // Setting and reading variables of the located block through a DosMemory:
 // what reaches memory, the upper-casing of names, and the read operation's
 // output and buffer.
+#include "env/parent_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "env/parent_environment.h"
 #include "env_test_support.h"
 
 namespace quill::env::test {
@@ -41,16 +42,18 @@ class EnvSet : public testing::Test {
 
 TEST_F(EnvSet, WritesTheChangedBytesIntoTheBlockAndNothingElse) {
   const EnvBlock& b = block();
-  std::string out = captured_output([&] { EXPECT_EQ(set_variable(memory_, &b, "PATH", "D:\\"), 1); });
+  std::string out =
+      captured_output([&] { EXPECT_EQ(set_variable(memory_, &b, "PATH", "D:\\"), 1); });
   EXPECT_EQ(out, "PATH=C:\\DOS\n");
-  EXPECT_EQ(bars(memory_.bytes()), bars(with_block("COMSPEC=C:\\SYS\\CLI.EXE|PROMPT=$P$G|PATH=D:\\||")));
+  EXPECT_EQ(bars(memory_.bytes()),
+            bars(with_block("COMSPEC=C:\\SYS\\CLI.EXE|PROMPT=$P$G|PATH=D:\\||")));
   EXPECT_EQ(memory_.stores(), 1);
 }
 
 TEST_F(EnvSet, AnUnchangedListIsNotWritten) {
   const EnvBlock& b = block();
   std::string out = captured_output([&] {
-    EXPECT_EQ(set_variable(memory_, &b, "TEMP", ""), 1);                   // nothing to remove
+    EXPECT_EQ(set_variable(memory_, &b, "TEMP", ""), 1);  // nothing to remove
     EXPECT_EQ(set_variable(memory_, &b, "X", std::string(120, 'x').c_str()), 0);  // no room
   });
   EXPECT_EQ(out, "\n\n");
@@ -100,8 +103,9 @@ TEST_F(EnvSet, OnlyAsciiLettersAreUpperCased) {
   char name[] = "d\xE4t\xFC_x{1}~";
   captured_output([&] { set_parent_variable(memory_, name, "v"); });
   EXPECT_STREQ(name, "D\xE4T\xFC_X{1}~");
-  EXPECT_EQ(bars(memory_.bytes()),
-            bars(with_block("COMSPEC=C:\\SYS\\CLI.EXE|PATH=C:\\DOS|PROMPT=$P$G|D\xE4T\xFC_X{1}~=v||")));
+  EXPECT_EQ(
+      bars(memory_.bytes()),
+      bars(with_block("COMSPEC=C:\\SYS\\CLI.EXE|PATH=C:\\DOS|PROMPT=$P$G|D\xE4T\xFC_X{1}~=v||")));
 }
 
 TEST(EnvSetParent, WithoutABlockNothingIsPrintedOrWritten) {
@@ -128,7 +132,8 @@ class EnvGet : public testing::Test {
 
 TEST_F(EnvGet, CopiesTheValueAndPrintsTheSearchLineTwiceAndASummary) {
   const char* name = "path";
-  std::string out = captured_output([&] { EXPECT_EQ(get_variable(memory_, name, buffer_.data(), 64), 1); });
+  std::string out =
+      captured_output([&] { EXPECT_EQ(get_variable(memory_, name, buffer_.data(), 64), 1); });
   EXPECT_STREQ(buffer_.data(), "C:\\DOS");
   EXPECT_STREQ(name, "path");
   EXPECT_EQ(out,
@@ -139,7 +144,8 @@ TEST_F(EnvGet, CopiesTheValueAndPrintsTheSearchLineTwiceAndASummary) {
 }
 
 TEST_F(EnvGet, AnAbsentVariableLeavesTheEmptyText) {
-  std::string out = captured_output([&] { EXPECT_EQ(get_variable(memory_, "temp", buffer_.data(), 64), 0); });
+  std::string out =
+      captured_output([&] { EXPECT_EQ(get_variable(memory_, "temp", buffer_.data(), 64), 0); });
   EXPECT_STREQ(buffer_.data(), "");
   EXPECT_EQ(out, "\n\nEnv: 321:128 name=TEMP, bufSize=64 ptr=\n");
 }
@@ -150,7 +156,8 @@ TEST_F(EnvGet, TheValueIsTheTextBehindTheFirstEqualsSign) {
 }
 
 TEST_F(EnvGet, TheValueIsCutToTheBufferSize) {
-  std::string out = captured_output([&] { EXPECT_EQ(get_variable(memory_, "PATH", buffer_.data(), 4), 1); });
+  std::string out =
+      captured_output([&] { EXPECT_EQ(get_variable(memory_, "PATH", buffer_.data(), 4), 1); });
   EXPECT_EQ(std::string(buffer_.data(), 5), std::string("C:\\\0#", 5));
   EXPECT_NE(out.find("bufSize=4 "), std::string::npos);
 
@@ -179,14 +186,16 @@ TEST_F(EnvGet, RefusedNamesAndBuffersGiveZeroAndTouchNothing) {
 
   // 255 characters still fit the private copy: the search runs.
   const std::string longest(255, 'A');
-  out = captured_output([&] { EXPECT_EQ(get_variable(memory_, longest.c_str(), buffer_.data(), 64), 0); });
+  out = captured_output(
+      [&] { EXPECT_EQ(get_variable(memory_, longest.c_str(), buffer_.data(), 64), 0); });
   EXPECT_EQ(out, "\n\nEnv: 321:128 name=" + longest + ", bufSize=64 ptr=\n");
   EXPECT_EQ(buffer_[0], '\0');
 }
 
 TEST_F(EnvGet, WithoutABlockTheBufferIsEmptiedAndNothingPrinted) {
   AbsentMemory absent;
-  std::string out = captured_output([&] { EXPECT_EQ(get_variable(absent, "PATH", buffer_.data(), 64), 0); });
+  std::string out =
+      captured_output([&] { EXPECT_EQ(get_variable(absent, "PATH", buffer_.data(), 64), 0); });
   EXPECT_EQ(out, "");
   EXPECT_EQ(buffer_[0], '\0');
 }
