@@ -122,13 +122,13 @@ bool TextInput::slide_view() {
   long long position = view_offset_ + static_cast<long long>(begin_);
   std::size_t size = static_cast<std::size_t>(std::min<long long>(view_size, file_size_ - position));
   FileView next = fs_.map_view(file_, position, size);
-  release_view();
   if (!next.data) {
+    // The bytes at hand stay valid; the input ends here, reported as failed.
     failed_ = eof_ = true;
-    data_ = buffer_.get();
-    begin_ = end_ = limit_ = 0;
+    set_limit();
     return false;
   }
+  release_view();
   view_ = next;
   data_ = view_.data;
   view_offset_ = position;
@@ -265,6 +265,7 @@ bool TextInput::skip_to_piece_starting_with(char first, std::size_t piece_limit)
 bool TextInput::peek_line(std::size_t want, LineHead& head) {
   want = std::min(want, max_head);
   if (at_end() || only_crs_remain()) return false;
+  bool filled_all = false;
   for (;;) {
     const char* from = data_ + begin_;
     const char* to = data_ + limit_;
@@ -272,7 +273,11 @@ bool TextInput::peek_line(std::size_t want, LineHead& head) {
     const char* stop = newline ? newline : to;
     bool whole = newline || (eof_ && limit_ == end_);
     bool enough = static_cast<std::size_t>(stop - from) >= want + 1 + (want >> 3);
-    if (!whole && !enough && fill()) continue;
+    if (!whole && !enough && !filled_all) {
+      // Reading more may move the bytes; look again either way.
+      filled_all = !fill();
+      continue;
+    }
     // Build the head from [from, stop).
     const char* first_cr = find_byte(from, stop, cr);
     if (!first_cr) {
@@ -357,7 +362,6 @@ bool TextInput::copy_lines(TextOutput& out, int first, const LineTest* stop) {
     if (first >= 0) {
       const char* p = from;
       while (p < to && *p == cr) ++p;
-      if (p == to && !eof_ && fill()) continue;
       if (p < to && *p == static_cast<char>(first)) return true;
       // A later line starts with first when first follows an LF, CRs aside.
       bool stopped = false;

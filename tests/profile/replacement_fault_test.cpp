@@ -1,0 +1,145 @@
+// Every host call of a replacement is made to fail in turn; after each the
+// profile must be whole (old or new content, nothing else) and the result
+// honest, with no temporary file left behind.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "profile/rewrite.h"
+#include "profile/writer.h"
+#include "support/faulty_file_system.h"
+#include "support/run_program.h"
+
+namespace quill::test {
+namespace {
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A profile of several MB whose last section holds the key to change, so
+// the rewrite crosses many views and read blocks.
+std::string large_profile() {
+  std::string text;
+  for (int s = 0; s < 30000; ++s) {
+    text += "[Section" + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 4; ++k) text += "key" + std::to_string(k) + "=some value here\r\n";
+    text += "\r\n";
+  }
+  text += "[Last]\r\nbeta=2\r\n";
+  return text;
+}
+
+struct Operation {
+  const char* name;
+  std::function<std::int16_t(platform::FileSystem&, const std::string&)> run;
+  bool file_exists_before;
+  std::string before;
+  std::string after;  // the content a successful run leaves
+  std::int16_t result;
+};
+
+std::vector<Operation> operations() {
+  std::string big = large_profile();
+  std::string big_after = big.substr(0, big.size() - 8) + "beta=9\r\n";
+  std::string small = "; note\r\n[A]\r\nx=1\r\n  indented\r\n";
+  return {
+      {"write existing",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str());
+       },
+       true, big, big_after, 1},
+      {"create missing",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::write_profile(fs, profile::mode_plain, "S", "k", "value", path.c_str());
+       },
+       false, "", "[S]\r\nk=value\r\n", 5},
+      {"clean up",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::clean_up_profile(fs, path.c_str());
+       },
+       true, small, "[A]\r\nx=1\r\n", 1},
+  };
+}
+
+void check_every_failure(const Operation& op, bool refuse_views) {
+  for (int fail_at = 1;; ++fail_at) {
+    TempDir dir;
+    std::string path = dir.file("profile.ini");
+    if (op.file_exists_before) write_file(path, op.before);
+    FaultyFileSystem fs(fail_at);
+    fs.refuse_views = refuse_views;
+    std::int16_t result = op.run(fs, path);
+    std::string failed = fs.failed_call();
+    SCOPED_TRACE(std::string(op.name) + ": call " + std::to_string(fail_at) + " (" +
+                 (failed.empty() ? "none" : failed) + ") fails");
+    std::vector<std::string> names = names_in(dir.path());
+    bool exists = std::count(names.begin(), names.end(), "profile.ini") == 1;
+    if (result == 0) {
+      EXPECT_FALSE(failed.empty()) << "a run without a fault must succeed";
+      EXPECT_EQ(exists, op.file_exists_before);
+      if (op.file_exists_before) {
+        EXPECT_EQ(read_file(path), op.before);
+      }
+    } else {
+      EXPECT_EQ(result, op.result);
+      EXPECT_TRUE(exists);
+      EXPECT_EQ(read_file(path), op.after);
+    }
+    // Only a failed removal may leave the new file behind.
+    std::vector<std::string> expected_names;
+    if (exists) expected_names.push_back("profile.ini");
+    if (failed != "remove") {
+      EXPECT_EQ(names, expected_names);
+    }
+    if (failed.empty()) break;  // past the last call: every call has had its turn
+    ASSERT_LT(fail_at, 10000);
+  }
+}
+
+TEST(ReplacementFaults, EveryFailingCallLeavesTheProfileWholeThroughViews) {
+  for (const Operation& op : operations()) check_every_failure(op, false);
+}
+
+TEST(ReplacementFaults, EveryFailingCallLeavesTheProfileWholeThroughBlockReads) {
+  for (const Operation& op : operations()) check_every_failure(op, true);
+}
+
+TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  FaultyFileSystem fs;
+  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "2", path.c_str()), 1);
+  const std::vector<std::string>& calls = fs.calls();
+  auto at = [&](const char* name) {
+    return std::find(calls.begin(), calls.end(), name) - calls.begin();
+  };
+  // Locked before the old content is read, flushed before the rename, and
+  // the rename made durable last.
+  EXPECT_LT(at("lock_directory"), at("open_read"));
+  EXPECT_LT(at("write"), at("sync"));
+  EXPECT_LT(at("copy_attributes"), at("replace"));
+  EXPECT_LT(at("sync"), at("replace"));
+  EXPECT_LT(at("replace"), at("sync_directory"));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "remove"), 0);
+  EXPECT_EQ(read_file(path), "[A]\r\nx=2\r\n");
+}
+
+}  // namespace
+}  // namespace quill::test
