@@ -18,8 +18,9 @@ class ResponseArguments {
   ResponseArguments(const ResponseArguments&) = delete;
   ResponseArguments& operator=(const ResponseArguments&) = delete;
 
-  // The argument count that goes with vector(): 1 plus the arguments read.
-  int count() const { return static_cast<int>(pointers_.size()) - 1; }
+  // The arguments read from the file; entry 0 is not counted, so the
+  // argument count that goes with vector() is count() + 1.
+  int count() const { return static_cast<int>(copies_.size()); }
   // Entries may be pointed elsewhere by the caller; the copies stay owned here.
   char** vector() { return pointers_.data(); }
   void assign(char* program, std::vector<std::string> arguments);

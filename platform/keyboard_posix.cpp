@@ -28,6 +28,8 @@ constexpr std::size_t watched_count = std::size(watched_signals);
 struct sigaction previous_actions[watched_count];
 bool handler_installed[watched_count];
 
+bool keyboard_open = false;  // one console keyboard at a time owns the state above
+
 std::size_t watched_index(int signal_number) {
   std::size_t i = 0;
   while (i < watched_count && watched_signals[i] != signal_number) ++i;
@@ -134,7 +136,7 @@ class TerminalKeyboard final : public Keyboard {
       remove_handlers();
     }
     ::close(fd_);
-    active_ = false;
+    keyboard_open = false;
   }
 
   TerminalKeyboard(const TerminalKeyboard&) = delete;
@@ -150,25 +152,21 @@ class TerminalKeyboard final : public Keyboard {
     }
   }
 
-  static bool active_;
-
  private:
   int fd_;
 };
 
-bool TerminalKeyboard::active_ = false;
-
 }  // namespace
 
 std::unique_ptr<Keyboard> open_console_keyboard() {
-  if (TerminalKeyboard::active_) return std::make_unique<NoKeyboard>();
+  if (keyboard_open) return std::make_unique<NoKeyboard>();
   int fd = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::make_unique<NoKeyboard>();
   if (tcgetattr(fd, &found_settings) != 0) {
     ::close(fd);
     return std::make_unique<NoKeyboard>();
   }
-  TerminalKeyboard::active_ = true;
+  keyboard_open = true;
   return std::make_unique<TerminalKeyboard>(fd);
 }
 

@@ -1,0 +1,347 @@
+// Response files: how their lines become arguments, the message for a file
+// that can't be opened, and the built program run with '@'.
+#include "front/response_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "front/help_pages.h"
+#include "platform/file_system.h"
+#include "support/run_program.h"
+
+namespace {
+
+using quill::front::expand_response_file;
+using quill::front::ResponseArguments;
+using quill::test::TempDir;
+using quill::test::write_file;
+
+// Points standard output at a temporary file for the object's lifetime.
+class StandardOutputCapture {
+ public:
+  StandardOutputCapture() : file_(std::tmpfile()) {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    dup2(fileno(file_), 1);
+  }
+  ~StandardOutputCapture() { finish(); }
+  std::string finish() {
+    if (saved_ >= 0) {
+      std::fflush(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+      saved_ = -1;
+      std::rewind(file_);
+      int c;
+      while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
+      std::fclose(file_);
+    }
+    return text_;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_ = -1;
+  std::string text_;
+};
+
+class ResponseFile : public ::testing::Test {
+ protected:
+  // Runs the expansion on a command line of entry 0, '@' followed by
+  // name, and extra; returns whether it succeeded.
+  bool expand(const std::string& name, std::vector<std::string> extra = {},
+              quill::platform::FileSystem* fs = nullptr) {
+    std::vector<std::string> line{program_, "@" + name};
+    line.insert(line.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : line) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    StandardOutputCapture capture;
+    bool ok = fs ? expand_response_file(argv.data(), result_, *fs)
+                 : expand_response_file(argv.data(), result_);
+    printed_ = capture.finish();
+    if (ok) {
+      // Entry 0 is the command line's own, and the vector is closed by null.
+      EXPECT_EQ(result_.vector()[0], argv[0]);
+      EXPECT_EQ(result_.vector()[result_.count() + 1], nullptr);
+    }
+    return ok;
+  }
+
+  bool expand_bytes(const std::string& bytes, std::vector<std::string> extra = {}) {
+    write_file(dir_.file("args"), bytes);
+    return expand(dir_.file("args"), std::move(extra));
+  }
+
+  std::vector<std::string> arguments() {
+    std::vector<std::string> list;
+    for (int i = 1; i <= result_.count(); ++i) list.emplace_back(result_.vector()[i]);
+    return list;
+  }
+
+  TempDir dir_;
+  std::string program_ = "/x/quill";
+  ResponseArguments result_;
+  std::string printed_;
+};
+
+using Args = std::vector<std::string>;
+
+TEST_F(ResponseFile, EachLineLessItsLineEndIsOneArgument) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Args expected;
+  };
+  static const Case cases[] = {
+      {"LF line ends", "write\na.ini\nMain\nTitle\nHello World\n",
+       {"write", "a.ini", "Main", "Title", "Hello World"}},
+      {"CR LF line ends", "read\r\na.ini\r\nMain\r\n", {"read", "a.ini", "Main"}},
+      {"blanks and tabs at both ends stay", "  read \n\t a b\t\n", {"  read ", "\t a b\t"}},
+      {"a line of blanks is an argument", "   \n", {"   "}},
+      {"';' counts only as the first character", " ;x\na;b\n;skipped\n", {" ;x", "a;b"}},
+      {"empty lines are skipped", "\n\nread\n\r\n\nx\n", {"read", "x"}},
+      {"quotes mean nothing", "\"a b\"\n'c'\n", {"\"a b\"", "'c'"}},
+      {"a line beginning with '@' is ordinary", "@other\n", {"@other"}},
+      {"a last line without a line end is whole", "read\nfile", {"read", "file"}},
+      {"a one-character last line is an argument", "read\nx", {"read", "x"}},
+      {"a carriage return anywhere is dropped", "wr\rite\r\r\n\r", {"write"}},
+      {"a last 0x1A is no text", "read\nab\x1a", {"read", "ab"}},
+      {"a last 0x1A on a line of its own", "read\n\x1a", {"read"}},
+      {"a 0x1A elsewhere is an ordinary byte", "a\x1a" "b\n\x1a\n", {"a\x1a" "b", "\x1a"}},
+      {"text after a NUL is not seen", std::string("ab\0cd\n\0x\nz\n", 11), {"ab", "z"}},
+      {"an empty file", "", {}},
+      {"comments and empty lines only", ";a\n\n;b\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(expand_bytes(c.bytes));
+    EXPECT_EQ(arguments(), c.expected);
+    EXPECT_EQ(printed_, "");
+  }
+}
+
+TEST_F(ResponseFile, SixArgumentsAtMostAndSkippedLinesDoNotCount) {
+  ASSERT_TRUE(expand_bytes(";c\n\n1\n;x\n2\n3\n\n4\n5\n6\n7\n8\n"));
+  EXPECT_EQ(arguments(), (Args{"1", "2", "3", "4", "5", "6"}));
+}
+
+TEST_F(ResponseFile, LaterCommandLineArgumentsAreDropped) {
+  ASSERT_TRUE(expand_bytes("read\na.ini\n", {"Main", "Title"}));
+  EXPECT_EQ(arguments(), (Args{"read", "a.ini"}));
+}
+
+TEST_F(ResponseFile, LongLinesAreOneArgumentEach) {
+  // Around the 8191 bytes of one read, and well past them.
+  for (std::size_t length : {8190u, 8191u, 8192u, 8193u, 16382u, 16383u, 20000u}) {
+    SCOPED_TRACE(length);
+    std::string long_line(length, 'v');
+    long_line[0] = 'a';
+    long_line[length - 1] = 'z';
+    ASSERT_TRUE(expand_bytes(long_line + "\r\nnext\n"));
+    EXPECT_EQ(arguments(), (Args{long_line, "next"}));
+    ASSERT_TRUE(expand_bytes("x\n" + long_line));  // the last line, without a line end
+    EXPECT_EQ(arguments(), (Args{"x", long_line}));
+  }
+}
+
+TEST_F(ResponseFile, StopsReadingAfterTheSixthArgument) {
+  // A pipe whose writer stays open: reading on would wait for ever.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string lines = "1\n2\n3\n4\n5\n6\n7";
+  ASSERT_EQ(write(fds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  std::string name = "/dev/fd/" + std::to_string(fds[0]);
+  auto done = std::async(std::launch::async, [&] { return expand(name); });
+  bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  close(fds[1]);  // lets a reader that went on come to an end
+  ASSERT_TRUE(finished) << "the expansion read past the sixth argument";
+  EXPECT_TRUE(done.get());
+  close(fds[0]);
+  EXPECT_EQ(arguments(), (Args{"1", "2", "3", "4", "5", "6"}));
+}
+
+TEST_F(ResponseFile, FileThatCannotBeOpenedGivesTheMessageOnStandardOutput) {
+  write_file(dir_.file("args"), "read\n");
+  struct Case {
+    const char* name;
+    std::string file_name;
+  };
+  const Case cases[] = {
+      {"a missing file", dir_.file("missing")},
+      {"the empty name of '@' alone", ""},
+      {"a directory", dir_.path()},
+      {"the name is not trimmed", dir_.file("args") + " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(expand(c.file_name));
+    EXPECT_EQ(printed_, "Error; couldn't open the response file:" + c.file_name + ".\n");
+  }
+}
+
+// The host's file services, except that files are read as pipes are (no
+// views onto them), each read delivers at most read_size bytes and the read
+// numbered fail_at fails.
+class ShortReadFileSystem final : public quill::platform::FileSystem {
+ public:
+  ShortReadFileSystem(std::size_t read_size, int fail_at) : read_size_(read_size), fail_at_(fail_at) {}
+
+  long read(quill::platform::FileHandle file, char* buffer, std::size_t size) override {
+    if (++reads_ == fail_at_) return -1;
+    return host_.read(file, buffer, std::min(size, read_size_));
+  }
+  long long regular_size(quill::platform::FileHandle) override { return -1; }
+  quill::platform::FileView map_view(quill::platform::FileHandle, long long, std::size_t) override {
+    return {};
+  }
+  bool view_intact(const quill::platform::FileView&) override { return true; }
+  void unmap_view(quill::platform::FileView&) override {}
+
+  bool exists(const char* path) override { return host_.exists(path); }
+  quill::platform::FileFacts inspect(const std::string& path) override { return host_.inspect(path); }
+  quill::platform::FileHandle open_read(const std::string& path) override {
+    return host_.open_read(path);
+  }
+  quill::platform::FileHandle create_temporary(const std::string& directory,
+                                               std::string& path) override {
+    return host_.create_temporary(directory, path);
+  }
+  bool write(quill::platform::FileHandle file, const char* data, std::size_t size) override {
+    return host_.write(file, data, size);
+  }
+  bool sync(quill::platform::FileHandle file) override { return host_.sync(file); }
+  bool copy_attributes(quill::platform::FileHandle file,
+                       const quill::platform::FileFacts& from) override {
+    return host_.copy_attributes(file, from);
+  }
+  bool apply_default_mode(quill::platform::FileHandle file) override {
+    return host_.apply_default_mode(file);
+  }
+  bool close(quill::platform::FileHandle file) override { return host_.close(file); }
+  bool replace(const std::string& from, const std::string& to) override {
+    return host_.replace(from, to);
+  }
+  bool place_new(const std::string& from, const std::string& to) override {
+    return host_.place_new(from, to);
+  }
+  bool remove(const std::string& path) override { return host_.remove(path); }
+  bool sync_directory(const std::string& directory) override {
+    return host_.sync_directory(directory);
+  }
+  quill::platform::FileHandle lock_directory(const std::string& directory) override {
+    return host_.lock_directory(directory);
+  }
+  void unlock(quill::platform::FileHandle lock) override { host_.unlock(lock); }
+
+ private:
+  quill::platform::FileSystem& host_ = quill::platform::host_file_system();
+  std::size_t read_size_;
+  int fail_at_;
+  int reads_ = 0;
+};
+
+TEST_F(ResponseFile, ReadErrorEndsTheArgumentsAndDropsTheLineItCut) {
+  write_file(dir_.file("args"), "read\r\nfile.ini\nMain\nTitle\n");
+  struct Case {
+    int fail_at;  // with 8 bytes a read: "read\r\nfi", "le.ini\nM", "ain\nTitl", ...
+    Args expected;
+  };
+  static const Case cases[] = {
+      {1, {}},
+      {2, {"read"}},
+      {3, {"read", "file.ini"}},
+      {4, {"read", "file.ini", "Main"}},
+      {0, {"read", "file.ini", "Main", "Title"}},  // no failure: short reads join up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_at);
+    ShortReadFileSystem fs(8, c.fail_at);
+    ASSERT_TRUE(expand(dir_.file("args"), {}, &fs));
+    EXPECT_EQ(arguments(), c.expected);
+    EXPECT_EQ(printed_, "");
+  }
+}
+
+// The built program, run with '@'.
+class ResponseFileProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(dir_.file("app.ini"), "[Main]\r\nTitle=Old\r\n"); }
+  std::string response(const std::string& lines) {
+    write_file(dir_.file("args"), lines);
+    std::string argument = "@";
+    return argument += dir_.file("args");
+  }
+  TempDir dir_;
+};
+
+TEST_F(ResponseFileProgram, RunsTheCommandTheFileHolds) {
+  auto run = quill::test::run_quill({response("read\n" + dir_.file("app.ini") + "\nMain\nTitle\n")});
+  EXPECT_EQ(run.out, "Old\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(ResponseFileProgram, ValueWithABlankIsWrittenWhole) {
+  auto run = quill::test::run_quill(
+      {response("write\r\n" + dir_.file("app.ini") + "\r\nMain\r\nTitle\r\nHello World\r\n")});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(quill::test::read_file(dir_.file("app.ini")), "[Main]\r\nTitle=Hello World\r\n");
+}
+
+TEST_F(ResponseFileProgram, ArgumentsAfterTheResponseFileAreDropped) {
+  // The file lacks the key; the one on the command line must not make up for it.
+  auto run = quill::test::run_quill({response("read\n" + dir_.file("app.ini") + "\nMain\n"), "Title"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(ResponseFileProgram, FileThatCannotBeOpenedEndsWithStatus4) {
+  struct Case {
+    std::string argument;
+    std::string message;
+  };
+  const std::string missing = dir_.file("missing");
+  const Case cases[] = {
+      {"@" + missing, "Error; couldn't open the response file:" + missing + ".\n"},
+      {"@", "Error; couldn't open the response file:.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    auto run = quill::test::run_quill({c.argument, "read"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, c.message);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(ResponseFileProgram, OnlyTheFirstArgumentIsTestedForAt) {
+  // "@args" as the file of read names a file that doesn't exist; it is not
+  // expanded, so read finds nothing.
+  response("read\n" + dir_.file("app.ini") + "\nMain\nTitle\n");
+  quill::test::RunOptions options;
+  options.directory = dir_.path();
+  auto run = quill::test::run_quill({"read", "@args", "Main", "Title"}, options);
+  EXPECT_EQ(run.out, "\n");
+  EXPECT_EQ(run.status, 0);
+
+  // Nor is the first argument that a response file supplies.
+  run = quill::test::run_quill({response("@args\n")}, options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("'@args'"), std::string::npos) << run.err;
+}
+
+TEST_F(ResponseFileProgram, FileWithoutArgumentsShowsTheHelpPages) {
+  auto run = quill::test::run_quill({response(";nothing here\n\n")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quill" + std::string(quill::front::help_pages[0]) + "\n");
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
