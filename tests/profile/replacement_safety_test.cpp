@@ -1,0 +1,199 @@
+// The built program replacing profiles while it is killed, interrupted,
+// limited or run many times at once: the profile is always whole, its
+// permission bits, owner and links are kept.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace quill::test {
+namespace {
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+pid_t start_quill(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    std::string program = QUILL_BINARY;
+    argv.push_back(program.data());
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+std::string big_profile(int sections) {
+  std::string text;
+  for (int s = 0; s < sections; ++s) {
+    text += "[Section" + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 10; ++k) text += "key" + std::to_string(k) + "=a value of some length\r\n";
+  }
+  text += "[Last]\r\nbeta=old\r\n";
+  return text;
+}
+
+// A write killed or interrupted at any moment leaves the old or the new
+// content, never a mix, a partial file or no file.
+void interrupt_at_random_moments(int signal_number, bool temporary_may_remain) {
+  TempDir dir;
+  std::string path = dir.file("big.ini");
+  std::string before = big_profile(60000);
+  std::string after = before.substr(0, before.size() - 10) + "beta=new\r\n";
+  std::mt19937 random(7);
+  int saw_old = 0, saw_new = 0;
+  for (int round = 0; round < 24; ++round) {
+    write_file(path, before);
+    pid_t pid = start_quill({"write", path, "Last", "beta", "new"});
+    // The first round strikes at once, the others anywhere in the run.
+    if (round > 0) usleep(std::uniform_int_distribution<int>(0, 60000)(random));
+    kill(pid, signal_number);
+    wait_for(pid);
+    std::string now = read_file(path);
+    ASSERT_TRUE(now == before || now == after) << "round " << round << ": " << now.size() << " bytes";
+    (now == before ? saw_old : saw_new)++;
+    std::vector<std::string> names = names_in(dir.path());
+    if (!temporary_may_remain) {
+      EXPECT_EQ(names, std::vector<std::string>{"big.ini"}) << "round " << round;
+    }
+    for (const std::string& name : names)
+      if (name != "big.ini") unlink(dir.file(name).c_str());
+  }
+  ::testing::Test::RecordProperty("old_files_seen", saw_old);
+  ::testing::Test::RecordProperty("new_files_seen", saw_new);
+}
+
+TEST(ReplacementSafety, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+  interrupt_at_random_moments(SIGKILL, true);
+}
+
+TEST(ReplacementSafety, InterruptedAtAnyMomentCompletesOrAbandonsWithNothingLeft) {
+  interrupt_at_random_moments(SIGTERM, false);
+  interrupt_at_random_moments(SIGINT, false);
+}
+
+TEST(ReplacementSafety, ParallelWritersOfDifferentKeysLoseNothing) {
+  TempDir dir;
+  std::string path = dir.file("shared.ini");
+  write_file(path, "[S]\r\nfirst=1\r\n");
+  std::vector<pid_t> writers;
+  for (int i = 0; i < 64; ++i)
+    writers.push_back(start_quill({"write", path, "S", "key" + std::to_string(i), "v" + std::to_string(i)}));
+  for (pid_t pid : writers) {
+    int status = wait_for(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  }
+  std::string text = read_file(path);
+  for (int i = 0; i < 64; ++i) {
+    std::string line = "\r\nkey" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+    EXPECT_NE(text.find(line), std::string::npos) << "key" << i << " lost";
+  }
+  EXPECT_EQ(text.substr(0, 14), "[S]\r\nfirst=1\r\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"shared.ini"});
+}
+
+TEST(ReplacementSafety, PermissionBitsAreKept) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(run_quill({"write", path, "A", "x", "2"}).status, 1);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(run_quill({"clean_up", path}).status, 1);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ReplacementSafety, OwnerAndGroupAreKeptWhereTheProcessMaySetThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "only a privileged process may hand a file to another owner";
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  ASSERT_EQ(chown(path.c_str(), 1234, 5678), 0);
+  ASSERT_EQ(run_quill({"write", path, "A", "x", "2"}).status, 1);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+  EXPECT_EQ(read_file(path), "[A]\r\nx=2\r\n");
+}
+
+TEST(ReplacementSafety, ASymbolicLinkStaysALinkAndItsTargetIsRewritten) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("links").c_str(), 0755), 0);
+  std::string target = dir.file("real/app.ini");
+  std::string link = dir.file("links/app.ini");
+  write_file(target, "[A]\r\nx=1\r\n");
+  ASSERT_EQ(symlink("../real/app.ini", link.c_str()), 0);
+  ASSERT_EQ(run_quill({"write", link, "A", "x", "2"}).status, 1);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  char pointed[256] = {};
+  ASSERT_GT(readlink(link.c_str(), pointed, sizeof pointed - 1), 0);
+  EXPECT_STREQ(pointed, "../real/app.ini");
+  EXPECT_EQ(read_file(target), "[A]\r\nx=2\r\n");
+  EXPECT_EQ(names_in(dir.file("real")), std::vector<std::string>{"app.ini"});
+  EXPECT_EQ(names_in(dir.file("links")), std::vector<std::string>{"app.ini"});
+}
+
+TEST(ReplacementSafety, AFileSizeLimitShowsAsAFailedWrite) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  std::string before = big_profile(500);  // about 190 KB
+  write_file(path, before);
+  std::string command = "ulimit -f 64; exec \"$0\" write \"$1\" Last beta new";
+  ProgramRun run = run_program("/bin/sh", {"sh", "-c", command, QUILL_BINARY, path});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(path), before);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+}
+
+TEST(ReplacementSafety, AProfileThatIsNoRegularFileIsLeftAlone) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  RunOptions quick;
+  quick.timeout_seconds = 20;
+  EXPECT_EQ(run_quill({"write", fifo, "A", "x", "1"}, quick).status, 0);
+  EXPECT_EQ(run_quill({"clean_up", fifo}, quick).status, 0);
+  EXPECT_EQ(run_quill({"write", dir.path(), "A", "x", "1"}, quick).status, 0);
+  EXPECT_EQ(run_quill({"delete", fifo, "A", "x"}, quick).status, 0);
+  std::vector<std::string> expected{"fifo.ini"};
+  EXPECT_EQ(names_in(dir.path()), expected);
+}
+
+}  // namespace
+}  // namespace quill::test
