@@ -13,6 +13,7 @@
 
 #include "front/help_pages.h"
 #include "platform/file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/run_program.h"
 
 namespace {
@@ -186,85 +187,40 @@ TEST_F(ResponseFile, FileThatCannotBeOpenedGivesTheMessageOnStandardOutput) {
   }
 }
 
-// The host's file services, except that files are read as pipes are (no
-// views onto them), each read delivers at most read_size bytes and the read
-// numbered fail_at fails.
-class ShortReadFileSystem final : public quill::platform::FileSystem {
+// The host's file services read in blocks of 8 bytes, with the call
+// numbered fail_at made to fail.
+class ShortReadFileSystem final : public quill::test::FaultyFileSystem {
  public:
-  ShortReadFileSystem(std::size_t read_size, int fail_at) : read_size_(read_size), fail_at_(fail_at) {}
-
+  explicit ShortReadFileSystem(int fail_at) : FaultyFileSystem(fail_at) { refuse_views = true; }
   long read(quill::platform::FileHandle file, char* buffer, std::size_t size) override {
-    if (++reads_ == fail_at_) return -1;
-    return host_.read(file, buffer, std::min(size, read_size_));
+    return FaultyFileSystem::read(file, buffer, std::min<std::size_t>(size, 8));
   }
-  long long regular_size(quill::platform::FileHandle) override { return -1; }
-  quill::platform::FileView map_view(quill::platform::FileHandle, long long, std::size_t) override {
-    return {};
-  }
-  bool view_intact(const quill::platform::FileView&) override { return true; }
-  void unmap_view(quill::platform::FileView&) override {}
-
-  bool exists(const char* path) override { return host_.exists(path); }
-  quill::platform::FileFacts inspect(const std::string& path) override { return host_.inspect(path); }
-  quill::platform::FileHandle open_read(const std::string& path) override {
-    return host_.open_read(path);
-  }
-  quill::platform::FileHandle create_temporary(const std::string& directory,
-                                               std::string& path) override {
-    return host_.create_temporary(directory, path);
-  }
-  bool write(quill::platform::FileHandle file, const char* data, std::size_t size) override {
-    return host_.write(file, data, size);
-  }
-  bool sync(quill::platform::FileHandle file) override { return host_.sync(file); }
-  bool copy_attributes(quill::platform::FileHandle file,
-                       const quill::platform::FileFacts& from) override {
-    return host_.copy_attributes(file, from);
-  }
-  bool apply_default_mode(quill::platform::FileHandle file) override {
-    return host_.apply_default_mode(file);
-  }
-  bool close(quill::platform::FileHandle file) override { return host_.close(file); }
-  bool replace(const std::string& from, const std::string& to) override {
-    return host_.replace(from, to);
-  }
-  bool place_new(const std::string& from, const std::string& to) override {
-    return host_.place_new(from, to);
-  }
-  bool remove(const std::string& path) override { return host_.remove(path); }
-  bool sync_directory(const std::string& directory) override {
-    return host_.sync_directory(directory);
-  }
-  quill::platform::FileHandle lock_directory(const std::string& directory) override {
-    return host_.lock_directory(directory);
-  }
-  void unlock(quill::platform::FileHandle lock) override { host_.unlock(lock); }
-
- private:
-  quill::platform::FileSystem& host_ = quill::platform::host_file_system();
-  std::size_t read_size_;
-  int fail_at_;
-  int reads_ = 0;
 };
 
 TEST_F(ResponseFile, ReadErrorEndsTheArgumentsAndDropsTheLineItCut) {
   write_file(dir_.file("args"), "read\r\nfile.ini\nMain\nTitle\n");
-  struct Case {
-    int fail_at;  // with 8 bytes a read: "read\r\nfi", "le.ini\nM", "ain\nTitl", ...
-    Args expected;
+  // Without a failure the short reads join up; their order numbers the reads.
+  ShortReadFileSystem whole(0);
+  ASSERT_TRUE(expand(dir_.file("args"), {}, &whole));
+  EXPECT_EQ(arguments(), (Args{"read", "file.ini", "Main", "Title"}));
+  std::vector<int> reads;  // the call number of each read
+  for (std::size_t i = 0; i < whole.calls().size(); ++i)
+    if (whole.calls()[i] == "read") reads.push_back(static_cast<int>(i) + 1);
+  ASSERT_GE(reads.size(), 4u);
+
+  // The reads deliver "read\r\nfi", "le.ini\nM", "ain\nTitl", "e\n".
+  static const Args expected[] = {
+      {},
+      {"read"},
+      {"read", "file.ini"},
+      {"read", "file.ini", "Main"},
   };
-  static const Case cases[] = {
-      {1, {}},
-      {2, {"read"}},
-      {3, {"read", "file.ini"}},
-      {4, {"read", "file.ini", "Main"}},
-      {0, {"read", "file.ini", "Main", "Title"}},  // no failure: short reads join up
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fail_at);
-    ShortReadFileSystem fs(8, c.fail_at);
+  for (std::size_t n = 0; n < std::size(expected); ++n) {
+    SCOPED_TRACE("read " + std::to_string(n + 1) + " fails");
+    ShortReadFileSystem fs(reads[n]);
     ASSERT_TRUE(expand(dir_.file("args"), {}, &fs));
-    EXPECT_EQ(arguments(), c.expected);
+    EXPECT_EQ(fs.failed_call(), "read");
+    EXPECT_EQ(arguments(), expected[n]);
     EXPECT_EQ(printed_, "");
   }
 }
