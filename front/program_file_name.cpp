@@ -9,7 +9,7 @@ namespace quill::front {
 namespace {
 void store(char* field, std::size_t width, std::string_view text) {
   std::size_t n = text.size() < width - 1 ? text.size() : width - 1;
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);
   field[n] = '\0';
 }
 }  // namespace

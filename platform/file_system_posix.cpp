@@ -139,7 +139,8 @@ class PosixFileSystem final : public FileSystem {
       }
     if (!slot) return view;
     watch_bus_errors();
-    void* base = ::mmap(nullptr, size + lead, PROT_READ, MAP_PRIVATE, fd_of(file), static_cast<off_t>(start));
+    void* base = ::mmap(nullptr, size + lead, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_of(file),
+                        static_cast<off_t>(start));
     if (base == MAP_FAILED) return view;
     slot->size = size + lead;
     slot->damaged = false;

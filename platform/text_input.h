@@ -22,7 +22,7 @@ namespace quill::platform {
 class TextInput {
  public:
   static constexpr std::size_t block_size = 96 * 1024;  // reads from pipes
-  static constexpr std::size_t view_size = 1024 * 1024;  // windows onto files
+  static constexpr std::size_t view_size = 512 * 1024;  // windows onto files
   // Largest head of a physical line that peek_line can show.
   static constexpr std::size_t max_head = 64 * 1024;
 

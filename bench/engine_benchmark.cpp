@@ -1,0 +1,78 @@
+// The engine's two hot paths on a generated 10 MB profile: rewriting a key
+// of the last section and reading it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/text_input.h"
+#include "platform/text_output.h"
+#include "profile/reader.h"
+#include "profile/rewrite.h"
+
+namespace {
+
+std::string benchmark_directory() {
+  return access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
+}
+
+const std::string& profile_path() {
+  static const std::string path = [] {
+    std::string p = benchmark_directory() + "quill-engine-benchmark.ini";
+    std::FILE* out = std::fopen(p.c_str(), "wb");
+    for (int s = 0; s < 25000; ++s) {
+      std::string block = "[Section" + std::to_string(s) + "]\r\n";
+      for (int k = 0; k < 20; ++k) block += "key" + std::to_string(k) + "=value of the key\r\n";
+      block += "\r\n";
+      std::fwrite(block.data(), 1, block.size(), out);
+    }
+    std::fputs("[Last]\r\nalpha=1\r\nbeta=2\r\n", out);
+    std::fclose(out);
+    return p;
+  }();
+  return path;
+}
+
+long long file_size(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  long long size = std::ftell(f);
+  std::fclose(f);
+  return size;
+}
+
+void RewriteLastSection(benchmark::State& state) {
+  auto& fs = quill::platform::host_file_system();
+  const std::string& path = profile_path();
+  for (auto _ : state) {
+    quill::platform::TextInput in(fs);
+    in.open(path);
+    std::string temporary;
+    quill::platform::FileHandle file = fs.create_temporary(benchmark_directory(), temporary);
+    quill::platform::TextOutput out(fs, file);
+    auto outcome = quill::profile::rewrite(in, out, quill::profile::mode_plain, "Last", "beta", "3");
+    benchmark::DoNotOptimize(outcome);
+    out.flush();
+    fs.close(file);
+    fs.remove(temporary);
+  }
+  state.SetBytesProcessed(state.iterations() * file_size(path));
+}
+BENCHMARK(RewriteLastSection)->Unit(benchmark::kMillisecond);
+
+void ReadLastSection(benchmark::State& state) {
+  const std::string& path = profile_path();
+  char value[8192];
+  for (auto _ : state) {
+    auto length = quill::profile::get_string("Last", "beta", "", value, sizeof value, path.c_str());
+    benchmark::DoNotOptimize(length);
+  }
+  state.SetBytesProcessed(state.iterations() * file_size(path));
+}
+BENCHMARK(ReadLastSection)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
