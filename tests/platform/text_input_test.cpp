@@ -211,8 +211,12 @@ TEST_P(TextInputStream, BulkCopyStopsAtTheFirstAcceptedLine) {
   }
 }
 
-TEST_P(TextInputStream, AFinalCtrlZIsNoTextButAnEarlierOneIs) {
+TEST_P(TextInputStream, SmallInputsCopyToDosForm) {
   const std::string cases[][2] = {
+      {"\n", "\r\n"},
+      {"\nabc\r\n", "\r\nabc\r\n"},
+      {"\r\n\n\r\n", "\r\n\r\n\r\n"},
+      {"a\r\r\nb", "a\r\nb\r\n"},
       {"a\r\nb\x1A", "a\r\nb\r\n"},
       {"a\x1A\r\nb", "a\x1A\r\nb\r\n"},
       {"\x1A", ""},
@@ -222,6 +226,7 @@ TEST_P(TextInputStream, AFinalCtrlZIsNoTextButAnEarlierOneIs) {
       {"a\rb\n\n", "ab\r\n\r\n"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c[0]));
     EXPECT_EQ(copied(fs_, dir_, c[0], [](TextInput& in, TextOutput& out) { in.copy_rest(out); }),
               c[1]);
   }
