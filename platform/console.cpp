@@ -5,12 +5,13 @@
 namespace quill::platform {
 
 void write_output(std::string_view text) {
+  if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void write_error(std::string_view text) {
   std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }
 

@@ -119,14 +119,14 @@ class FakeMemory final : public DosMemory {
     // The base class promises an in-range address; fail loudly if it does not.
     EXPECT_LE(address + out.size(), bytes_.size());
     if (address + out.size() > bytes_.size()) return false;
-    std::memcpy(out.data(), bytes_.data() + address, out.size());
+    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + address, out.size());
     return true;
   }
   bool store(std::size_t address, std::span<const char> bytes) override {
     EXPECT_LE(address + bytes.size(), bytes_.size());
     if (address + bytes.size() > bytes_.size()) return false;
     ++stores_;
-    std::memcpy(bytes_.data() + address, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes_.data() + address, bytes.data(), bytes.size());
     return true;
   }
 
