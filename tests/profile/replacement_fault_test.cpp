@@ -3,7 +3,6 @@
 // honest, with no temporary file left behind.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <functional>
@@ -18,19 +17,6 @@
 
 namespace quill::test {
 namespace {
-
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(directory.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A profile of several MB whose last section holds the key to change, so
 // the rewrite crosses many views and read blocks.

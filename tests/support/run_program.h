@@ -33,6 +33,9 @@ ProgramRun run_quill(const std::vector<std::string>& args, const RunOptions& opt
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> names_in(const std::string& directory);
+
 // A fresh temporary directory, removed with its contents at scope end.
 class TempDir {
  public:
