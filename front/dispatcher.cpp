@@ -44,10 +44,11 @@ void for_each_name(const std::vector<char>& list, Visit&& visit) {
 }
 
 // The key list of section, grown until it fits so no key is dropped; count
-// gets the bytes it holds.
+// gets the bytes it holds. The engine stops listing once a single byte is
+// left, so a count of size - 1 may hide further keys just as size does.
 std::vector<char> all_keys(const char* section, const char* file, std::size_t& count) {
   std::vector<char> list(list_start_size);
-  while ((count = profile::list_keys(section, list.data(), list.size(), file)) == list.size())
+  while ((count = profile::list_keys(section, list.data(), list.size(), file)) + 1 >= list.size())
     list.resize(list.size() * 2);
   return list;
 }

@@ -23,7 +23,7 @@ ProgramFileName make_program_file_name(const char* path) {
   }
   std::size_t slash = rest.find_last_of("\\/");
   if (slash != std::string_view::npos) {
-    store(name.directory, sizeof name.directory, rest.substr(0, slash + 1));
+    store(name.directory, 130, rest.substr(0, slash + 1));  // at most 129 characters
     rest.remove_prefix(slash + 1);
   }
   std::size_t dot = rest.rfind('.');

@@ -84,6 +84,7 @@ std::size_t list_section_keys(TextInput& in, std::string_view section, char* buf
 }  // namespace
 
 void copy_bounded(char* destination, const char* source, std::size_t n) {
+  if (n == 0) return;  // no room, not even for the NUL
   std::size_t length = strnlen(source, n);
   std::memcpy(destination, source, length);
   std::memset(destination + length, 0, n - length);
@@ -94,7 +95,7 @@ std::size_t get_string(const char* section, const char* key, const char* default
                        char* buffer, std::size_t size, const char* file) {
   TextInput in;
   if (!file || !in.open(file) || !default_value || !section || !*section) {
-    buffer[0] = '\0';
+    if (size > 0) buffer[0] = '\0';
     return 0;
   }
   if (!key || !*key) return list_section_keys(in, section, buffer, size);

@@ -40,7 +40,7 @@ std::int16_t profile_match_name(const char* text, const char* name, char delimit
 }
 
 char* profile_copy_bounded(char* destination, const char* source, std::int16_t n) {
-  quill::profile::copy_bounded(destination, source, static_cast<std::size_t>(n));
+  if (n > 0) quill::profile::copy_bounded(destination, source, static_cast<std::size_t>(n));
   return destination;
 }
 
