@@ -967,6 +967,74 @@ TEST(ReaderLargeFiles, CtrlZAroundTheEndOfAReadBlock) {
   }
 }
 
+// The section list of names in a buffer of size bytes: names and their NULs
+// within size - 1 bytes, each name cut to the room left, then the closing NUL.
+std::string bounded_section_list(const std::vector<std::string>& names, std::size_t size) {
+  std::string list;
+  if (size == 0) return list;
+  for (const std::string& name : names) {
+    if (list.size() + 1 >= size) break;
+    list += name.substr(0, size - 2 - list.size());
+    list += '\0';
+  }
+  list += '\0';
+  return list;
+}
+
+TEST(ReaderSmallFiles, DenseOddBytesAgreeWithAPlainReader) {
+  // Many small files drawn from the bytes that matter, now and then with a
+  // run that reaches a piece boundary.
+  static const char alphabet[] = "[]=; \t\r\n\x1A\0aAbB";
+  std::mt19937 rng(2024);
+  TempDir dir;
+  const std::string path = dir.file("small.ini");
+  const char* names[] = {"a", "A", "b", "ab", " a", "a "};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    std::size_t length = rng() % 60;
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes += alphabet[rng() % (sizeof alphabet - 1)];
+      if (rng() % 400 == 0) bytes.append(8189 + rng() % 4, 'x');
+    }
+    write_file(path, bytes);
+    SCOPED_TRACE(printable(bytes));
+    ReferenceProfile reference(bytes);
+
+    const std::vector<std::string> sections = reference.sections();
+    std::size_t size = 1 + rng() % 12;
+    GuardedBuffer section_list(size);
+    ASSERT_EQ(static_cast<std::size_t>(profile_list_sections(section_list.data(),
+                                                             section_list.size16(), path.c_str())),
+              sections.size());
+    ASSERT_EQ(printable(section_list.inside()),
+              printable(stored(bounded_section_list(sections, size), size)))
+        << "size " << size;
+    ASSERT_TRUE(section_list.guard_intact());
+
+    for (const char* section : names) {
+      const std::vector<std::string> keys = reference.keys(section);
+      std::size_t key_size = 1 + rng() % 10;
+      int expected_result = 0;
+      std::string expected_list = bounded_key_list(keys, key_size, expected_result);
+      GuardedBuffer key_list(key_size);
+      ASSERT_EQ(profile_list_keys(section, key_list.data(), key_list.size16(), path.c_str()),
+                expected_result)
+          << section << " size " << key_size;
+      ASSERT_EQ(printable(key_list.inside()), printable(stored(expected_list, key_size)))
+          << section << " size " << key_size;
+      for (const char* key : names) {
+        std::optional<std::string> value = reference.value(section, key);
+        std::string want = value ? value->substr(0, 7) : std::string("dflt");
+        GuardedBuffer buffer(8);
+        std::int16_t got = profile_get_string(section, key, "dflt", buffer.data(), 8, path.c_str());
+        ASSERT_EQ(printable(buffer.text()), printable(want)) << section << "/" << key;
+        ASSERT_EQ(got, static_cast<std::int16_t>(want.size()));
+        ASSERT_TRUE(buffer.guard_intact());
+      }
+    }
+  }
+}
+
 // --- Pipes ------------------------------------------------------------------
 
 // Writes chunks to fd with a pause between them, so that reads come back
