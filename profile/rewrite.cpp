@@ -53,16 +53,16 @@ class Rewriter : private TextInput::LineTest {
       if (!in_target_) {
         if (!in_.copy_lines_until(out_, '[', *this)) break;
         TextInput::LineHead head;
-        if (!in_.peek_line(head_want_, head)) break;
+        if (!next_line(head)) break;
         in_target_ = names_section(head);
         if (in_target_ && mode_ == mode_delete_section)
-          in_.skip_line();
+          skip_current();
         else
           copy_current();
         continue;
       }
       TextInput::LineHead head;
-      if (!in_.peek_line(head_want_, head)) break;
+      if (!next_line(head)) break;
       in_target_line(head);
       if (!outcome_.complete) return outcome_;
     }
@@ -103,9 +103,64 @@ class Rewriter : private TextInput::LineTest {
     return header_names_section(text_of(head));
   }
 
+  // Shows the next line. When its head is too short for a decision that the
+  // rest of the line could still change (a name, a value or a run of white
+  // space longer than the head), the whole line is taken into memory and
+  // decided on and written from there.
+  bool next_line(TextInput::LineHead& head) {
+    taken_whole_ = false;
+    if (!in_.peek_line(head_want_, head)) return false;
+    if (!text_complete(head) && needs_whole_line(head)) {
+      taken_.clear();
+      in_.take_line(taken_);
+      taken_whole_ = true;
+      head.text = taken_;
+      head.complete = true;
+    }
+    return true;
+  }
+
+  static bool starts_ignoring_case(std::string_view whole, std::string_view part) {
+    return part.size() <= whole.size() &&
+           equal_ignoring_ascii_case(whole.substr(0, part.size()), part);
+  }
+
+  bool needs_whole_line(const TextInput::LineHead& head) const {
+    std::string_view text = text_of(head);
+    if (text.empty()) return false;
+    if (!in_target_) {
+      std::string_view name = text.substr(1);
+      return text[0] == '[' && name.find(']') == std::string_view::npos &&
+             starts_ignoring_case(section_, name);
+    }
+    if (text[0] == ';' || text[0] == '[' || is_engine_blank(head.text) || mode_ == mode_blind ||
+        mode_ == mode_delete_section)
+      return false;
+    std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return starts_ignoring_case(key_, text);
+    if (!match_name(text, key_, '=')) return false;
+    std::size_t from = old_value_offset(text, equals);
+    if (mode_ == mode_insert) return from == text.size();
+    if (mode_ == mode_pair || mode_ == mode_delete_pair || mode_ == mode_comment_pair)
+      return starts_ignoring_case(value_, text.substr(from));
+    return false;
+  }
+
+  // Writes the current line from byte from on (no line end) and consumes it.
+  void copy_current_from(std::size_t from) {
+    if (taken_whole_)
+      out_.write_raw(std::string_view(taken_).substr(from));
+    else
+      in_.copy_line(out_, from);
+  }
+
   void copy_current() {
-    in_.copy_line(out_);
+    copy_current_from(0);
     out_.end_line();
+  }
+
+  void skip_current() {
+    if (!taken_whole_) in_.skip_line();
   }
 
   void write_key_line() {
@@ -123,7 +178,10 @@ class Rewriter : private TextInput::LineTest {
 
   void hold_current() {
     std::size_t start = held_.size();
-    in_.take_line(held_);
+    if (taken_whole_)
+      held_ += taken_;
+    else
+      in_.take_line(held_);
     held_ends_.push_back(held_.size());
     if (held_white_ && !all_white(std::string_view(held_).substr(start))) held_white_ = false;
     if (held_.size() > held_limit) outcome_.complete = false;
@@ -159,7 +217,7 @@ class Rewriter : private TextInput::LineTest {
       return copy_current();
     }
     release_held();
-    if (mode_ == mode_delete_section) return in_.skip_line();
+    if (mode_ == mode_delete_section) return skip_current();
     // The key match needs the text before the first "=", or the whole text.
     std::size_t equals = text.find('=');
     bool decided = equals != std::string_view::npos || text_complete(head);
@@ -174,7 +232,7 @@ class Rewriter : private TextInput::LineTest {
       case mode_quoted:
         if (mode_ == mode_quoted) outcome_.result_count = static_cast<std::int16_t>(outcome_.result_count + 2);
         write_key_line();
-        in_.skip_line();
+        skip_current();
         finished_ = true;
         return;
       case mode_insert:
@@ -183,10 +241,10 @@ class Rewriter : private TextInput::LineTest {
           out_.write_text(key_);
           out_.write_raw("=");
           out_.write_text(value_);
-          in_.copy_line(out_, from);
+          copy_current_from(from);
         } else {
           // A bare key: taken as the key with an empty value.
-          in_.copy_line(out_);
+          copy_current_from(0);
           out_.write_raw("=");
           out_.write_text(value_);
         }
@@ -194,7 +252,7 @@ class Rewriter : private TextInput::LineTest {
         finished_ = true;
         return;
       case mode_append:
-        in_.copy_line(out_);
+        copy_current_from(0);
         if (!has_equals) out_.write_raw("=");
         out_.write_text(value_);
         out_.end_line();
@@ -206,7 +264,7 @@ class Rewriter : private TextInput::LineTest {
         outcome_.result_count = static_cast<std::int16_t>(outcome_.result_count + 1);
         return;
       case mode_delete_key:
-        in_.skip_line();
+        skip_current();
         finished_ = true;
         return;
       case mode_pair:
@@ -235,7 +293,7 @@ class Rewriter : private TextInput::LineTest {
       copy_current();
       finished_ = true;
     } else if (mode_ == mode_delete_pair) {
-      in_.skip_line();
+      skip_current();
       finished_ = true;
     } else {
       out_.write_raw(";");
@@ -266,6 +324,8 @@ class Rewriter : private TextInput::LineTest {
   std::string_view key_;
   std::string_view value_;
   std::size_t head_want_;
+  std::string taken_;  // the current line, when taken whole
+  bool taken_whole_ = false;
   bool in_target_ = false;
   bool finished_ = false;
   std::string held_;
