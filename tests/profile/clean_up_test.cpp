@@ -1,0 +1,148 @@
+// The clean-up on real files: which lines stay, byte for byte, and the
+// cases where nothing is done.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_input.h"
+#include "profile/profile.h"
+#include "profile/rewrite.h"
+#include "support/run_program.h"
+
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+using quill::test::read_file;
+using quill::test::TempDir;
+using quill::test::write_file;
+namespace fs = std::filesystem;
+
+// Files are read through sliding views, pipes in blocks.
+constexpr std::size_t block = quill::platform::TextInput::block_size;
+constexpr std::size_t view = quill::platform::TextInput::view_size;
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+struct CleanUpCase {
+  std::string name;
+  std::string input;
+  std::string expected;
+};
+
+void PrintTo(const CleanUpCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CleanUpCase> cases() {
+  std::vector<CleanUpCase> all = {
+      {"KeepsAndDropsByFirstByte",
+       "; comment\r\n  key=1\r\n\tindented\r\n   \r\n\r\n\v vt\r\n\f ff\r\n[Main]\r\nkey=1\r\n"
+       "key=value ;note\r\nplain text\r\n=empty key\r\n",
+       "\f ff\r\n[Main]\r\nkey=1\r\nkey=value ;note\r\nplain text\r\n=empty key\r\n"},
+      {"OnlyDroppedLinesLeaveEmptyFile", ";a\r\n\r\n b\r\n\tc\r\n\v\r\n", ""},
+      {"EmptyFileStaysEmpty", "", ""},
+      {"IndentedHeaderDropped", "[A]\r\n [B]\r\nx=1\r\n", "[A]\r\nx=1\r\n"},
+      {"LfLineEndsBecomeCrLf", "[A]\nx=1\n;c\n\ny=2\n", "[A]\r\nx=1\r\ny=2\r\n"},
+      {"LastLineWithoutLineEnd", "[A]\r\nx=1", "[A]\r\nx=1\r\n"},
+      {"LastCommentWithoutLineEnd", "[A]\r\n;x=1", "[A]\r\n"},
+      {"StrayCrsDropped", "[A]\r\r\nx\r=1\r\n\r;c\r\n\r\r", "[A]\r\nx=1\r\n"},
+      {"FinalCtrlZDropped", "[A]\r\nx=1\r\n\x1a", "[A]\r\nx=1\r\n"},
+      {"InnerCtrlZKept", "\x1a\r\nx=\x1a\r\n\x1a", "\x1a\r\nx=\x1a\r\n"},
+      {"NulBytesKeptInKeptLine", "[A]\r\nx=1\0tail\xff\r\n"s, "[A]\r\nx=1\0tail\xff\r\n"s},
+      {"LineWithNulFirstIsEmpty", "[A]\r\n\0x=1\r\ny=2\r\n"s, "[A]\r\ny=2\r\n"},
+      {"CommentWithNulDropped", "[A]\r\n;\0x=1\r\n"s, "[A]\r\n"},
+  };
+  for (std::size_t size : {std::size_t{8190}, std::size_t{8191}, std::size_t{8192},
+                           std::size_t{70000}, block + 100, std::size_t{300000}, view + 100}) {
+    std::string tag = std::to_string(size);
+    std::string line = "long=";
+    line.append(size - line.size(), 'a');
+    // Only the first byte decides, however long the line: it stays or goes whole.
+    std::string comment = ";";
+    comment.append(size - 1, 'c');
+    std::string indented = " ";
+    indented.append(size - 1, 'k');
+    all.push_back({cat({"LineOf", tag, "KeptWhole"}), cat({"[A]\r\n", line, "\r\nx=1\r\n"}),
+                   cat({"[A]\r\n", line, "\r\nx=1\r\n"})});
+    all.push_back({cat({"CommentOf", tag, "DroppedWhole"}), cat({"[A]\r\n", comment, "\r\nx=1\r\n"}),
+                   "[A]\r\nx=1\r\n"});
+    all.push_back({cat({"IndentedOf", tag, "DroppedWhole"}), cat({"[A]\r\n", indented, "\r\nx=1\r\n"}),
+                   "[A]\r\nx=1\r\n"});
+    all.push_back({cat({"LineOf", tag, "LastWithoutLineEnd"}), cat({"[A]\r\n", line}),
+                   cat({"[A]\r\n", line, "\r\n"})});
+  }
+  std::string with_nul = cat({"k=", std::string(9000, 'a'), "\0"sv, std::string(view, 'b')});
+  all.push_back({"LongLineWithNulKeptWhole", cat({with_nul, "\r\n;c\r\n"}), cat({with_nul, "\r\n"})});
+  std::string lf_long = cat({"k=", std::string(view + 3, 'a')});
+  all.push_back({"LongLfLineBecomesCrLf", cat({lf_long, "\n;c\n", lf_long}),
+                 cat({lf_long, "\r\n", lf_long, "\r\n"})});
+  // A comment whose first byte is the last byte of the first block or view.
+  for (std::size_t edge : {block, view}) {
+    std::string before = "[A]\r\n";
+    while (before.size() + 100 < edge) before += "x=0123456789012345678901234567890123456789\r\n";
+    before.append(edge - 1 - before.size() - 2, 'y');
+    before += "\r\n";
+    all.push_back({cat({"CommentAt", edge == block ? "Block" : "View", "EndDropped"}),
+                   cat({before, ";", std::string(20000, 'c'), "\r\nz=1\r\n"}), cat({before, "z=1\r\n"})});
+  }
+  return all;
+}
+
+class CleanUpTable : public testing::TestWithParam<CleanUpCase> {};
+
+TEST_P(CleanUpTable, KeepsOnlyKeptLinesWhole) {
+  const CleanUpCase& c = GetParam();
+  TempDir dir;
+  const std::string file = dir.file("app.ini");
+  write_file(file, c.input);
+  EXPECT_EQ(profile_clean_up(file.c_str()), 1);
+  const std::string after = read_file(file);
+  EXPECT_EQ(after.size(), c.expected.size());
+  EXPECT_TRUE(after == c.expected);
+  EXPECT_EQ(quill::test::names_in(dir.path()), std::vector<std::string>{"app.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanUp, CleanUpTable, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<CleanUpCase>& param) {
+                           return param.param.name;
+                         });
+
+TEST(CleanUp, MissingFileOrEmptyNameDoesNothing) {
+  TempDir dir;
+  const std::string missing = dir.file("missing.ini");
+  EXPECT_EQ(profile_clean_up(missing.c_str()), 0);
+  EXPECT_EQ(profile_clean_up(""), 0);
+  EXPECT_EQ(profile_clean_up(nullptr), 0);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(CleanUp, LeavesWriteModeAlone) {
+  TempDir dir;
+  const std::string file = dir.file("app.ini");
+  write_file(file, ";c\r\n[A]\r\n");
+  quill::profile::WriteMode = quill::profile::mode_quoted;
+  EXPECT_EQ(profile_clean_up(file.c_str()), 1);
+  EXPECT_EQ(quill::profile::WriteMode, quill::profile::mode_quoted);
+  quill::profile::WriteMode = quill::profile::mode_plain;
+  EXPECT_EQ(read_file(file), "[A]\r\n");
+}
+
+TEST(CleanUp, KeepsPermissionBits) {
+  TempDir dir;
+  const std::string file = dir.file("app.ini");
+  write_file(file, ";c\r\n[A]\r\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(profile_clean_up(file.c_str()), 1);
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+}  // namespace
