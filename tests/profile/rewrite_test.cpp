@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <initializer_list>
@@ -69,8 +70,15 @@ class PipeFeeder {
     signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
     thread_ = std::thread([path, bytes] {
-      int fd = open(path.c_str(), O_WRONLY);
+      // Waits for the reader a while, and gives up rather than hang when
+      // the reading side never opens the pipe.
+      int fd = -1;
+      for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+        fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       if (fd < 0) return;
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       std::size_t done = 0;
       while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
