@@ -82,10 +82,10 @@ bool TextInput::open(const std::string& path) {
   if (!file_.valid()) return false;
   // A regular file is read through views onto it, saving a copy of every
   // byte; pipes, devices and hosts without views are read into the buffer.
+  // Files that report no size (such as those the kernel makes up as they are
+  // read) are read in blocks to their end.
   long long size = fs_.regular_size(file_);
-  if (size == 0) {
-    eof_ = true;
-  } else if (size > 0) {
+  if (size > 0) {
     view_ = fs_.map_view(file_, 0, static_cast<std::size_t>(std::min<long long>(size, view_size)));
     if (view_.data) {
       file_size_ = size;

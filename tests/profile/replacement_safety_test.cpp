@@ -92,15 +92,23 @@ TEST(ReplacementSafety, ParallelWritersOfDifferentKeysLoseNothing) {
   std::string path = dir.file("shared.ini");
   write_file(path, "[S]\r\nfirst=1\r\n");
   std::vector<pid_t> writers;
-  for (int i = 0; i < 64; ++i)
-    writers.push_back(start_quill({"write", path, "S", "key" + std::to_string(i), "v" + std::to_string(i)}));
+  for (int i = 0; i < 64; ++i) {
+    std::string key = "key", value = "v";
+    key += std::to_string(i);
+    value += std::to_string(i);
+    writers.push_back(start_quill({"write", path, "S", key, value}));
+  }
   for (pid_t pid : writers) {
     int status = wait_for(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
   }
   std::string text = read_file(path);
   for (int i = 0; i < 64; ++i) {
-    std::string line = "\r\nkey" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+    std::string line = "\r\nkey";
+    line += std::to_string(i);
+    line += "=v";
+    line += std::to_string(i);
+    line += "\r\n";
     EXPECT_NE(text.find(line), std::string::npos) << "key" << i << " lost";
   }
   EXPECT_EQ(text.substr(0, 14), "[S]\r\nfirst=1\r\n");
