@@ -1,6 +1,8 @@
 #include "profile/writer.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "profile/file_replacement.h"
 #include "profile/profile.h"
@@ -76,12 +78,25 @@ std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
   // Only the first byte decides: empty lines and those begun by ';', space,
   // tab, VT or LF go; every other line is kept whole.
   platform::TextInput::LineHead head;
+  std::string whole;
   while (in->peek_line(1, head)) {
-    char first = head.text.empty() ? '\0' : head.text[0];
+    std::string_view text = head.text;
+    // A head shows no byte when the line's first text byte lies behind more
+    // CRs than the input holds at once; the line is then taken whole.
+    bool taken = text.empty() && !head.complete;
+    if (taken) {
+      whole.clear();
+      in->take_line(whole);
+      text = whole;
+    }
+    char first = text.empty() ? '\0' : text[0];
     if (first == '\0' || std::strchr("; \t\v\n", first)) {
-      in->skip_line();
+      if (!taken) in->skip_line();
     } else {
-      in->copy_line(*out);
+      if (taken)
+        out->write_raw(whole);
+      else
+        in->copy_line(*out);
       out->end_line();
     }
   }

@@ -84,6 +84,10 @@ std::vector<CleanUpCase> cases() {
   std::string lf_long = cat({"k=", std::string(view + 3, 'a')});
   all.push_back({"LongLfLineBecomesCrLf", cat({lf_long, "\n;c\n", lf_long}),
                  cat({lf_long, "\r\n", lf_long, "\r\n"})});
+  // Lines whose first text byte lies behind more CRs than a view holds.
+  const std::string crs(view + 10, '\r');
+  all.push_back({"LineBehindLongCrRunKept", cat({crs, "k=1\r\n", crs, ";c\r\n", crs, "\r\n", crs, "[A]"}),
+                 "k=1\r\n[A]\r\n"});
   // A comment whose first byte is the last byte of the first block or view.
   for (std::size_t edge : {block, view}) {
     std::string before = "[A]\r\n";

@@ -456,6 +456,15 @@ std::vector<RewriteCase> long_line_cases() {
   cases.push_back({"LongValueNotEqualPair", mode_pair, long_pair, "A", "x", nullptr,
                    cat({long_pair, "x=", pair_value, "q\r\n"}), pair_count + 1, cat({pair_value, "q"})});
 
+  // A line whose first text byte lies behind more CRs than a view holds.
+  const std::string crs(view + 10, '\r');
+  cases.push_back({"KeyBehindLongCrRun", mode_plain, cat({"[A]\r\n", crs, "x=1\r\n"}), "A", "x", "2",
+                   "[A]\r\nx=2\r\n", 1});
+  cases.push_back({"ContentBehindLongCrRunIsNoBlank", mode_plain, cat({"[A]\r\n", crs, "y=1\r\n"}),
+                   "A", "x", "2", "[A]\r\ny=1\r\nx=2\r\n", 1});
+  cases.push_back({"BlankBehindLongCrRun", mode_plain, cat({"[A]\r\nx=1\r\n", crs, "\r\n[B]\r\n"}),
+                   "A", "z", "2", "[A]\r\nx=1\r\nz=2\r\n\r\n[B]\r\n", 1});
+
   // Long runs that only the whole line can decide on.
   const std::string spaces(5000, ' ');
   cases.push_back({"InsertSkipsLongLeadingWhiteSpace", mode_insert, cat({"[A]\r\nx=", spaces, "1\r\n"}),
