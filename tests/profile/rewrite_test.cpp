@@ -567,6 +567,18 @@ TEST(RewriteEngine, ProfileRewriteRunsInWriteModeAndLeavesIt) {
   EXPECT_TRUE(same_bytes(read_file(new_path), "[A]\r\nx=\"5\"\r\n\r\n[B]\r\ny=2\r\n"));
 }
 
+TEST(RewriteEngine, HeaderBehindCrRunLongerThanTheInputWindowIsFound) {
+  // The CRs are dropped, so the line is the target's header; the copy that
+  // runs up to the target must stop at it like at any other header.
+  const std::string input = cat({std::string(view + 10, '\r'), "[A]\r\nx=1\r\n"});
+  for (Source source : {Source::file, Source::pipe}) {
+    SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
+    Rewritten done = rewrite_file(mode_plain, input, "A", "x", "2", source);
+    EXPECT_TRUE(same_bytes(done.bytes, "[A]\r\nx=2\r\n"));
+    EXPECT_EQ(done.outcome.result_count, 1);
+  }
+}
+
 TEST(RewriteEngine, HeldRunBeyondItsLimitIsRefused) {
   // Held lines stay in memory until the section shows where they go; a run
   // too large for that is reported, not silently cut.
