@@ -178,17 +178,16 @@ bool TextInput::at_end() {
 }
 
 bool TextInput::only_crs_remain() {
+  // CRs that begin a line are no text of it: they are consumed here, so a
+  // line's head never waits behind them.
   for (;;) {
-    const char* from = data_ + begin_;
+    const char* p = data_ + begin_;
     const char* to = data_ + limit_;
-    const char* p = from;
     while (p < to && *p == cr) ++p;
+    begin_ = static_cast<std::size_t>(p - data_);
     if (p < to) return false;
-    if (eof_ || !file_.valid()) {
-      begin_ = limit_;
-      return true;
-    }
-    if (!fill() && !eof_) return false;
+    if (eof_ || !file_.valid()) return true;
+    fill();
   }
 }
 
@@ -272,27 +271,27 @@ bool TextInput::peek_line(std::size_t want, LineHead& head) {
     const char* newline = find_byte(from, to, lf);
     const char* stop = newline ? newline : to;
     bool whole = newline || (eof_ && limit_ == end_);
-    bool enough = static_cast<std::size_t>(stop - from) >= want + 1 + (want >> 3);
-    if (!whole && !enough && !filled_all) {
+    // The head: up to want + 1 text bytes, straight from the input when the
+    // line holds no CR.
+    std::size_t have;
+    if (!find_byte(from, stop, cr)) {
+      have = static_cast<std::size_t>(stop - from);
+      head.text = std::string_view(from, std::min(have, want));
+    } else {
+      head_.clear();
+      for_each_text_run(from, stop, [&](std::string_view run) {
+        if (head_.size() < want + 1) head_.append(run.substr(0, want + 1 - head_.size()));
+      });
+      have = head_.size();
+      if (head_.size() > want) head_.resize(want);
+      head.text = head_;
+    }
+    if (!whole && have <= want && !filled_all) {
       // Reading more may move the bytes; look again either way.
       filled_all = !fill();
       continue;
     }
-    // Build the head from [from, stop).
-    const char* first_cr = find_byte(from, stop, cr);
-    if (!first_cr) {
-      std::size_t n = static_cast<std::size_t>(stop - from);
-      head.text = std::string_view(from, std::min(n, want));
-      head.complete = whole && n <= want;
-      return true;
-    }
-    head_.clear();
-    for_each_text_run(from, stop, [&](std::string_view run) {
-      if (head_.size() < want + 1) head_.append(run.substr(0, want + 1 - head_.size()));
-    });
-    head.complete = whole && head_.size() <= want;
-    if (head_.size() > want) head_.resize(want);
-    head.text = head_;
+    head.complete = whole && have <= want;
     return true;
   }
 }
