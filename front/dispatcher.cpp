@@ -1,5 +1,6 @@
 #include "front/dispatcher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,18 +30,25 @@ const char* entry(char** argv, int i) {
   return argv[i];
 }
 
-// Calls each name of a list (NUL-terminated names closed by an empty one)
-// within its buffer.
+// Calls each non-empty name among the first names of a list (NUL-terminated
+// names). An empty name (a key line "=x", a header "[]") names nothing that
+// can be looked up or written, so it is passed over and the walk goes on:
+// the names behind it are not dropped.
 template <typename Visit>
-void for_each_name(const std::vector<char>& list, Visit&& visit) {
+void for_each_name(const std::vector<char>& list, std::size_t names, Visit&& visit) {
   std::size_t at = 0;
-  while (at < list.size() && list[at] != '\0') {
+  for (std::size_t i = 0; i < names && at < list.size(); ++i) {
     const char* name = list.data() + at;
     std::size_t length = strnlen(name, list.size() - at);
     if (at + length == list.size()) break;  // cut without its NUL
-    visit(name);
+    if (length > 0) visit(name);
     at += length + 1;
   }
+}
+
+// The number of names in the first bytes of a key list.
+std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
+  return static_cast<std::size_t>(std::count(list.begin(), list.begin() + static_cast<long>(bytes), '\0'));
 }
 
 // The key list of section, grown until it fits so no key is dropped; count
@@ -75,7 +83,7 @@ int read_section(const char* file, const char* section) {
   std::size_t count = 0;
   std::vector<char> keys = all_keys(section, file, count);
   if (count == 0) return 0;
-  for_each_name(keys, [&](const char* key) {
+  for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
     profile::get_string(section, key, "", value_buffer, value_size, file);
     std::string line = key;
     line += '=';
@@ -89,7 +97,7 @@ int read_section(const char* file, const char* section) {
 int merge(const char* target, const char* source) {
   std::size_t count = 0;
   std::vector<char> sections = all_sections(source, count);
-  for_each_name(sections, [&](const char* section) { merge_section(section, target, source); });
+  for_each_name(sections, count, [&](const char* section) { merge_section(section, target, source); });
   return count != 0;
 }
 
@@ -101,7 +109,7 @@ void merge_section(const char* section, const char* target, const char* source) 
   if (count == 0) return;
   std::vector<char> value(value_size);
   bool stopped = false;
-  for_each_name(keys, [&](const char* key) {
+  for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
     if (stopped) return;
     if (profile::get_string(section, key, "", value.data(), value.size(), source) == 0) return;
     if (profile_write(section, key, value.data(), target) == 0) stopped = true;

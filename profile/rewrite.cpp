@@ -45,7 +45,7 @@ class Rewriter : private TextInput::LineTest {
         head_want_(std::min<std::size_t>(TextInput::max_head,
                                          std::max<std::size_t>(4096, section_.size() + key_.size() +
                                                                          value_.size() + 64))) {
-    outcome_.result_count = value ? static_cast<std::int16_t>(value_.size()) : 1;
+    outcome_.result_count = value ? saturated_count(value_.size()) : 1;
   }
 
   RewriteOutcome run() {
@@ -154,6 +154,10 @@ class Rewriter : private TextInput::LineTest {
       in_.copy_line(out_, from);
   }
 
+  void add_to_result(std::size_t n) {
+    outcome_.result_count = saturated_count(static_cast<std::size_t>(outcome_.result_count) + n);
+  }
+
   void copy_current() {
     copy_current_from(0);
     out_.end_line();
@@ -230,7 +234,7 @@ class Rewriter : private TextInput::LineTest {
     switch (mode_) {
       case mode_plain:
       case mode_quoted:
-        if (mode_ == mode_quoted) outcome_.result_count = static_cast<std::int16_t>(outcome_.result_count + 2);
+        if (mode_ == mode_quoted) add_to_result(2);
         write_key_line();
         skip_current();
         finished_ = true;
@@ -261,7 +265,7 @@ class Rewriter : private TextInput::LineTest {
       case mode_comment_key:
         out_.write_raw(";");
         copy_current();
-        outcome_.result_count = static_cast<std::int16_t>(outcome_.result_count + 1);
+        add_to_result(1);
         return;
       case mode_delete_key:
         skip_current();

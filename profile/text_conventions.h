@@ -29,6 +29,12 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 // span + 1 on a match, 0 otherwise.
 std::size_t match_name(std::string_view text, std::string_view name, char delimiter);
 
+// A count as a 16-bit result: counts beyond its range stay at its largest
+// value, so a large success never reads as 0 or as a negative number.
+constexpr std::int16_t saturated_count(std::size_t n) {
+  return n > 32767 ? std::int16_t{32767} : static_cast<std::int16_t>(n);
+}
+
 // A key line's value: the text after its first "=", leading white space
 // removed; empty when the line has none.
 std::string_view value_of(std::string_view line);

@@ -7,6 +7,7 @@
 #include "profile/file_replacement.h"
 #include "profile/profile.h"
 #include "profile/rewrite.h"
+#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
@@ -51,7 +52,7 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const ch
       if (!out) return 0;
       write_new_profile(*out, mode, section, key, value);
       if (!replacement.commit_create()) return 0;
-      return static_cast<std::int16_t>(std::strlen(value));
+      return saturated_count(std::strlen(value));
     }
     case platform::PathKind::regular: {
       platform::TextInput* in = replacement.open_old();

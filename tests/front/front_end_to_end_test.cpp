@@ -233,6 +233,15 @@ TEST_F(FrontEnd, ReadSectionListsEachKeyWithItsValue) {
   expect_profile_unchanged();
 }
 
+TEST_F(FrontEnd, ReadSectionPassesOverAnEmptyKeyName) {
+  // "=x" lists an empty name, which names no key: it is left out, and the
+  // keys behind it are still shown.
+  write_file(dir_.file("empty-key.ini"), "[Main]\r\n=x\r\na=1\r\nb=2\r\n");
+  ProgramRun run = run_quill({"read_section", dir_.file("empty-key.ini"), "Main"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "a=1\nb=2\n");
+}
+
 TEST_F(FrontEnd, ReadSectionOfNothingWritesNothing) {
   write_file(dir_.file("nokeys.ini"), "[Main]\r\nBare\r\n;a=1\r\n b=2\r\n[Next]\r\nc=3\r\n");
   struct Case {

@@ -299,3 +299,31 @@ TEST_F(WriteCommandsMerge, SourceWithHeadersSucceedsEvenWhenNothingIsCopied) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WriteCommandsMerge, EmptyNamesArePassedOverAndWhatFollowsThemIsCopied) {
+  // A header "[]" and a key line "=x" name nothing that can be written; the
+  // sections and keys behind them still arrive.
+  write_file(source_, "[A]\r\n=x\r\na=1\r\n[]\r\nq=2\r\n[B]\r\nb=2\r\n");
+  ProgramRun run = merge();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(read_file(target_), "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
+}
+
+TEST(WriteCommandsEndToEnd, AValueLongerThanA16BitCountStillReportsSuccess) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  const std::string value(40000, 'v');
+  EXPECT_EQ(run_quill({"write", path, "A", "x", value}).status, 1);
+  EXPECT_EQ(run_quill({"write_quoted", path, "A", "x", value}).status, 1);
+  std::string expected = "[A]\r\nx=\"";
+  expected += value;
+  expected += "\"\r\n";
+  EXPECT_EQ(read_file(path), expected);
+  std::string fresh = dir.file("new.ini");
+  EXPECT_EQ(run_quill({"write", fresh, "S", "k", value}).status, 1);
+}
+
+}  // namespace

@@ -444,9 +444,10 @@ std::vector<RewriteCase> long_line_cases() {
                    cat({"[A]\r\nx=v\0"sv, big, "\r\ny=1\r\n"}), "A", "x", "V", "[A]\r\ny=1\r\n", 1});
 
   // A value as long as the line it is compared with, longer than any head
-  // of a line the engine looks at first. The count is the 16-bit length.
+  // of a line the engine looks at first. A length beyond the 16-bit range
+  // counts as the largest 16-bit number, still a success.
   const std::size_t pair_size = 70000;
-  const int pair_count = static_cast<std::int16_t>(pair_size);
+  const int pair_count = 32767;
   const std::string pair_value(pair_size, 'p');
   const std::string long_pair = cat({"[A]\r\nx=", pair_value, "\r\n"});
   cases.push_back({"LongValueFoundAsPair", mode_pair, long_pair, "A", "x", nullptr, long_pair,
@@ -454,7 +455,7 @@ std::vector<RewriteCase> long_line_cases() {
   cases.push_back({"LongValueDeletedAsPair", mode_delete_pair, cat({long_pair, "y=1\r\n"}), "A", "x",
                    nullptr, "[A]\r\ny=1\r\n", pair_count, std::string(pair_size, 'P')});
   cases.push_back({"LongValueNotEqualPair", mode_pair, long_pair, "A", "x", nullptr,
-                   cat({long_pair, "x=", pair_value, "q\r\n"}), pair_count + 1, cat({pair_value, "q"})});
+                   cat({long_pair, "x=", pair_value, "q\r\n"}), pair_count, cat({pair_value, "q"})});
 
   // A line whose first text byte lies behind more CRs than a view holds.
   const std::string crs(view + 10, '\r');
