@@ -127,7 +127,7 @@ class Rewriter : private TextInput::LineTest {
 
   bool needs_whole_line(const TextInput::LineHead& head) const {
     std::string_view text = text_of(head);
-    if (text.empty()) return true;  // the first byte lies behind a run of CRs
+    if (text.empty()) return false;
     if (!in_target_) {
       std::string_view name = text.substr(1);
       return text[0] == '[' && name.find(']') == std::string_view::npos &&

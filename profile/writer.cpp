@@ -79,25 +79,12 @@ std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
   // Only the first byte decides: empty lines and those begun by ';', space,
   // tab, VT or LF go; every other line is kept whole.
   platform::TextInput::LineHead head;
-  std::string whole;
   while (in->peek_line(1, head)) {
-    std::string_view text = head.text;
-    // A head shows no byte when the line's first text byte lies behind more
-    // CRs than the input holds at once; the line is then taken whole.
-    bool taken = text.empty() && !head.complete;
-    if (taken) {
-      whole.clear();
-      in->take_line(whole);
-      text = whole;
-    }
-    char first = text.empty() ? '\0' : text[0];
+    char first = head.text.empty() ? '\0' : head.text[0];
     if (first == '\0' || std::strchr("; \t\v\n", first)) {
-      if (!taken) in->skip_line();
+      in->skip_line();
     } else {
-      if (taken)
-        out->write_raw(whole);
-      else
-        in->copy_line(*out);
+      in->copy_line(*out);
       out->end_line();
     }
   }
