@@ -99,21 +99,8 @@ TYPED_TEST(EnvMemory, WritesChangeExactlyTheirBytesAndNeverReachPastTheEnd) {
   EXPECT_EQ(this->backing_.bytes(), expected);  // same bytes, same size
 }
 
-// Keeps QUILL_DOS_MEMORY as it was around each test.
-class EnvHostMemory : public testing::Test {
+class EnvHostMemory : public MemoryVariableKept {
  protected:
-  void SetUp() override {
-    if (const char* value = std::getenv(memory_image_variable)) saved_ = value;
-    unsetenv(memory_image_variable);
-  }
-  void TearDown() override {
-    if (saved_)
-      setenv(memory_image_variable, saved_->c_str(), 1);
-    else
-      unsetenv(memory_image_variable);
-  }
-
-  std::optional<std::string> saved_;
   quill::test::TempDir dir_;
 };
 

@@ -7,15 +7,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "env/dos_memory.h"
+#include "env/memory_image.h"
 #include "platform/console.h"
 
 namespace quill::env::test {
+
+// Keeps QUILL_DOS_MEMORY as it was around each test, and starts it unset.
+class MemoryVariableKept : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* value = std::getenv(memory_image_variable)) saved_ = value;
+    unsetenv(memory_image_variable);
+  }
+  void TearDown() override {
+    if (saved_)
+      setenv(memory_image_variable, saved_->c_str(), 1);
+    else
+      unsetenv(memory_image_variable);
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 
 // "A=1|B=2||" as the bytes A=1 NUL B=2 NUL NUL.
 inline std::string nuls(std::string_view text) {

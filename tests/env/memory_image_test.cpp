@@ -17,19 +17,8 @@ namespace {
 
 using I = Interpreter;
 
-class EnvImage : public testing::Test {
+class EnvImage : public MemoryVariableKept {
  protected:
-  void SetUp() override {
-    if (const char* value = std::getenv(memory_image_variable)) saved_ = value;
-    unsetenv(memory_image_variable);
-  }
-  void TearDown() override {
-    if (saved_)
-      setenv(memory_image_variable, saved_->c_str(), 1);
-    else
-      unsetenv(memory_image_variable);
-  }
-
   // Writes bytes as the image file and names it in QUILL_DOS_MEMORY.
   void use_image(const std::string& bytes) {
     quill::test::write_file(path_, bytes);
@@ -37,7 +26,6 @@ class EnvImage : public testing::Test {
   }
   std::string image_bytes() const { return quill::test::read_file(path_); }
 
-  std::optional<std::string> saved_;
   quill::test::TempDir dir_;
   std::string path_ = dir_.file("memory.img");
 };
