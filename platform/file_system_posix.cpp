@@ -220,9 +220,17 @@ class PosixFileSystem final : public FileSystem {
   bool place_new(const std::string& from, const std::string& to) override {
     // A hard link fails when the name exists, so a file that appeared
     // meanwhile is never overwritten.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return true;
+    }
+    if (errno == EEXIST) return false;
+#ifdef RENAME_NOREPLACE
+    // File systems without hard links can still rename without replacing.
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#else
+    return false;
+#endif
   }
 
   bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
