@@ -27,9 +27,11 @@ PathKind FileReplacement::prepare(const char* path) {
   facts_ = fs_.inspect(path_);
   const std::string& where = facts_.kind == PathKind::regular ? facts_.target : path_;
   directory_ = platform::directory_part(where);
-  held_.emplace();
   // Without a lock (the directory can't be opened) the write goes on alone.
+  // Signals are held only once the lock is ours, so a run waiting for
+  // another writer can still be interrupted; until then nothing is written.
   lock_ = fs_.lock_directory(directory_);
+  held_.emplace();
   // Look again under the lock: another writer may have changed it meanwhile.
   facts_ = fs_.inspect(path_);
   return facts_.kind;

@@ -3,7 +3,9 @@
 // permission bits, owner and links are kept.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +115,32 @@ TEST(ReplacementSafety, ParallelWritersOfDifferentKeysLoseNothing) {
   }
   EXPECT_EQ(text.substr(0, 14), "[S]\r\nfirst=1\r\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"shared.ini"});
+}
+
+TEST(ReplacementSafety, AWriterWaitingForTheLockCanStillBeInterrupted) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  // Another writer holds the directory's lock.
+  int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  pid_t pid = start_quill({"write", path, "A", "x", "2"});
+  usleep(300000);
+  kill(pid, SIGTERM);
+  // It must end while the lock is still held by the other writer.
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) usleep(20000);
+  }
+  close(held);
+  if (!ended) waitpid(pid, &status, 0);
+  EXPECT_TRUE(ended) << "the interrupt waited for the lock";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(read_file(path), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
 }
 
 TEST(ReplacementSafety, PermissionBitsAreKept) {
