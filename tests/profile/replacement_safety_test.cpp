@@ -122,7 +122,7 @@ TEST(ReplacementSafety, AWriterWaitingForTheLockCanStillBeInterrupted) {
   std::string path = dir.file("p.ini");
   write_file(path, "[A]\r\nx=1\r\n");
   // Another writer holds the directory's lock.
-  int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   pid_t pid = start_quill({"write", path, "A", "x", "2"});
