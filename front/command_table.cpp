@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "profile/text_conventions.h"
+
 namespace quill::front {
 
 const CommandEntry command_table[command_count] = {
@@ -28,16 +30,6 @@ const CommandEntry command_table[command_count] = {
     {command::version, 'v', "version", 0},
 };
 
-namespace {
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (fold(*a) != fold(*b)) return false;
-  return *a == *b;
-}
-}  // namespace
-
 Resolution resolve_command(const char* word) {
   bool prefixed = word[0] == '-' || word[0] == '/';
   const char* rest = prefixed ? word + 1 : word;
@@ -48,7 +40,7 @@ Resolution resolve_command(const char* word) {
   }
   if (prefixed) ++rest;
   for (const CommandEntry& row : command_table)
-    if (equal_ignoring_case(row.name, rest)) return {&row, false, rest};
+    if (profile::equal_ignoring_ascii_case(row.name, rest)) return {&row, false, rest};
   return {nullptr, false, rest};
 }
 

@@ -139,7 +139,7 @@ class Rewriter : private TextInput::LineTest {
     std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) return starts_ignoring_case(key_, text);
     if (!match_name(text, key_, '=')) return false;
-    std::size_t from = old_value_offset(text, equals);
+    std::size_t from = old_value_offset(text);
     if (mode_ == mode_insert) return from == text.size();
     if (mode_ == mode_pair || mode_ == mode_delete_pair || mode_ == mode_comment_pair)
       return starts_ignoring_case(value_, text.substr(from));
@@ -241,7 +241,7 @@ class Rewriter : private TextInput::LineTest {
         return;
       case mode_insert:
         if (has_equals) {
-          std::size_t from = old_value_offset(text, equals);
+          std::size_t from = old_value_offset(text);
           out_.write_text(key_);
           out_.write_raw("=");
           out_.write_text(value_);
@@ -281,15 +281,13 @@ class Rewriter : private TextInput::LineTest {
   }
 
   // Where the old value starts: behind the "=" and its leading white space.
-  static std::size_t old_value_offset(std::string_view text, std::size_t equals) {
-    std::size_t at = equals + 1;
-    while (at < text.size() && is_profile_space(text[at])) ++at;
-    return at;
+  static std::size_t old_value_offset(std::string_view text) {
+    return text.size() - value_of(text).size();
   }
 
   void pair_test(const TextInput::LineHead& head, std::string_view text, std::size_t equals) {
     if (equals == std::string_view::npos) return copy_current();
-    std::string_view old_value = text.substr(old_value_offset(text, equals));
+    std::string_view old_value = text.substr(old_value_offset(text));
     // The old value is whole only when the line's text ends in the head.
     bool equal = text_complete(head) && equal_ignoring_ascii_case(old_value, value_);
     if (!equal) return copy_current();
