@@ -54,8 +54,17 @@ install(FILES ${CMAKE_BINARY_DIR}/orbisConfig.cmake ${CMAKE_BINARY_DIR}/orbisCon
 # orbis.pc names its prefix relative to its own place, so the installed tree
 # can be moved (a package's staging directory, another --prefix at install).
 file(RELATIVE_PATH ORBIS_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" ORBIS_PC_TO_PREFIX "${ORBIS_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orbis.pc.in ${CMAKE_BINARY_DIR}/orbis.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/orbis.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# The completion, run against the program built here.
+find_program(QUILL_BASH bash)
+if(QUILL_BASH)
+  add_test(NAME completion
+    COMMAND ${QUILL_BASH} ${PROJECT_SOURCE_DIR}/tests/completion/completion_test.sh
+            ${PROJECT_SOURCE_DIR}/completion/quill $<TARGET_FILE:quill>)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

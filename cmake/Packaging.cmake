@@ -5,8 +5,6 @@ set(CPACK_PACKAGE_NAME quill)
 set(CPACK_PACKAGE_VENDOR "QUILL developers")
 set(CPACK_PACKAGE_CONTACT "QUILL developers <quill@localhost.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line editor for INI-style profile files")
-set(CPACK_PACKAGE_HOMEPAGE_URL "")
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -16,20 +14,18 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME quill)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
-  "command-line editor for INI-style profile files
- QUILL reads, writes, comments out and deletes keys, key/value pairs and
- sections of INI-style profile files, one operation per run, and reports the
- outcome in its exit status, for shell and batch scripts. Every change
- replaces the file whole or leaves it untouched.")
+# Each description: the synopsis line, then the long description.
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "command-line editor for INI-style profile files
+QUILL reads, writes, comments out and deletes keys, key/value pairs and
+sections of INI-style profile files, one operation per run, and reports the
+outcome in its exit status, for shell and batch scripts. Every change
+replaces the file whole or leaves it untouched.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME liborbis-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_VERSION ${ORBIS_VERSION})
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-  "profile library of QUILL (static library and headers)
- The orbis library reads and edits INI-style profile files through a small
- C-style interface (orbis/profile.h), with a CMake package
- (find_package(orbis), target orbis::orbis) and a pkg-config file.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "profile library of QUILL (static library and headers)
+The orbis library reads and edits INI-style profile files through a small
+C-style interface (orbis/profile.h), with a CMake package
+(find_package(orbis), target orbis::orbis) and a pkg-config file.")
 
 # The dependencies come from the program's shared libraries as linked; a
 # fully static program depends on none.
