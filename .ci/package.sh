@@ -32,7 +32,8 @@ step() { echo "+ $*"; }
 
 step "build in $build"
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j4 --target quill orbis_installed >/dev/null
+# Everything: cpack builds the whole tree first, one job at a time.
+cmake --build "$build" -j3 >/dev/null
 
 # What the build links: a static program depends on no shared C++ runtime.
 static=$(sed -n 's/^QUILL_STATIC:BOOL=//p' "$build/CMakeCache.txt")

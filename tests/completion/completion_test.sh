@@ -56,7 +56,7 @@ check "-- gives long forms" \
   "--delete|--delete_pair|--delete_section" "$program" --del
 check "/ gives every short form" \
   "/?|/a|/b|/c|/d|/e|/h|/i|/m|/p|/q|/r|/v|/w" "$program" /
-check "-l gives no short form but the listing commands" \
+check "-l starts no command word (a long form after one dash is not resolved)" \
   "" "$program" -l
 check "--list gives the listing commands" \
   "--list_keys|--list_sections" "$program" --list
