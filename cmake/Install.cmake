@@ -59,9 +59,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/orbis.pc.in ${CMAKE_BINARY_DIR}/orbis.p
 install(FILES ${CMAKE_BINARY_DIR}/orbis.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-# The completion, run against the program built here.
+# The completion, run against the program built here (on a host that runs it).
 find_program(QUILL_BASH bash)
-if(QUILL_BASH)
+if(QUILL_BASH AND UNIX AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME completion
     COMMAND ${QUILL_BASH} ${PROJECT_SOURCE_DIR}/tests/completion/completion_test.sh
             ${PROJECT_SOURCE_DIR}/completion/quill $<TARGET_FILE:quill>)
