@@ -83,7 +83,7 @@ step "consumer project with find_package(orbis)"
 cmake -S tests/package/consumer -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 cp examples/app.ini "$scratch/consumer.ini"
-output=$("$scratch/consumer/orbis_consumer" "$scratch/consumer.ini") || fail "the consumer failed: $output"
+output=$(env -u QUILL_DOS_MEMORY "$scratch/consumer/orbis_consumer" "$scratch/consumer.ini") || fail "the consumer failed: $output"
 expected=$'Title=Order Desk (10)\nChecked=yes\nblock not found'
 [ "$output" = "$expected" ] || fail "the consumer printed: $output"
 value=$("$prefix/bin/quill" read "$scratch/consumer.ini" Main Checked </dev/null || true)
