@@ -64,13 +64,14 @@ std::vector<Operation> operations() {
   };
 }
 
-void check_every_failure(const Operation& op, bool refuse_views) {
+void check_every_failure(const Operation& op, bool refuse_views, bool named_temporaries = false) {
   for (int fail_at = 1;; ++fail_at) {
     TempDir dir;
     std::string path = dir.file("profile.ini");
     if (op.file_exists_before) write_file(path, op.before);
     FaultyFileSystem fs(fail_at);
     fs.refuse_views = refuse_views;
+    fs.named_temporaries = named_temporaries;
     std::int16_t result = op.run(fs, path);
     std::string failed = fs.failed_call();
     SCOPED_TRACE(std::string(op.name) + ": call " + std::to_string(fail_at) + " (" +
@@ -110,6 +111,10 @@ TEST(ReplacementFaults, EveryFailingCallLeavesTheProfileWholeThroughViews) {
 
 TEST(ReplacementFaults, EveryFailingCallLeavesTheProfileWholeThroughBlockReads) {
   for (const Operation& op : operations()) check_every_failure(op, true);
+}
+
+TEST(ReplacementFaults, EveryFailingCallLeavesTheProfileWholeWithNamedTemporaryFiles) {
+  for (const Operation& op : operations()) check_every_failure(op, true, true);
 }
 
 TEST(ReplacementFaults, TheStepsComeInASafeOrder) {

@@ -61,7 +61,14 @@ HostResult<FileFacts> FaultyFileSystem::facts(const FileHandle& file) {
 }
 
 HostResult<NewFile> FaultyFileSystem::create_file(const FileHandle& directory) {
-  return result_unless_failing<NewFile>("create_file", [&] { return Base::create_file(directory); });
+  return result_unless_failing<NewFile>("create_file", [&] {
+    HostResult<NewFile> created = Base::create_file(directory);
+    if (created.ok() && named_temporaries) {
+      created.error = Base::name_temporary(directory, created.value);
+      if (!created.ok()) created.value = NewFile{};
+    }
+    return created;
+  });
 }
 
 HostError FaultyFileSystem::write(const FileHandle& file, const char* data, std::size_t size) {

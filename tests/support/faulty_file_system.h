@@ -24,6 +24,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
 
   // When set, files are never shown through views, so they are read in blocks.
   bool refuse_views = false;
+  // When set, new files get a temporary name at once, as on a file system
+  // that has no unnamed files.
+  bool named_temporaries = false;
 
   const std::vector<std::string>& calls() const { return calls_; }
   // The name of the call that was made to fail, or empty.
