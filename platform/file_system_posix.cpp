@@ -321,28 +321,24 @@ class PosixFileSystem final : public FileSystem {
 
   HostError copy_extended_attributes(const FileHandle& from, const FileHandle& to) override {
     std::vector<char> names;
-    for (;;) {
-      ssize_t size = ::flistxattr(fd_of(from), nullptr, 0);
-      if (size < 0) return errno == ENOTSUP ? HostError::none : last_error();
-      if (size == 0) return HostError::none;
-      names.resize(static_cast<std::size_t>(size));
-      size = ::flistxattr(fd_of(from), names.data(), names.size());
-      if (size >= 0) {
-        names.resize(static_cast<std::size_t>(size));
-        break;
-      }
-      if (errno != ERANGE) return last_error();  // grew meanwhile: ask again
-    }
+    if (!list_attributes(from, names)) return last_error();
     std::vector<char> value, present;
+    bool has_access_list = false;
     for (std::size_t at = 0; at < names.size();) {
       const char* name = names.data() + at;
       at += std::strlen(name) + 1;
+      if (std::strcmp(name, access_list_name) == 0) has_access_list = true;
       if (!read_attribute(from, name, value)) return last_error();
       // An attribute the new file already has with the same value (a
       // security label given to every new file) needs no setting.
       if (read_attribute(to, name, present) && present == value) continue;
       if (::fsetxattr(fd_of(to), name, value.data(), value.size(), 0) != 0) return last_error();
     }
+    // A new file in a directory with a default access list is given one;
+    // the old file had none, so neither may its replacement.
+    if (!has_access_list && ::fremovexattr(fd_of(to), access_list_name) != 0 &&
+        errno != ENODATA && errno != ENOTSUP)
+      return last_error();
     return HostError::none;
   }
 
@@ -404,6 +400,28 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  static constexpr const char* access_list_name = "system.posix_acl_access";
+
+  // The names of file's attributes, each ended by a NUL; none where the
+  // file system keeps none.
+  static bool list_attributes(const FileHandle& file, std::vector<char>& names) {
+    for (;;) {
+      ssize_t size = ::flistxattr(fd_of(file), nullptr, 0);
+      if (size < 0 && errno == ENOTSUP) size = 0;
+      if (size <= 0) {
+        names.clear();
+        return size == 0;
+      }
+      names.resize(static_cast<std::size_t>(size));
+      size = ::flistxattr(fd_of(file), names.data(), names.size());
+      if (size >= 0) {
+        names.resize(static_cast<std::size_t>(size));
+        return true;
+      }
+      if (errno != ERANGE) return false;  // grew meanwhile: ask again
+    }
+  }
+
   static bool read_attribute(const FileHandle& file, const char* name, std::vector<char>& value) {
     for (;;) {
       ssize_t size = ::fgetxattr(fd_of(file), name, nullptr, 0);

@@ -240,6 +240,21 @@ TEST(ReplacementRefusals, ExtendedAttributesAndTheAccessListAreKept) {
   if (!has_acl) GTEST_SKIP() << "access lists untested: the file system keeps none";
 }
 
+TEST(ReplacementRefusals, ADirectorysDefaultAccessListIsNotAddedToAFileWithoutOne) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, profile_text);
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  std::string acl = access_list();
+  if (setxattr(dir.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the test directory's file system keeps no access lists: "
+                 << std::strerror(errno);
+  ASSERT_EQ(run_quill({"write", path, "S", "second", "2"}).status, 1);
+  EXPECT_EQ(getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0), -1);
+  EXPECT_EQ(status_of(path).st_mode & 07777, 0644u);
+  EXPECT_EQ(read_file(path), "[S]\r\nfirst=1\r\nsecond=2\r\n");
+}
+
 TEST(ReplacementRefusals, AnAttributeTheUserCannotSetRefusesTheWrite) {
   SKIP_UNLESS_USERS_CAN_BE_SWITCHED();
   TempDir dir;
