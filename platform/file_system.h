@@ -30,6 +30,9 @@ enum class PathKind {
 struct DirectoryEntry {
   PathKind kind = PathKind::unknown;
   std::string link_target;  // for a link: the text it points to
+  // For a link: false where the host's rules forbid following it (a link
+  // of another user in a shared directory such as /tmp).
+  bool may_follow = true;
 };
 
 // What a replacement needs to know of an open file.
@@ -72,9 +75,11 @@ class FileSystem {
   virtual void unmap_view(FileView& view) = 0;
 
   // --- Replacing ---
-  // Opens directory and takes the lock that serialises the writers of the
-  // files in it, waiting for it; a signal can still end the wait. The lock
-  // goes with the handle.
+  // The lock's contract: while a writer holds the lock of a file's
+  // directory, no other writer of that file gets it; a writer waiting for
+  // it can still be interrupted. Opens directory and takes its lock,
+  // waiting for it; the lock goes with the handle. Each host meets the
+  // contract its own way.
   virtual HostResult<FileHandle> lock_directory(const std::string& directory) = 0;
   // What name stands for in directory.
   virtual DirectoryEntry look_at(const FileHandle& directory, const std::string& name) = 0;

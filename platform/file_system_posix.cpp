@@ -218,6 +218,12 @@ class PosixFileSystem final : public FileSystem {
       if (n < 0 || static_cast<std::size_t>(n) >= text.size()) return entry;  // unknown
       entry.kind = PathKind::link;
       entry.link_target.assign(text.data(), static_cast<std::size_t>(n));
+      // The kernel's rule for links in sticky, world-writable directories:
+      // followed only when they belong to the user or the directory's owner.
+      struct stat dir;
+      if (::fstat(fd_of(directory), &dir) != 0) return DirectoryEntry{};
+      bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+      entry.may_follow = !shared || st.st_uid == ::geteuid() || st.st_uid == dir.st_uid;
     } else {
       entry.kind = PathKind::other;
     }

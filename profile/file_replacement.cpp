@@ -45,10 +45,17 @@ ReplaceOutcome locate(FileSystem& fs, std::string path, WhenMissing when_missing
       // A missing directory holds no file: there is nothing to change.
       if (lock.error == HostError::not_found && when_missing == WhenMissing::leave)
         return because(ReplaceReason::nothing_to_do);
+      if (lock.error == HostError::not_found && hop > 0) return because(ReplaceReason::not_a_file);
       return lock.error == HostError::not_found ? io_error(lock.error)
                                                 : because(ReplaceReason::no_lock, lock.error);
     }
     platform::DirectoryEntry entry = fs.look_at(lock.value, name);
+    if (entry.kind == PathKind::link && !entry.may_follow) return io_error(HostError::permission);
+    if (entry.kind == PathKind::missing && hop > 0) {
+      // A link that leads nowhere is not followed to create a file.
+      return when_missing == WhenMissing::leave ? because(ReplaceReason::nothing_to_do)
+                                                : because(ReplaceReason::not_a_file);
+    }
     if (entry.kind == PathKind::link) {
       bool absolute = !entry.link_target.empty() && entry.link_target[0] == '/';
       path = absolute ? entry.link_target : directory + entry.link_target;

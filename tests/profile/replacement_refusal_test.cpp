@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "profile/file_replacement.h"
 #include "support/run_program.h"
 
 namespace quill::test {
@@ -169,6 +171,119 @@ TEST(ReplacementRefusals, RightsOwnersAndGroupsAreThoseTheFileHad) {
     }
     std::string expected = c.status == 1 ? "[S]\r\nfirst=1\r\nsecond=2\r\n" : profile_text;
     EXPECT_EQ(read_file(path), expected);
+  }
+}
+
+// The replacement called directly names its reason for what it leaves.
+TEST(ReplacementRefusals, TheReplacementNamesItsReason) {
+  using profile::ReplaceReason;
+  using profile::WhenMissing;
+  struct Case {
+    const char* name;
+    std::string (*make)(const TempDir& dir);  // returns the path to replace
+    WhenMissing when_missing;
+    ReplaceReason reason;
+    platform::HostError error;
+  };
+  const Case cases[] = {
+      {"a file with another name",
+       [](const TempDir& dir) {
+         write_file(dir.file("p.ini"), profile_text);
+         link(dir.file("p.ini").c_str(), dir.file("q.ini").c_str());
+         return dir.file("p.ini");
+       },
+       WhenMissing::create, ReplaceReason::other_links, platform::HostError::none},
+      {"a FIFO",
+       [](const TempDir& dir) {
+         mkfifo(dir.file("p.ini").c_str(), 0644);
+         return dir.file("p.ini");
+       },
+       WhenMissing::create, ReplaceReason::not_a_file, platform::HostError::none},
+      {"a directory", [](const TempDir& dir) { return dir.path() + "/."; }, WhenMissing::create,
+       ReplaceReason::not_a_file, platform::HostError::none},
+      {"a missing file not to be created", [](const TempDir& dir) { return dir.file("p.ini"); },
+       WhenMissing::leave, ReplaceReason::nothing_to_do, platform::HostError::none},
+      {"a missing directory, nothing to create",
+       [](const TempDir& dir) { return dir.file("none/p.ini"); }, WhenMissing::leave,
+       ReplaceReason::nothing_to_do, platform::HostError::none},
+      {"a missing directory to create in",
+       [](const TempDir& dir) { return dir.file("none/p.ini"); }, WhenMissing::create,
+       ReplaceReason::io_error, platform::HostError::not_found},
+      {"a link into a missing directory",
+       [](const TempDir& dir) {
+         symlink("nowhere/p.ini", dir.file("p.ini").c_str());
+         return dir.file("p.ini");
+       },
+       WhenMissing::create, ReplaceReason::not_a_file, platform::HostError::none},
+      {"a link to a missing file",
+       [](const TempDir& dir) {
+         symlink("q.ini", dir.file("p.ini").c_str());
+         return dir.file("p.ini");
+       },
+       WhenMissing::create, ReplaceReason::not_a_file, platform::HostError::none},
+      {"a link to a missing file, nothing to create",
+       [](const TempDir& dir) {
+         symlink("q.ini", dir.file("p.ini").c_str());
+         return dir.file("p.ini");
+       },
+       WhenMissing::leave, ReplaceReason::nothing_to_do, platform::HostError::none},
+      {"a loop of links",
+       [](const TempDir& dir) {
+         symlink("q.ini", dir.file("p.ini").c_str());
+         symlink("p.ini", dir.file("q.ini").c_str());
+         return dir.file("p.ini");
+       },
+       WhenMissing::create, ReplaceReason::io_error, platform::HostError::other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = c.make(dir);
+    std::vector<std::string> names = names_in(dir.path());
+    bool wrote = false;
+    profile::ReplaceOutcome outcome = profile::replace_file(
+        platform::host_file_system(), path, c.when_missing,
+        [&](platform::TextInput*, platform::TextOutput& out) {
+          wrote = true;
+          out.write_raw("[S]\r\n");
+          return true;
+        });
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(names_in(dir.path()), names);
+  }
+}
+
+TEST(ReplacementRefusals, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
+  SKIP_UNLESS_USERS_CAN_BE_SWITCHED();
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("shared").c_str(), 01777), 0);
+  ASSERT_EQ(chmod(dir.file("shared").c_str(), 01777), 0);
+  ASSERT_EQ(mkdir(dir.file("home").c_str(), 0755), 0);
+  ASSERT_EQ(chown(dir.file("home").c_str(), writer_uid, writer_gid), 0);
+  std::string own = dir.file("home/own.ini");
+  write_file(own, profile_text);
+  ASSERT_EQ(chown(own.c_str(), writer_uid, writer_gid), 0);
+  struct Case {
+    const char* name;
+    uid_t link_owner;
+    int status;
+  };
+  const Case cases[] = {
+      {"another user's link", other_uid, 0},
+      {"the writer's own link", writer_uid, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string link_path = dir.file("shared/app.ini");
+    unlink(link_path.c_str());
+    ASSERT_EQ(symlink(own.c_str(), link_path.c_str()), 0);
+    ASSERT_EQ(lchown(link_path.c_str(), c.link_owner, c.link_owner), 0);
+    write_file(own, profile_text);
+    EXPECT_EQ(run_quill_as_writer({"write", link_path, "S", "second", "2"}).status, c.status);
+    EXPECT_EQ(read_file(own), c.status == 1 ? "[S]\r\nfirst=1\r\nsecond=2\r\n" : profile_text);
   }
 }
 
