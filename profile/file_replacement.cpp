@@ -1,6 +1,5 @@
 #include "profile/file_replacement.h"
 
-#include <optional>
 #include <utility>
 
 #include "platform/held_signals.h"
@@ -57,8 +56,7 @@ ReplaceOutcome locate(FileSystem& fs, std::string path, WhenMissing when_missing
                                                 : because(ReplaceReason::not_a_file);
     }
     if (entry.kind == PathKind::link) {
-      bool absolute = !entry.link_target.empty() && entry.link_target[0] == '/';
-      path = absolute ? entry.link_target : directory + entry.link_target;
+      path = platform::path_from(directory, entry.link_target);
       continue;  // this directory's lock goes with its handle
     }
     target.directory = std::move(lock.value);
