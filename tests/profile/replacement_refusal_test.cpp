@@ -104,8 +104,8 @@ TEST(ReplacementRefusals, WritersThatCannotTakeTheLockAllRefuseAndLoseNothing) {
     ASSERT_EQ(chown(path.c_str(), writer_uid, writer_gid), 0);
     std::vector<pid_t> writers;
     for (int i = 0; i < 40; ++i)
-      writers.push_back(start(as_writer({"write", path, "S", "key" + std::to_string(i),
-                                         "v" + std::to_string(i)})));
+      writers.push_back(start(as_writer({"write", path, "S", std::string("key").append(std::to_string(i)),
+                                         std::string("v").append(std::to_string(i))})));
     int succeeded = 0;
     std::string text;
     std::vector<int> statuses;
