@@ -66,7 +66,8 @@ void ReadLastSection(benchmark::State& state) {
   const std::string& path = profile_path();
   char value[8192];
   for (auto _ : state) {
-    auto length = quill::profile::get_string("Last", "beta", "", value, sizeof value, path.c_str());
+    auto length = quill::profile::get_string(quill::platform::host_file_system(), "Last", "beta", "",
+                                             value, sizeof value, path.c_str());
     benchmark::DoNotOptimize(length);
   }
   state.SetBytesProcessed(state.iterations() * file_size(path));
