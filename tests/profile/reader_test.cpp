@@ -1322,3 +1322,118 @@ TEST(ReaderScanner, ReadsGoThroughTheFileSystemHandedIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Whole sections, streamed -----------------------------------------------
+
+// Collects what stream_section gives as "name=value" lines.
+class SectionText : public quill::profile::SectionSink {
+ public:
+  void begin_entry(std::string_view name) override {
+    text.append(name);
+    text += '=';
+  }
+  void put_value(std::string_view run) override { text.append(run); }
+  void end_entry() override { text += '\n'; }
+  std::string text;
+};
+
+struct SectionCase {
+  const char* what;
+  std::string file;
+  const char* section;
+  std::string entries;
+  bool result;
+};
+
+std::vector<SectionCase> section_cases() {
+  const std::string long_value = repeat('v', 8190) + "[x]" + repeat('w', 20000 - 8193);
+  return {
+      {"keys in file order", "[s]\r\na=1\r\nb=2\r\n[t]\r\nc=3\r\n", "S", "a=1\nb=2\n", true},
+      {"a repeated key shows its first value", "[s]\r\nk=1\r\nj=2\r\nk=3\r\n", "s",
+       "k=1\nj=2\nk=1\n", true},
+      {"names compare ignoring case", "[s]\r\nA=1\r\na=2\r\n", "s", "A=1\na=1\n", true},
+      {"an empty first value settles the name", "[s]\r\nk=\r\nk=5\r\n", "s", "k=\nk=\n", true},
+      {"a bare key before settles the name", "[s]\r\nsize\r\nsize=4\r\n", "s", "size=\n", true},
+      {"leading blanks dropped, the rest kept", "[s]\r\nk= \t 4 ;x \r\n", "s", "k=4 ;x \n", true},
+      {"comments and indented lines are no keys", "[s]\r\n;a=1\r\n b=2\r\n\r\nc=3\r\n", "s",
+       "c=3\n", true},
+      {"an empty name gives no entry but counts", "[s]\r\n=x\r\n", "s", "", true},
+      {"a section without key lines", "[s]\r\nbare\r\n[t]\r\nk=1\r\n", "s", "", false},
+      {"a missing section", "[s]\r\nk=1\r\n", "t", "", false},
+      {"only the first section of the name", "[s]\r\nk=1\r\n[s]\r\nj=2\r\n", "s", "k=1\n", true},
+      {"LF line ends", "[s]\na=1\nb=2\n", "s", "a=1\nb=2\n", true},
+      {"mixed line ends", "[s]\r\na=1\nb=2\r\n", "s", "a=1\nb=2\n", true},
+      {"a byte-order mark before the header", "\xEF\xBB\xBF[s]\r\na=1\r\n", "s", "a=1\n", true},
+      {"a value of 20000 bytes with a [ past byte 8191, whole",
+       "[s]\r\nk=" + long_value + "\r\nj=2\r\n", "s", "k=" + long_value + "\nj=2\n", true},
+      {"a repeat of the long value, whole", "[s]\r\nk=" + long_value + "\r\nk=\r\n", "s",
+       "k=" + long_value + "\nk=" + long_value + "\n", true},
+      {"a key past byte 8191 of a line is part of its name",
+       "[s]\r\n" + repeat('n', 8191) + "k=1\r\n", "s", repeat('n', 8191) + "k=1\n", true},
+  };
+}
+
+TEST(ReaderSection, OnePassGivesEveryKeyWithItsLookedUpValue) {
+  for (const SectionCase& c : section_cases()) {
+    SCOPED_TRACE(c.what);
+    ProfileFile file(c.file);
+    SectionText out;
+    EXPECT_EQ(quill::profile::stream_section(host_file_system(), file.path(), c.section, out),
+              c.result);
+    EXPECT_EQ(printable(out.text), printable(c.entries));
+    EXPECT_EQ(out.text.size(), c.entries.size());
+  }
+}
+
+TEST(ReaderSection, AgreesWithLookingUpEveryListedKey) {
+  // On random profiles, the one pass gives what listing the keys and then
+  // looking each up gives.
+  RandomProfile profile(21, 512 * 1024);
+  TempDir dir;
+  const std::string path = dir.file("random.ini");
+  write_file(path, profile.text());
+  ReferenceProfile reference(profile.text());
+  std::size_t entries = 0;
+  for (const std::string& section : reference.sections()) {
+    if (section.empty() || section.find('\0') != std::string::npos) continue;
+    std::string expected;
+    for (const std::string& key : reference.keys(section)) {
+      if (key.empty()) continue;
+      expected += key + "=" + reference.value(section, key).value_or("") + "\n";
+      ++entries;
+    }
+    SectionText out;
+    quill::profile::stream_section(host_file_system(), path.c_str(), section.c_str(), out);
+    ASSERT_EQ(printable(out.text), printable(expected)) << "section " << printable(section);
+  }
+  EXPECT_GT(entries, 100u);
+}
+
+TEST(ReaderSection, WorksOnAPipe) {
+  PipeFeeder feeder({"[s]\r\nk=1\r", "\nj=", "2\r\nk=3\r\n[t]\r\n"});
+  feeder.through_dev_fd([](const std::string& path) {
+    SectionText out;
+    EXPECT_TRUE(quill::profile::stream_section(host_file_system(), path.c_str(), "s", out));
+    EXPECT_EQ(out.text, "k=1\nj=2\nk=1\n");
+  });
+}
+
+// --- Counts in 16 bits ------------------------------------------------------
+
+TEST(ReaderCounts, CountsBeyond16BitsSaturate) {
+  std::string many;
+  for (int i = 0; i < 40000; ++i) many += "[s]\n";
+  ProfileFile file(many);
+  char buffer[8];
+  EXPECT_EQ(profile_list_sections(buffer, sizeof buffer, file.path()), 32767);
+  // A default longer than 32767 bytes: its length saturates too.
+  ProfileFile empty("");
+  const std::string long_default(40000, 'd');
+  EXPECT_EQ(profile_get_string("s", "k", long_default.c_str(), buffer, sizeof buffer, empty.path()),
+            32767);
+  EXPECT_STREQ(buffer, "ddddddd");
+}
+
+}  // namespace
