@@ -119,6 +119,13 @@ class PosixFileSystem final : public FileSystem {
     return static_cast<long>(n);
   }
 
+  long read_at(FileHandle file, long long offset, char* buffer, std::size_t size) override {
+    ssize_t n;
+    do n = ::pread(fd_of(file), buffer, size, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
+  }
+
   long long regular_size(FileHandle file) override {
     struct stat st;
     if (::fstat(fd_of(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -29,11 +29,12 @@ LineScanner::~LineScanner() {
 bool LineScanner::open(const char* path) {
   if (file_.valid()) fs_.close(file_);
   file_ = fs_.open_read(path);
-  at_ = limit_ = end_ = 0;
+  at_ = limit_ = end_ = buffer_start_ = 0;
   failed_ = false;
   line_start_ = true;
   eof_ = !file_.valid();
   if (eof_) return false;
+  rereadable_ = fs_.regular_size(file_) > 0;
   while (end_ < byte_order_mark_size && refill()) {
   }
   if (end_ >= byte_order_mark_size &&
@@ -53,6 +54,7 @@ bool LineScanner::refill() {
   std::size_t before = limit_ - at_;
   if (at_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + at_, end_ - at_);
+    buffer_start_ += static_cast<long long>(at_);
     end_ -= at_;
     limit_ -= at_;
     at_ = 0;
@@ -101,6 +103,11 @@ bool LineScanner::next_header() {
       line_start_ = false;
     }
   }
+}
+
+long LineScanner::read_again(long long offset, std::size_t size) {
+  if (!reread_buffer_) reread_buffer_.reset(new char[reread_size]);
+  return fs_.read_at(file_, offset, reread_buffer_.get(), size);
 }
 
 int LineScanner::first_byte() {

@@ -49,7 +49,18 @@ class LineScanner {
   template <typename Sink>
   bool take_until(char stop, Sink&& sink);
 
+  // The file offset of the next byte to consume.
+  long long offset() const { return buffer_start_ + static_cast<long long>(at_); }
+  // True when text already consumed can be read again (a regular file).
+  bool can_reread() const { return rereadable_; }
+  // Hands the text of the bytes from offset from up to offset to (no LF or
+  // NUL among them) to sink again, CRs dropped; false on a read error.
+  template <typename Sink>
+  bool reread(long long from, long long to, Sink&& sink);
+
  private:
+  static constexpr std::size_t reread_size = 64 * 1024;
+  long read_again(long long offset, std::size_t size);  // into reread_buffer_
   bool refill();  // more bytes behind at_; false when none came
   bool at_end() { return at_ == limit_ && !refill(); }
   void set_limit();
@@ -60,6 +71,9 @@ class LineScanner {
   std::size_t at_ = 0;     // next byte to consume
   std::size_t limit_ = 0;  // end of what may be consumed now
   std::size_t end_ = 0;    // bytes in the buffer
+  long long buffer_start_ = 0;  // file offset of buffer_[0]
+  std::unique_ptr<char[]> reread_buffer_;
+  bool rereadable_ = false;
   bool eof_ = true;
   bool failed_ = false;
   // Everything consumed since the last LF (or the start) was CR bytes.
@@ -105,6 +119,27 @@ bool LineScanner::take_until(char stop, Sink&& sink) {
     }
     if (line_ends) return false;
   }
+}
+
+template <typename Sink>
+bool LineScanner::reread(long long from, long long to, Sink&& sink) {
+  while (from < to) {
+    std::size_t want = to - from < static_cast<long long>(reread_size)
+                           ? static_cast<std::size_t>(to - from)
+                           : reread_size;
+    long n = read_again(from, want);
+    if (n <= 0) return false;
+    const char* p = reread_buffer_.get();
+    const char* end = p + n;
+    while (p < end) {
+      const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+      const char* run_end = cr ? static_cast<const char*>(cr) : end;
+      if (run_end > p) sink(std::string_view(p, static_cast<std::size_t>(run_end - p)));
+      p = cr ? run_end + 1 : end;
+    }
+    from += n;
+  }
+  return true;
 }
 
 }  // namespace quill::profile

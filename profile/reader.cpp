@@ -166,8 +166,16 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
   LineScanner in(fs);
   if (!file || !in.open(file) || !present(section) || !find_section(in, section)) return false;
   in.skip_line();
-  // The first value of every name seen so far, for the name's later lines.
-  std::unordered_map<std::string, std::string> first_values;
+  // The first value of every name seen so far, for the name's later lines:
+  // where the file can be read again, where it lies in the file; else its
+  // text.
+  struct FirstValue {
+    long long from = 0;
+    long long to = 0;
+    std::string text;
+  };
+  std::unordered_map<std::string, FirstValue> first_values;
+  const bool keep_ranges = in.can_reread();
   bool any_key = false;
   std::string name;
   for (;;) {
@@ -189,16 +197,20 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
     }
     auto [seen, is_new] = first_values.try_emplace(folded(name));
     out.begin_entry(name);
+    FirstValue& first = seen->second;
     if (is_new) {
       if (value_follows(in)) {
-        std::string& keep = seen->second;
+        first.from = in.offset();
         in.take_until('\n', [&](std::string_view run) {
           out.put_value(run);
-          keep.append(run);
+          if (!keep_ranges) first.text.append(run);
         });
+        first.to = in.offset();
       }
-    } else if (!seen->second.empty()) {
-      out.put_value(seen->second);
+    } else if (keep_ranges) {
+      in.reread(first.from, first.to, [&](std::string_view run) { out.put_value(run); });
+    } else if (!first.text.empty()) {
+      out.put_value(first.text);
     }
     out.end_entry();
     in.skip_line();

@@ -48,8 +48,10 @@ bool stream_value(platform::FileSystem& fs, const char* file, const char* sectio
 // line of the section that holds the name settles it, so a repeated key
 // shows its first value again, and a bare key line or an empty value gives
 // an empty one. Key lines with an empty name give no entry. One pass, so a
-// pipe works too; the first values of the names seen are kept for their
-// repeats. True when the section holds at least one key line.
+// pipe works too. The names seen are kept; a repeated name's first value is
+// read again from the file where it can be (a regular file), so values of
+// any length pass in constant memory, and is kept from its first line where
+// it cannot (a pipe). True when the section holds at least one key line.
 bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
                     SectionSink& out);
 

@@ -32,6 +32,11 @@ long FaultyFileSystem::read(FileHandle file, char* buffer, std::size_t size) {
   return host_.read(file, buffer, size);
 }
 
+long FaultyFileSystem::read_at(FileHandle file, long long offset, char* buffer, std::size_t size) {
+  if (fails("read_at")) return -1;
+  return host_.read_at(file, offset, buffer, size);
+}
+
 long long FaultyFileSystem::regular_size(FileHandle file) {
   if (refuse_views) return -1;
   return host_.regular_size(file);

@@ -26,6 +26,7 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::FileFacts inspect(const std::string& path) override;
   platform::FileHandle open_read(const std::string& path) override;
   long read(platform::FileHandle file, char* buffer, std::size_t size) override;
+  long read_at(platform::FileHandle file, long long offset, char* buffer, std::size_t size) override;
   long long regular_size(platform::FileHandle file) override;
   platform::FileView map_view(platform::FileHandle file, long long offset, std::size_t size) override;
   bool view_intact(const platform::FileView& view) override;
