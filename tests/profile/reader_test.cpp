@@ -645,18 +645,18 @@ class ReferenceProfile {
       std::size_t lf = text.find('\n', i);
       if (lf == std::string::npos) lf = text.size();
       std::string line = text.substr(i, lf - i);
-      raw_pieces_.push_back(line);
-      pieces_.push_back(line.substr(0, line.find('\0')));
+      raw_lines_.push_back(line);
+      lines_.push_back(line.substr(0, line.find('\0')));
       i = lf + 1;
     }
   }
 
   // The lines, NULs included.
-  const std::vector<std::string>& raw_pieces() const { return raw_pieces_; }
+  const std::vector<std::string>& raw_lines() const { return raw_lines_; }
 
   std::optional<std::string> value(const std::string& section, const std::string& key) const {
     bool found = false;
-    for (const std::string& p : pieces_) {
+    for (const std::string& p : lines_) {
       char first = p.empty() ? '\0' : p[0];
       if (first == ';' || is_space(first)) continue;
       if (!found) {
@@ -678,7 +678,7 @@ class ReferenceProfile {
   std::vector<std::string> keys(const std::string& section) const {
     std::vector<std::string> names;
     bool found = false;
-    for (const std::string& p : pieces_) {
+    for (const std::string& p : lines_) {
       char first = p.empty() ? '\0' : p[0];
       if (first == ';' || is_space(first)) continue;
       if (!found) {
@@ -694,7 +694,7 @@ class ReferenceProfile {
 
   std::vector<std::string> sections() const {
     std::vector<std::string> names;
-    for (const std::string& p : pieces_)
+    for (const std::string& p : lines_)
       if (!p.empty() && p[0] == '[') names.push_back(p.substr(1, p.find(']', 1) - 1));
     return names;
   }
@@ -712,8 +712,8 @@ class ReferenceProfile {
     return true;
   }
 
-  std::vector<std::string> raw_pieces_;  // the lines
-  std::vector<std::string> pieces_;      // each line cut at its first NUL
+  std::vector<std::string> raw_lines_;
+  std::vector<std::string> lines_;  // each cut at its first NUL
 };
 
 // Splits a list (names each followed by NUL) of count bytes into its names.
@@ -752,7 +752,7 @@ std::string bounded_key_list(const std::vector<std::string>& names, std::size_t 
 
 // Builds a random profile of about target bytes, with an awkward construct
 // on every multiple of 32 KiB: so on every boundary of the stream's read
-// blocks and file windows (their sizes are multiples of 32 KiB), and on the
+// blocks (their size is a multiple of 32 KiB), and on the
 // chunk ends a test feeds into a pipe.
 class RandomProfile {
  public:
@@ -832,7 +832,8 @@ class RandomProfile {
       case 4: return line_end();
       case 5: return key_name() + line_end();  // a bare key
       case 6: {
-        // A long line whose later pieces may start with a header or a key.
+        // A long line with a header or a key where an 8191-byte piece would end:
+        // text of the same line.
         std::size_t pieces = 1 + pick(3);
         std::size_t length = pieces * 8191 + pick(5) - 2;
         std::string line(length, 'x');
@@ -849,7 +850,7 @@ class RandomProfile {
   }
 
   // Pads with a comment so that a construct straddles boundary at a chosen
-  // byte: a header, a CR LF, a run of CRs, or a piece boundary.
+  // byte: a header, a CR LF, a run of CRs, or the 8191st byte of a long line.
   void place_on_boundary(std::size_t boundary) {
     std::string name = numbered("edge", edge_sections_.size());
     std::string construct;
@@ -867,12 +868,12 @@ class RandomProfile {
         construct = "[" + name + "]\r\r\r\r\nk1=o\r\r\rne\r\r\r\r\nk2=two\r\n";
         split = construct.find("k1") - 1 - pick(4);
         break;
-      case 3: {  // a header at a piece boundary on the block boundary
+      case 3: {  // a [ at byte 8191 of a line, on the block boundary
         construct = repeat('y', 8191) + "[" + name + "]\r\nk1=one\r\n";
         split = 8191 - 1 + pick(3);
         break;
       }
-      default: {  // a key at a piece boundary, CRs inside the long line
+      default: {  // a key at byte 8191 of a line, CRs inside the long line
         std::string longline = repeat('y', 8191);
         longline.insert(4000, "\r\r");
         construct = "[" + name + "]\r\n" + longline + "k1=one\r\nk2=two\r\n";
@@ -1024,7 +1025,7 @@ std::string bounded_section_list(const std::vector<std::string>& names, std::siz
 
 TEST(ReaderSmallFiles, DenseOddBytesAgreeWithAPlainReader) {
   // Many small files drawn from the bytes that matter, now and then with a
-  // run that reaches a piece boundary.
+  // run past byte 8191 of a line.
   static const char alphabet[] = "[]=; \t\r\n\x1A\0aAbB";
   std::mt19937 rng(2024);
   TempDir dir;
@@ -1037,6 +1038,7 @@ TEST(ReaderSmallFiles, DenseOddBytesAgreeWithAPlainReader) {
       bytes += alphabet[rng() % (sizeof alphabet - 1)];
       if (rng() % 400 == 0) bytes.append(8189 + rng() % 4, 'x');
     }
+    if (rng() % 8 == 0) bytes.insert(0, "\xEF\xBB\xBF");  // now and then a byte-order mark
     write_file(path, bytes);
     SCOPED_TRACE(printable(bytes));
     ReferenceProfile reference(bytes);
@@ -1219,7 +1221,7 @@ class ShortReads : public quill::test::FaultyFileSystem {
 
 void expect_same_lines(quill::profile::LineScanner& in, const ReferenceProfile& reference,
                        unsigned seed) {
-  const std::vector<std::string>& lines = reference.raw_pieces();
+  const std::vector<std::string>& lines = reference.raw_lines();
   std::mt19937 rng(seed);
   std::size_t next = 0;  // the reference line the scanner should show next
   std::size_t skips = 0;
