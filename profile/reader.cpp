@@ -208,7 +208,11 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
         first.to = in.offset();
       }
     } else if (keep_ranges) {
-      in.reread(first.from, first.to, [&](std::string_view run) { out.put_value(run); });
+      // A read error ends the reading here, as it does anywhere else.
+      if (!in.reread(first.from, first.to, [&](std::string_view run) { out.put_value(run); })) {
+        out.end_entry();
+        break;
+      }
     } else if (!first.text.empty()) {
       out.put_value(first.text);
     }

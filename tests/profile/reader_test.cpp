@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -1436,6 +1437,28 @@ TEST(ReaderCounts, CountsBeyond16BitsSaturate) {
   EXPECT_EQ(profile_get_string("s", "k", long_default.c_str(), buffer, sizeof buffer, empty.path()),
             32767);
   EXPECT_STREQ(buffer, "ddddddd");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderSection, AFirstValueThatCannotBeReadAgainEndsTheListing) {
+  const std::string first_value(100000, 'v');
+  ProfileFile file("[s]\r\nk=" + first_value + "\r\nj=2\r\nk=3\r\nl=4\r\n");
+  // A run without failures shows where the first value is read again.
+  quill::test::FaultyFileSystem counting;
+  SectionText whole;
+  ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole));
+  EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=" + first_value + "\nl=4\n");
+  const std::vector<std::string>& calls = counting.calls();
+  auto reread = std::find(calls.begin(), calls.end(), "read_at");
+  ASSERT_NE(reread, calls.end());
+  quill::test::FaultyFileSystem failing(static_cast<int>(reread - calls.begin()) + 1);
+  SectionText cut;
+  EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut));
+  EXPECT_EQ(failing.failed_call(), "read_at");
+  EXPECT_EQ(cut.text, "k=" + first_value + "\nj=2\nk=\n");
 }
 
 }  // namespace
