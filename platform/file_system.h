@@ -64,6 +64,12 @@ class FileSystem {
   // Creates a new file with a unique name in directory (empty for the
   // current one), exclusively: never through an existing name or link.
   virtual FileHandle create_temporary(const std::string& directory, std::string& path) = 0;
+  // Creates a file for reading and writing in directory (empty for the
+  // current one) that has no name, so it is gone once closed, whatever ends
+  // the process. For intermediate content that never replaces anything.
+  virtual FileHandle create_scratch(const std::string& directory) = 0;
+  // Moves an open file's position back to its first byte.
+  virtual bool rewind(FileHandle file) = 0;
   // Writes all of data, or fails.
   virtual bool write(FileHandle file, const char* data, std::size_t size) = 0;
   // Flushes a file's data to the disk.

@@ -178,6 +178,25 @@ class PosixFileSystem final : public FileSystem {
     return handle_of(fd);
   }
 
+  FileHandle create_scratch(const std::string& directory) override {
+#ifdef O_TMPFILE
+    int fd;
+    do fd = ::open(directory_or_dot(directory).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return handle_of(fd);
+#endif
+    // Without unnamed files: a unique name, removed at once.
+    std::string path;
+    FileHandle file = create_temporary(directory, path);
+    if (file.valid() && ::unlink(path.c_str()) != 0) {
+      ::close(fd_of(file));
+      return {};
+    }
+    return file;
+  }
+
+  bool rewind(FileHandle file) override { return ::lseek(fd_of(file), 0, SEEK_SET) == 0; }
+
   bool write(FileHandle file, const char* data, std::size_t size) override {
     while (size > 0) {
       ssize_t n = ::write(fd_of(file), data, size);

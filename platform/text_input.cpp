@@ -71,9 +71,11 @@ TextInput::TextInput(FileSystem& fs) : fs_(fs), buffer_(new char[block_size]) {}
 
 TextInput::~TextInput() { close(); }
 
-bool TextInput::open(const std::string& path) {
+bool TextInput::open(const std::string& path) { return adopt(fs_.open_read(path)); }
+
+bool TextInput::adopt(FileHandle file) {
   close();
-  file_ = fs_.open_read(path);
+  file_ = file;
   begin_ = end_ = limit_ = piece_offset_ = 0;
   eof_ = failed_ = false;
   data_ = buffer_.get();

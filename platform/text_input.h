@@ -33,6 +33,9 @@ class TextInput {
 
   // Opens a file (or pipe) for reading; false when it can't be opened.
   bool open(const std::string& path);
+  // Reads an open file from its current position; the input owns it from
+  // now on and closes it. False for an invalid handle.
+  bool adopt(FileHandle file);
   void close();
   bool is_open() const { return file_.valid(); }
   // True once a read has failed; the failure also ends the input.

@@ -51,6 +51,13 @@ FileHandle FaultyFileSystem::create_temporary(const std::string& directory, std:
   return host_.create_temporary(directory, path);
 }
 
+FileHandle FaultyFileSystem::create_scratch(const std::string& directory) {
+  if (fails("create_scratch")) return {};
+  return host_.create_scratch(directory);
+}
+
+bool FaultyFileSystem::rewind(FileHandle file) { return !fails("rewind") && host_.rewind(file); }
+
 bool FaultyFileSystem::write(FileHandle file, const char* data, std::size_t size) {
   return !fails("write") && host_.write(file, data, size);
 }
