@@ -66,6 +66,9 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source) {
     if (equals != std::string_view::npos) current->keys.emplace_back(span);
     current->settled.try_emplace(folded(span), std::string(value_of(text)));
   }
+  // A source that could not be read to its end gives no plan: a merge of
+  // part of it would report success for what it left out.
+  if (in.failed()) return plan;
   plan.header_count = headers.size();
 
   for (const Header& header : headers) {
