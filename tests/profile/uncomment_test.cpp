@@ -117,6 +117,23 @@ TEST(Uncomment, LongCommentedLinesAreDecidedOnTheWholeValue) {
   }
 }
 
+TEST(Uncomment, LongCommentedKeysAreDecidedOnTheWholeName) {
+  std::string key(70000, 'k');
+  std::string shorter = key.substr(1);
+  for (const std::string& wanted : {key, shorter}) {
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    std::string before = "[P]\r\n;" + key + "=1\r\n;" + key + "\r\n";
+    write_file(path, before);
+    std::int16_t result = profile::write_profile(platform::host_file_system(), mode_uncomment_key,
+                                                 "P", wanted.c_str(), nullptr, path.c_str());
+    bool same = wanted == key;
+    EXPECT_EQ(result, same ? 1 : 0);
+    // The bare ";key" line is no key line and stays either way.
+    EXPECT_EQ(read_file(path) == "[P]\r\n" + key + "=1\r\n;" + key + "\r\n", same);
+  }
+}
+
 TEST(Uncomment, UndoesACommentOfTheKey) {
   const std::string before =
       "; head\r\n[A]\r\nx=1\r\n\r\nX = 2\r\nx=3;c\r\ny=4\r\n\r\n[B]\r\nx=5\r\n";
