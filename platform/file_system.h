@@ -70,6 +70,8 @@ class FileSystem {
   virtual FileHandle create_scratch(const std::string& directory) = 0;
   // Moves an open file's position back to its first byte.
   virtual bool rewind(FileHandle file) = 0;
+  // Cuts an open file off at its current position.
+  virtual bool cut_at_position(FileHandle file) = 0;
   // Writes all of data, or fails.
   virtual bool write(FileHandle file, const char* data, std::size_t size) = 0;
   // Flushes a file's data to the disk.

@@ -197,6 +197,11 @@ class PosixFileSystem final : public FileSystem {
 
   bool rewind(FileHandle file) override { return ::lseek(fd_of(file), 0, SEEK_SET) == 0; }
 
+  bool cut_at_position(FileHandle file) override {
+    off_t at = ::lseek(fd_of(file), 0, SEEK_CUR);
+    return at >= 0 && ::ftruncate(fd_of(file), at) == 0;
+  }
+
   bool write(FileHandle file, const char* data, std::size_t size) override {
     while (size > 0) {
       ssize_t n = ::write(fd_of(file), data, size);

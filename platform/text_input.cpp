@@ -113,6 +113,13 @@ void TextInput::close() {
   file_ = FileHandle{};
 }
 
+FileHandle TextInput::release() {
+  release_view();
+  FileHandle file = file_;
+  file_ = FileHandle{};
+  return file;
+}
+
 bool TextInput::failed() {
   if (view_.data && !fs_.view_intact(view_)) failed_ = true;
   return failed_;

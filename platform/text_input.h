@@ -37,6 +37,8 @@ class TextInput {
   // now on and closes it. False for an invalid handle.
   bool adopt(FileHandle file);
   void close();
+  // Stops reading and hands the open file back to the caller, unclosed.
+  FileHandle release();
   bool is_open() const { return file_.valid(); }
   // True once a read has failed; the failure also ends the input.
   bool failed();

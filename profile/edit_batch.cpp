@@ -68,7 +68,13 @@ class ScratchFile {
     handle_ = fs_.create_scratch(directory);
     return handle_.valid();
   }
+  bool valid() const { return handle_.valid(); }
   FileHandle handle() const { return handle_; }
+  // Takes over an open scratch file (none when invalid).
+  void take(FileHandle file) {
+    if (handle_.valid()) fs_.close(handle_);
+    handle_ = file;
+  }
   FileHandle release() {
     FileHandle h = handle_;
     handle_ = {};
@@ -86,8 +92,8 @@ const char* text_or_null(const std::optional<std::string>& text) {
 
 // Runs the edits one after the other. Every edit but the last writes into
 // an unnamed scratch file, which the next one reads; the last writes the
-// new file itself. So at most two intermediate texts exist at once, and none
-// outlives the run.
+// new file itself. Two scratch files take turns, so at most two intermediate
+// texts exist at once, and none outlives the run.
 class Chain {
  public:
   Chain(FileSystem& fs, const std::vector<Edit>& edits, std::string scratch_directory)
@@ -95,7 +101,8 @@ class Chain {
 
   NewContent run(TextInput* old, TextOutput& final_out) {
     TextInput* current = old;  // the text so far; null while the profile is missing
-    std::unique_ptr<TextInput> held;  // owns current when it is a scratch file
+    std::unique_ptr<TextInput> held;  // reads current when it is a scratch file
+    ScratchFile spare(fs_);           // the scratch file the next edit writes
     for (std::size_t i = 0; i < edits_.size(); ++i) {
       const Edit& edit = edits_[i];
       bool last = i + 1 == edits_.size();
@@ -110,12 +117,12 @@ class Chain {
         continue;
       }
 
-      ScratchFile scratch(fs_);
       std::optional<TextOutput> scratch_out;
       TextOutput* out = &final_out;
       if (!last) {
-        if (!scratch.create(scratch_directory_)) return host_failed();
-        scratch_out.emplace(fs_, scratch.handle());
+        if (!spare.valid() && !spare.create(scratch_directory_)) return host_failed();
+        if (!fs_.rewind(spare.handle())) return host_failed();
+        scratch_out.emplace(fs_, spare.handle());
         out = &*scratch_out;
       }
 
@@ -131,11 +138,16 @@ class Chain {
       if (result == 0) return edit_failed(i);
       if (last) return NewContent::written;
 
-      if (!scratch_out->flush() || !fs_.rewind(scratch.handle())) return host_failed();
+      // The text just written is read next; the one just read is
+      // overwritten after that, so its pages are used again.
+      if (!scratch_out->flush() || !fs_.cut_at_position(spare.handle()) ||
+          !fs_.rewind(spare.handle()))
+        return host_failed();
       scratch_out.reset();
-      auto next = std::make_unique<TextInput>(fs_);
-      next->adopt(scratch.release());
-      held = std::move(next);  // the previous scratch file is closed and gone
+      FileHandle read_before = held ? held->release() : FileHandle{};
+      if (!held) held = std::make_unique<TextInput>(fs_);
+      held->adopt(spare.release());
+      spare.take(read_before);
       current = held.get();
     }
     return NewContent::unchanged;  // an empty batch

@@ -58,6 +58,10 @@ FileHandle FaultyFileSystem::create_scratch(const std::string& directory) {
 
 bool FaultyFileSystem::rewind(FileHandle file) { return !fails("rewind") && host_.rewind(file); }
 
+bool FaultyFileSystem::cut_at_position(FileHandle file) {
+  return !fails("cut_at_position") && host_.cut_at_position(file);
+}
+
 bool FaultyFileSystem::write(FileHandle file, const char* data, std::size_t size) {
   return !fails("write") && host_.write(file, data, size);
 }

@@ -33,6 +33,7 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::FileHandle create_temporary(const std::string& directory, std::string& path) override;
   platform::FileHandle create_scratch(const std::string& directory) override;
   bool rewind(platform::FileHandle file) override;
+  bool cut_at_position(platform::FileHandle file) override;
   bool write(platform::FileHandle file, const char* data, std::size_t size) override;
   bool sync(platform::FileHandle file) override;
   bool copy_attributes(platform::FileHandle file, const platform::FileFacts& from) override;
