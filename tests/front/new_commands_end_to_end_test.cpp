@@ -3,6 +3,7 @@
 // bytes afterwards. apply is held against the same commands run one by one.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -350,6 +351,22 @@ TEST(Apply, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   for (const std::string& name : names_in(dir.path()))
     EXPECT_TRUE(name == "p.ini" || name == "s.txt" || name == "reference.ini" || name.rfind("QL", 0) == 0)
         << name;
+}
+
+// A merge whose target can't be replaced reports 0 now, and writes nothing.
+TEST(Merge, TargetThatCannotBeReplacedGivesZero) {
+  TempDir dir;
+  std::string source = dir.file("source.ini");
+  write_file(source, "[A]\r\nx=1\r\n");
+  std::string target = dir.file("target");
+  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+  ProgramRun run = run_quill({"merge", target, source});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"source.ini", "target"}));
+  EXPECT_TRUE(names_in(target).empty());
+  // A source without a value to copy still reports its headers, as before.
+  write_file(source, "[A]\r\nx=\r\n");
+  EXPECT_EQ(run_quill({"merge", target, source}).status, 1);
 }
 
 }  // namespace
