@@ -99,6 +99,17 @@ class FileSystem {
   // Creates a new file for writing in directory, never through an existing
   // name or link: unnamed where the host can, else under a fresh name.
   virtual HostResult<NewFile> create_file(const FileHandle& directory) = 0;
+
+  // --- Scratch files ---
+  // Creates a file for reading and writing in directory (empty for the
+  // current one) that has no name, so it is gone once closed, whatever ends
+  // the process. For intermediate content that never replaces anything.
+  virtual HostResult<FileHandle> create_scratch(const std::string& directory) = 0;
+  // Moves an open file's position back to its first byte.
+  virtual HostError rewind(const FileHandle& file) = 0;
+  // Cuts an open file off at its current position.
+  virtual HostError cut_at_position(const FileHandle& file) = 0;
+
   // Writes all of data, or fails.
   virtual HostError write(const FileHandle& file, const char* data, std::size_t size) = 0;
   // Flushes a file's data to the disk.

@@ -301,6 +301,49 @@ class PosixFileSystem final : public FileSystem {
     return {NewFile{}, HostError::exists};
   }
 
+  HostResult<FileHandle> create_scratch(const std::string& directory) override {
+#ifdef O_PATH
+    constexpr int directory_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    int dir = retry_interrupted(
+        [&] { return ::open(directory_or_dot(directory).c_str(), directory_flags); });
+    if (dir < 0) return failure<FileHandle>();
+    FileHandle dir_handle(dir);
+#ifdef O_TMPFILE
+    int fd = retry_interrupted(
+        [&] { return ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+    if (fd >= 0) return {FileHandle(fd), HostError::none};
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure<FileHandle>();
+#endif
+    // Without unnamed files: a fresh name, removed at once.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = temporary_name();
+      int named = retry_interrupted([&] {
+        return ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+      });
+      if (named >= 0) {
+        FileHandle file(named);
+        if (::unlinkat(dir, name.c_str(), 0) != 0) return failure<FileHandle>();
+        return {std::move(file), HostError::none};
+      }
+      if (errno != EEXIST) return failure<FileHandle>();
+    }
+    return {FileHandle{}, HostError::exists};
+  }
+
+  HostError rewind(const FileHandle& file) override {
+    return ::lseek(fd_of(file), 0, SEEK_SET) == 0 ? HostError::none : last_error();
+  }
+
+  HostError cut_at_position(const FileHandle& file) override {
+    off_t at = ::lseek(fd_of(file), 0, SEEK_CUR);
+    if (at < 0) return last_error();
+    return outcome(retry_interrupted([&] { return ::ftruncate(fd_of(file), at); }));
+  }
+
   HostError write(const FileHandle& file, const char* data, std::size_t size) override {
     while (size > 0) {
       ssize_t n = retry_interrupted([&] { return ::write(fd_of(file), data, size); });

@@ -114,6 +114,11 @@ void TextInput::close() {
   file_ = FileHandle{};
 }
 
+FileHandle TextInput::release() {
+  release_view();
+  return std::move(file_);
+}
+
 bool TextInput::failed() {
   if (view_.data && !fs_.view_intact(view_)) failed_ = true;
   return failed_;

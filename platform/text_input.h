@@ -36,6 +36,8 @@ class TextInput {
   // Reads an already open file, which it then owns; false when invalid.
   bool open(FileHandle file);
   void close();
+  // Stops reading and hands the open file back to the caller, unclosed.
+  FileHandle release();
   bool is_open() const { return file_.valid(); }
   // True once a read has failed; the failure also ends the input.
   bool failed();

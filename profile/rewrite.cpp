@@ -45,7 +45,11 @@ class Rewriter : private TextInput::LineTest {
         head_want_(std::min<std::size_t>(TextInput::max_head,
                                          std::max<std::size_t>(4096, section_.size() + key_.size() +
                                                                          value_.size() + 64))) {
-    outcome_.result_count = value ? saturated_count(value_.size()) : 1;
+    // The uncomment modes count the lines they change, from none.
+    if (is_uncomment_mode(mode))
+      outcome_.result_count = 0;
+    else
+      outcome_.result_count = value ? saturated_count(value_.size()) : 1;
   }
 
   RewriteOutcome run() {
@@ -133,6 +137,7 @@ class Rewriter : private TextInput::LineTest {
       return text[0] == '[' && name.find(']') == std::string_view::npos &&
              starts_ignoring_case(section_, name);
     }
+    if (text[0] == ';' && is_uncomment_mode(mode_)) return commented_needs_whole_line(text.substr(1));
     if (text[0] == ';' || text[0] == '[' || is_engine_blank(head.text) || mode_ == mode_blind ||
         mode_ == mode_delete_section)
       return false;
@@ -144,6 +149,31 @@ class Rewriter : private TextInput::LineTest {
     if (mode_ == mode_pair || mode_ == mode_delete_pair || mode_ == mode_comment_pair)
       return starts_ignoring_case(value_, text.substr(from));
     return false;
+  }
+
+  // Whether the head of a ";" line is too short to tell if it comments out
+  // a key line of the key (and, for a pair, its value).
+  bool commented_needs_whole_line(std::string_view rest) const {
+    if (rest.empty() || !is_key_line_start(rest[0])) return false;
+    std::size_t equals = rest.find('=');
+    if (equals == std::string_view::npos) return starts_ignoring_case(key_, rest);
+    if (mode_ != mode_uncomment_pair || !match_name(rest, key_, '=')) return false;
+    return starts_ignoring_case(value_, rest.substr(old_value_offset(rest)));
+  }
+
+  // A line begun by this byte may be a key line: not a comment, header or
+  // indented line.
+  static bool is_key_line_start(char c) { return c != ';' && c != '[' && !is_profile_space(c); }
+
+  // A ";" directly followed by a key line of the key (and, in the pair mode,
+  // with an equal value): the form a comment of the key leaves.
+  bool comments_out_key(const TextInput::LineHead& head, std::string_view text) const {
+    std::string_view rest = text.substr(1);
+    if (rest.empty() || !is_key_line_start(rest[0])) return false;
+    if (rest.find('=') == std::string_view::npos || !match_name(rest, key_, '=')) return false;
+    if (mode_ != mode_uncomment_pair) return true;
+    return text_complete(head) &&
+           equal_ignoring_ascii_case(rest.substr(old_value_offset(rest)), value_);
   }
 
   // Writes the current line from byte from on (no line end) and consumes it.
@@ -206,6 +236,15 @@ class Rewriter : private TextInput::LineTest {
   void in_target_line(const TextInput::LineHead& head) {
     std::string_view text = text_of(head);
     char first = head.text.empty() ? '\0' : head.text[0];
+    if (first == ';' && is_uncomment_mode(mode_) && comments_out_key(head, text)) {
+      // The line becomes a key line again, so it takes its place after the
+      // blank lines held before it, as any key line does.
+      release_held();
+      copy_current_from(1);
+      out_.end_line();
+      add_to_result(1);
+      return;
+    }
     if (first == ';') return copy_current();
     if (mode_ == mode_blind) {
       write_key_line();

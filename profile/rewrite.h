@@ -21,6 +21,8 @@ enum : std::uint8_t {
   mode_delete_pair = 8,
   mode_comment_pair = 9,
   mode_delete_section = 10,
+  mode_uncomment_key = 11,
+  mode_uncomment_pair = 12,
 };
 
 // The process-wide write mode; mode_plain between calls.
@@ -28,6 +30,10 @@ extern std::uint8_t WriteMode;
 
 // Modes below this one add a key line (and the section) where missing.
 constexpr bool is_adding_mode(std::uint8_t mode) { return mode < mode_comment_key; }
+// Modes that take the ";" from commented-out lines of the key.
+constexpr bool is_uncomment_mode(std::uint8_t mode) {
+  return mode == mode_uncomment_key || mode == mode_uncomment_pair;
+}
 
 struct RewriteOutcome {
   std::int16_t result_count = 0;

@@ -15,6 +15,8 @@ namespace {
 
 bool present(const char* text) { return text && *text; }
 
+}  // namespace
+
 // A missing file gets the section and the key line and nothing else.
 void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
                        const char* key, const char* value) {
@@ -29,20 +31,31 @@ void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char*
   out.end_line();
 }
 
-}  // namespace
-
-std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const char* section,
-                           const char* key, const char* value, const char* file) {
-  if (!present(section) || !present(file)) return 0;
+std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section, const char* key,
+                                         const char* value) {
+  if (!present(section)) return std::nullopt;
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
   else if (mode == mode_plain && !value)
     mode = mode_delete_key;
   // Every mode but the section delete needs a key; the adding and pair modes
   // need a value too. Without them nothing is touched.
-  bool needs_value = is_adding_mode(mode) || mode == mode_delete_pair || mode == mode_comment_pair;
-  if (mode > mode_delete_section || (mode != mode_delete_section && !key) || (needs_value && !value))
-    return 0;
+  bool needs_value = is_adding_mode(mode) || mode == mode_delete_pair ||
+                     mode == mode_comment_pair || mode == mode_uncomment_pair;
+  if (mode > mode_uncomment_pair || (mode != mode_delete_section && !key) || (needs_value && !value))
+    return std::nullopt;
+  return mode;
+}
+
+std::int16_t missing_file_result(std::uint8_t mode) { return is_uncomment_mode(mode) ? 0 : 1; }
+
+std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode,
+                           const char* section, const char* key, const char* value,
+                           const char* file) {
+  if (!present(file)) return 0;
+  std::optional<std::uint8_t> settled = settled_mode(requested_mode, section, key, value);
+  if (!settled) return 0;
+  std::uint8_t mode = *settled;
 
   std::int16_t result = 0;
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
@@ -55,13 +68,15 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const ch
         }
         RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value);
         result = rewritten.result_count;
+        // An uncomment that changed no line leaves the file as it was.
+        if (is_uncomment_mode(mode) && result == 0) return false;
         return rewritten.complete;
       });
   switch (outcome.reason) {
     case ReplaceReason::replaced:
       return result;
     case ReplaceReason::nothing_to_do:
-      return 1;  // nothing to comment or delete
+      return missing_file_result(mode);
     default:
       return 0;
   }
@@ -152,6 +167,15 @@ std::int16_t profile_delete_pair(const char* section, const char* key, const cha
 std::int16_t profile_comment_pair(const char* section, const char* key, const char* value,
                                   const char* file) {
   return write_in_mode(mode_comment_pair, section, key, value, file);
+}
+
+std::int16_t profile_uncomment_key(const char* section, const char* key, const char* file) {
+  return write_in_mode(mode_uncomment_key, section, key, nullptr, file);
+}
+
+std::int16_t profile_uncomment_pair(const char* section, const char* key, const char* value,
+                                    const char* file) {
+  return write_in_mode(mode_uncomment_pair, section, key, value, file);
 }
 
 std::int16_t profile_delete_key(const char* section, const char* key, const char* file) {

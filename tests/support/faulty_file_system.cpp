@@ -58,6 +58,19 @@ HostResult<FileHandle> FaultyFileSystem::open_existing(const FileHandle& directo
                                            [&] { return Base::open_existing(directory, name); });
 }
 
+HostResult<FileHandle> FaultyFileSystem::create_scratch(const std::string& directory) {
+  return result_unless_failing<FileHandle>("create_scratch",
+                                           [&] { return Base::create_scratch(directory); });
+}
+
+HostError FaultyFileSystem::rewind(const FileHandle& file) {
+  return unless_failing("rewind", [&] { return Base::rewind(file); });
+}
+
+HostError FaultyFileSystem::cut_at_position(const FileHandle& file) {
+  return unless_failing("cut_at_position", [&] { return Base::cut_at_position(file); });
+}
+
 HostResult<FileHandle> FaultyFileSystem::duplicate(const FileHandle& file) {
   return result_unless_failing<FileHandle>("duplicate", [&] { return Base::duplicate(file); });
 }

@@ -64,6 +64,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
   platform::HostError remove(const platform::FileHandle& directory,
                              const std::string& name) override;
   platform::HostError sync_directory(const platform::FileHandle& directory) override;
+  platform::HostResult<platform::FileHandle> create_scratch(const std::string& directory) override;
+  platform::HostError rewind(const platform::FileHandle& file) override;
+  platform::HostError cut_at_position(const platform::FileHandle& file) override;
 
  private:
   // Records the call; true when this one is to fail.

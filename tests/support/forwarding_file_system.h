@@ -53,6 +53,15 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::HostResult<platform::NewFile> create_file(const platform::FileHandle& directory) override {
     return target_.create_file(directory);
   }
+  platform::HostResult<platform::FileHandle> create_scratch(const std::string& directory) override {
+    return target_.create_scratch(directory);
+  }
+  platform::HostError rewind(const platform::FileHandle& file) override {
+    return target_.rewind(file);
+  }
+  platform::HostError cut_at_position(const platform::FileHandle& file) override {
+    return target_.cut_at_position(file);
+  }
   platform::HostError write(const platform::FileHandle& file, const char* data,
                             std::size_t size) override {
     return target_.write(file, data, size);
