@@ -47,7 +47,7 @@ void RewriteLastSection(benchmark::State& state) {
   auto& fs = quill::platform::host_file_system();
   const std::string& path = profile_path();
   for (auto _ : state) {
-    quill::platform::TextInput in(fs);
+    quill::profile::RawLineSource in(fs);
     in.open(path);
     std::string temporary;
     quill::platform::FileHandle file = fs.create_temporary(benchmark_directory(), temporary);

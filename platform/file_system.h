@@ -52,6 +52,21 @@ class FileSystem {
   virtual long read(FileHandle file, char* buffer, std::size_t size) = 0;
   // The size of an open regular file, or -1 for a pipe or device.
   virtual long long regular_size(FileHandle file) = 0;
+  // Reads up to size bytes of a regular file from offset on, leaving the
+  // file's position alone: the count, 0 at the end, -1 on an error.
+  virtual long read_at(FileHandle file, long long offset, char* buffer, std::size_t size) {
+    (void)file, (void)offset, (void)buffer, (void)size;
+    return -1;
+  }
+  // Copies up to size bytes of from, starting at offset, to the end of what
+  // has been written to to, inside the host: the count, 0 at the end of
+  // from, -1 on an error, copy_unsupported where the host can't (the caller
+  // copies through its own buffer instead).
+  static constexpr long copy_unsupported = -2;
+  virtual long copy_range(FileHandle from, long long offset, FileHandle to, std::size_t size) {
+    (void)from, (void)offset, (void)to, (void)size;
+    return copy_unsupported;
+  }
   // A read-only view of size bytes of file from offset on; data null when
   // the host can't give one (the caller reads instead). Should the file
   // shrink under the view, the lost bytes read as NULs and the view reports

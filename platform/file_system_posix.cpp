@@ -119,6 +119,31 @@ class PosixFileSystem final : public FileSystem {
     return static_cast<long>(n);
   }
 
+  long read_at(FileHandle file, long long offset, char* buffer, std::size_t size) override {
+    ssize_t n;
+    do n = ::pread(fd_of(file), buffer, size, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
+  }
+
+  long copy_range(FileHandle from, long long offset, FileHandle to, std::size_t size) override {
+#ifdef __linux__
+    off_t in_offset = static_cast<off_t>(offset);
+    ssize_t n;
+    do n = ::copy_file_range(fd_of(from), &in_offset, fd_of(to), nullptr, size, 0);
+    while (n < 0 && errno == EINTR);
+    if (n >= 0) return static_cast<long>(n);
+    // Kernels and file systems without it, or files it can't pair up.
+    if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+        errno == EBADF)
+      return copy_unsupported;
+    return -1;
+#else
+    (void)from, (void)offset, (void)to, (void)size;
+    return copy_unsupported;
+#endif
+  }
+
   long long regular_size(FileHandle file) override {
     struct stat st;
     if (::fstat(fd_of(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

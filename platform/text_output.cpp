@@ -39,6 +39,23 @@ void TextOutput::write_text(std::string_view text) {
   }
 }
 
+long TextOutput::copy_from(FileHandle in, long long offset, std::size_t size) {
+  drain();
+  if (failed_) return -1;
+  std::size_t done = 0;
+  while (done < size) {
+    long n = fs_.copy_range(in, offset + static_cast<long long>(done), file_, size - done);
+    if (n == FileSystem::copy_unsupported && done == 0) return n;
+    if (n < 0) {
+      failed_ = true;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 bool TextOutput::flush() {
   drain();
   return !failed_;

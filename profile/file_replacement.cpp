@@ -37,7 +37,7 @@ PathKind FileReplacement::prepare(const char* path) {
   return facts_.kind;
 }
 
-platform::TextInput* FileReplacement::open_old() {
+RawLineSource* FileReplacement::open_old() {
   old_.emplace(fs_);
   if (!old_->open(facts_.target)) return nullptr;
   return &*old_;

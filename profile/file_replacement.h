@@ -10,8 +10,8 @@
 
 #include "platform/file_system.h"
 #include "platform/held_signals.h"
-#include "platform/text_input.h"
 #include "platform/text_output.h"
+#include "profile/raw_line_source.h"
 
 namespace quill::profile {
 
@@ -28,7 +28,7 @@ class FileReplacement {
   platform::PathKind prepare(const char* path);
 
   // Opens the old content of a regular target; null when it can't be read.
-  platform::TextInput* open_old();
+  RawLineSource* open_old();
   // Creates the new file beside the target; null when it can't be created.
   platform::TextOutput* create_new();
 
@@ -48,7 +48,7 @@ class FileReplacement {
   platform::FileFacts facts_;
   platform::FileHandle lock_;
   std::optional<platform::HeldSignals> held_;
-  std::optional<platform::TextInput> old_;
+  std::optional<RawLineSource> old_;
   platform::FileHandle new_file_;
   std::string new_path_;
   std::optional<platform::TextOutput> new_;

@@ -1,40 +1,47 @@
 #include "profile/rewrite.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
 
-std::uint8_t WriteMode = mode_plain;
-
 namespace {
 
-using platform::TextInput;
 using platform::TextOutput;
+using Head = RawLineSource::Head;
 
-// Held blank lines are kept in memory until the section shows where they
-// go; a run larger than this is refused rather than grown without bound.
-constexpr std::size_t held_limit = 16u << 20;
+// Held blank lines of an input that can't be read again (a pipe) are kept
+// in memory until the section shows where they go; a run larger than this
+// is refused rather than grown without bound. From a file they are copied
+// again from where they lie.
+constexpr std::size_t held_memory_limit = 16u << 20;
 
-// Empty (a NUL first byte reads as empty too), or begun by LF, tab or space.
-bool is_engine_blank(std::string_view head) {
-  if (head.empty()) return true;
-  char c = head[0];
-  return c == '\0' || c == '\n' || c == '\t' || c == ' ';
+bool all_white(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return is_profile_space(c); });
 }
 
-bool all_white(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return is_profile_space(c); });
+// Empty (a NUL first byte reads as empty too), or begun by tab or space.
+bool is_engine_blank(std::string_view text) {
+  return text.empty() || text[0] == '\t' || text[0] == ' ';
 }
 
-class Rewriter : private TextInput::LineTest {
+// The index into raw of the byte that is byte text_offset of raw without
+// its CRs.
+std::size_t raw_index(std::string_view raw, std::size_t text_offset) {
+  std::size_t i = 0;
+  for (;; ++i) {
+    while (i < raw.size() && raw[i] == '\r') ++i;
+    if (text_offset == 0 || i >= raw.size()) return i;
+    --text_offset;
+  }
+}
+
+class Rewriter {
  public:
-  Rewriter(TextInput& in, TextOutput& out, std::uint8_t mode, const char* section,
+  Rewriter(RawLineSource& in, TextOutput& out, std::uint8_t mode, const char* section,
            const char* key, const char* value)
       : in_(in),
         out_(out),
@@ -42,82 +49,89 @@ class Rewriter : private TextInput::LineTest {
         section_(section),
         key_(key ? key : ""),
         value_(value ? value : ""),
-        head_want_(std::min<std::size_t>(TextInput::max_head,
-                                         std::max<std::size_t>(4096, section_.size() + key_.size() +
-                                                                         value_.size() + 64))) {
+        head_want_(std::max<std::size_t>(64 * 1024, section_.size() + key_.size() +
+                                                        value_.size() + 64)) {
     outcome_.result_count = value ? saturated_count(value_.size()) : 1;
   }
 
   RewriteOutcome run() {
+    if (in_.has_byte_order_mark()) out_.write_raw(RawLineSource::byte_order_mark);
     while (!finished_) {
+      Head head;
       if (!in_target_) {
-        if (!in_.copy_lines_until(out_, '[', *this)) break;
-        TextInput::LineHead head;
+        if (!in_.copy_to_next_header(out_)) break;
         if (!next_line(head)) break;
-        in_target_ = names_section(head);
+        in_target_ = names_section();
         if (in_target_ && mode_ == mode_delete_section)
           skip_current();
         else
           copy_current();
         continue;
       }
-      TextInput::LineHead head;
       if (!next_line(head)) break;
-      in_target_line(head);
+      in_target_line();
       if (!outcome_.complete) return outcome_;
     }
-    if (finished_) {
+    if (finished_)
       in_.copy_rest(out_);
-    } else {
+    else
       end_of_input();
-    }
     return outcome_;
   }
 
  private:
-  // The line's text for matching: up to its first NUL.
-  static std::string_view text_of(const TextInput::LineHead& head) {
-    std::string_view t = head.text;
-    std::size_t nul = t.find('\0');
-    return nul == std::string_view::npos ? t : t.substr(0, nul);
-  }
-  static bool text_complete(const TextInput::LineHead& head) {
-    return head.complete || head.text.find('\0') != std::string_view::npos;
+  // --- The current line ---
+
+  // Shows the next line and its text for matching: CRs dropped, up to its
+  // first NUL. When its head is too short for a decision that the rest of
+  // the line could still change (a name, a value or a run of white space
+  // longer than the head), the whole line is taken into memory and decided
+  // on and written from there.
+  bool next_line(Head& head) {
+    taken_whole_ = false;
+    if (!in_.peek_line(head_want_, head)) return false;
+    raw_ = head.bytes;
+    complete_ = head.complete;
+    set_text();
+    if (!complete_ && needs_whole_line()) {
+      taken_.clear();
+      in_.take_content(taken_);
+      taken_whole_ = true;
+      raw_ = taken_;
+      complete_ = true;
+      set_text();
+    }
+    return true;
   }
 
-  // A whole header line seen during a bulk copy: the copy stops at the target.
-  bool stops_at(std::string_view line) const override {
-    return header_names_section(line.substr(0, line.find('\0')));
+  void set_text() {
+    std::string_view raw = raw_;
+    if (raw.find('\r') != std::string_view::npos) {
+      stripped_.clear();
+      for (char c : raw)
+        if (c != '\r') stripped_ += c;
+      raw = stripped_;
+    }
+    has_nul_ = raw.find('\0') != std::string_view::npos;
+    text_ = raw.substr(0, raw.find('\0'));
   }
+
+  // The text is all there is to decide on: the line is whole, or a NUL ends
+  // its text within the head.
+  bool text_complete() const { return complete_ || has_nul_; }
 
   bool header_names_section(std::string_view text) const {
     return match_name(text.substr(1), section_, ']') != 0;
   }
 
   // A header line names the section when the text after its "[" up to the
-  // first "]" (or the end) equals it; decided only on text that holds the "]"
-  // or ends.
-  bool names_section(const TextInput::LineHead& head) const {
-    std::string_view name = text_of(head).substr(1);
-    if (name.find(']') == std::string_view::npos && !text_complete(head)) return false;
-    return header_names_section(text_of(head));
-  }
-
-  // Shows the next line. When its head is too short for a decision that the
-  // rest of the line could still change (a name, a value or a run of white
-  // space longer than the head), the whole line is taken into memory and
-  // decided on and written from there.
-  bool next_line(TextInput::LineHead& head) {
-    taken_whole_ = false;
-    if (!in_.peek_line(head_want_, head)) return false;
-    if (!text_complete(head) && needs_whole_line(head)) {
-      taken_.clear();
-      in_.take_line(taken_);
-      taken_whole_ = true;
-      head.text = taken_;
-      head.complete = true;
-    }
-    return true;
+  // first "]" (or the end) equals it; decided only on text that holds the
+  // "]" or ends.
+  bool names_section() const {
+    if (text_.empty() || text_[0] != '[') return false;
+    std::string_view name = text_.substr(1);
+    if (name.find(']') == std::string_view::npos && !text_complete()) return false;
+    return header_names_section(text_);
   }
 
   static bool starts_ignoring_case(std::string_view whole, std::string_view part) {
@@ -125,15 +139,16 @@ class Rewriter : private TextInput::LineTest {
            equal_ignoring_ascii_case(whole.substr(0, part.size()), part);
   }
 
-  bool needs_whole_line(const TextInput::LineHead& head) const {
-    std::string_view text = text_of(head);
-    if (text.empty()) return false;
+  bool needs_whole_line() const {
+    if (has_nul_) return false;
+    std::string_view text = text_;
+    if (text.empty()) return !raw_.empty() && !all_white(raw_);  // behind a run of CRs
     if (!in_target_) {
       std::string_view name = text.substr(1);
       return text[0] == '[' && name.find(']') == std::string_view::npos &&
              starts_ignoring_case(section_, name);
     }
-    if (text[0] == ';' || text[0] == '[' || is_engine_blank(head.text) || mode_ == mode_blind ||
+    if (text[0] == ';' || text[0] == '[' || is_engine_blank(text) || mode_ == mode_blind ||
         mode_ == mode_delete_section)
       return false;
     std::size_t equals = text.find('=');
@@ -146,74 +161,144 @@ class Rewriter : private TextInput::LineTest {
     return false;
   }
 
-  // Writes the current line from byte from on (no line end) and consumes it.
+  // --- Output ---
+
+  // The line end of a new or changed line.
+  std::string_view new_line_end() const { return in_.first_line_end(); }
+
+  // A copied last line without a line end gets one once more follows it.
+  void settle() {
+    if (!open_line_) return;
+    out_.write_raw(new_line_end());
+    open_line_ = false;
+  }
+
+  // Caller's text; an LF in it ends a line like the file's lines end.
+  void write_text(std::string_view text) {
+    if (new_line_end() == "\n")
+      out_.write_raw(text);
+    else
+      out_.write_text(text);
+  }
+
+  void end_changed_line() { out_.write_raw(new_line_end()); }
+
+  // Writes the current line's bytes from raw byte from on (no line end) and
+  // consumes it.
   void copy_current_from(std::size_t from) {
+    settle();
     if (taken_whole_)
       out_.write_raw(std::string_view(taken_).substr(from));
     else
-      in_.copy_line(out_, from);
+      in_.copy_content(out_, from);
   }
 
-  void add_to_result(std::size_t n) {
-    outcome_.result_count = saturated_count(static_cast<std::size_t>(outcome_.result_count) + n);
-  }
-
+  // Writes the current line as it lies, its own line end included.
   void copy_current() {
     copy_current_from(0);
-    out_.end_line();
+    out_.write_raw(in_.line_end());
+    open_line_ = in_.line_end().empty();
   }
 
   void skip_current() {
     if (!taken_whole_) in_.skip_line();
   }
 
+  void add_to_result(std::size_t n) {
+    outcome_.result_count = saturated_count(static_cast<std::size_t>(outcome_.result_count) + n);
+  }
+
   void write_key_line() {
-    out_.write_text(key_);
+    settle();
+    write_text(key_);
     if (mode_ == mode_quoted) {
       out_.write_raw("=\"");
-      out_.write_text(value_);
+      write_text(value_);
       out_.write_raw("\"");
     } else {
       out_.write_raw("=");
-      out_.write_text(value_);
+      write_text(value_);
     }
-    out_.end_line();
+    end_changed_line();
   }
 
-  void hold_current() {
-    std::size_t start = held_.size();
-    if (taken_whole_)
-      held_ += taken_;
-    else
-      in_.take_line(held_);
-    held_ends_.push_back(held_.size());
-    if (held_white_ && !all_white(std::string_view(held_).substr(start))) held_white_ = false;
-    if (held_.size() > held_limit) outcome_.complete = false;
+  // --- Held blank lines: one run of whole lines of white space, a range
+  // of the input ---
+
+  void extend_held(long long from, long long to) {
+    if (held_from_ < 0) held_from_ = from;
+    held_to_ = to;
   }
 
   void release_held() {
-    std::size_t start = 0;
-    for (std::size_t end : held_ends_) {
-      out_.write_raw(std::string_view(held_).substr(start, end - start));
-      out_.end_line();
-      start = end;
+    if (held_from_ < 0) return;
+    if (in_.seekable()) {
+      if (!in_.copy_again(out_, held_from_, held_to_)) outcome_.complete = false;
+    } else {
+      out_.write_raw(held_memory_);
     }
-    held_.clear();
-    held_ends_.clear();
-    held_white_ = true;
+    held_from_ = -1;
+    held_memory_.clear();
   }
 
-  void in_target_line(const TextInput::LineHead& head) {
-    std::string_view text = text_of(head);
-    char first = head.text.empty() ? '\0' : head.text[0];
-    if (first == ';') return copy_current();
+  void keep_in_memory(std::string_view bytes) {
+    held_memory_ += bytes;
+    if (held_memory_.size() > held_memory_limit) outcome_.complete = false;
+  }
+
+  // A line begun by a space or a tab, or empty: held when it is white space
+  // alone; otherwise (a continuation of the value above) written in its
+  // place behind the held lines, or dropped with a deleted section.
+  void blank_line() {
+    if (!all_white(raw_)) return line_in_place();
+    long long start = in_.line_offset();
+    bool seekable = in_.seekable();
+    std::size_t memory_start = held_memory_.size();
+    // Whole lines of white space are the common case; a long one is
+    // examined piece by piece, and its end decides.
+    bool white = true;
+    in_.consume_line([&](std::string_view piece) {
+      if (white && !complete_ && !all_white(piece)) white = false;
+      if (!seekable) keep_in_memory(piece);
+    });
+    if (!seekable) keep_in_memory(in_.line_end());
+    if (!outcome_.complete) return;
+    if (white) return extend_held(start, in_.position());
+    // Text after all: the held lines, then this one as it lies.
+    if (seekable) {
+      extend_held(start, mode_ == mode_delete_section ? start : in_.position());
+      if (!in_.copy_again(out_, held_from_, held_to_)) outcome_.complete = false;
+    } else {
+      if (mode_ == mode_delete_section) held_memory_.resize(memory_start);
+      out_.write_raw(held_memory_);
+      held_memory_.clear();
+    }
+    held_from_ = -1;
+    if (mode_ != mode_delete_section) open_line_ = in_.line_end().empty();
+  }
+
+  void line_in_place() {
+    release_held();
+    if (mode_ == mode_delete_section) return skip_current();
+    copy_current();
+  }
+
+  // --- The target section ---
+
+  void in_target_line() {
+    std::string_view text = text_;
+    char first = text.empty() ? '\0' : text[0];
+    if (first == ';') {
+      release_held();
+      return copy_current();
+    }
     if (mode_ == mode_blind) {
       write_key_line();
       copy_current();
       finished_ = true;
       return;
     }
-    if (is_engine_blank(head.text)) return hold_current();
+    if (is_engine_blank(text)) return blank_line();
     if (first == '[') {
       finished_ = true;
       if (is_adding_mode(mode_)) write_key_line();
@@ -224,12 +309,12 @@ class Rewriter : private TextInput::LineTest {
     if (mode_ == mode_delete_section) return skip_current();
     // The key match needs the text before the first "=", or the whole text.
     std::size_t equals = text.find('=');
-    bool decided = equals != std::string_view::npos || text_complete(head);
+    bool decided = equals != std::string_view::npos || text_complete();
     if (!decided || !match_name(text, key_, '=')) return copy_current();
-    matching_line(head, text, equals);
+    matching_line(text, equals);
   }
 
-  void matching_line(const TextInput::LineHead& head, std::string_view text, std::size_t equals) {
+  void matching_line(std::string_view text, std::size_t equals) {
     bool has_equals = equals != std::string_view::npos;
     switch (mode_) {
       case mode_plain:
@@ -240,31 +325,28 @@ class Rewriter : private TextInput::LineTest {
         finished_ = true;
         return;
       case mode_insert:
+        settle();
+        write_text(key_);
+        out_.write_raw("=");
+        write_text(value_);
         if (has_equals) {
-          std::size_t from = old_value_offset(text);
-          out_.write_text(key_);
-          out_.write_raw("=");
-          out_.write_text(value_);
-          copy_current_from(from);
+          copy_current_from(raw_index(raw_, old_value_offset(text)));
         } else {
           // A bare key: taken as the key with an empty value.
-          copy_current_from(0);
-          out_.write_raw("=");
-          out_.write_text(value_);
+          skip_current();
         }
-        out_.end_line();
+        end_changed_line();
         finished_ = true;
         return;
       case mode_append:
         copy_current_from(0);
         if (!has_equals) out_.write_raw("=");
-        out_.write_text(value_);
-        out_.end_line();
+        write_text(value_);
+        end_changed_line();
         finished_ = true;
         return;
       case mode_comment_key:
-        out_.write_raw(";");
-        copy_current();
+        comment_current();
         add_to_result(1);
         return;
       case mode_delete_key:
@@ -274,10 +356,17 @@ class Rewriter : private TextInput::LineTest {
       case mode_pair:
       case mode_delete_pair:
       case mode_comment_pair:
-        return pair_test(head, text, equals);
+        return pair_test(text, equals);
       default:
         return copy_current();
     }
+  }
+
+  void comment_current() {
+    settle();
+    out_.write_raw(";");
+    copy_current_from(0);
+    end_changed_line();
   }
 
   // Where the old value starts: behind the "=" and its leading white space.
@@ -285,11 +374,11 @@ class Rewriter : private TextInput::LineTest {
     return text.size() - value_of(text).size();
   }
 
-  void pair_test(const TextInput::LineHead& head, std::string_view text, std::size_t equals) {
+  void pair_test(std::string_view text, std::size_t equals) {
     if (equals == std::string_view::npos) return copy_current();
     std::string_view old_value = text.substr(old_value_offset(text));
     // The old value is whole only when the line's text ends in the head.
-    bool equal = text_complete(head) && equal_ignoring_ascii_case(old_value, value_);
+    bool equal = text_complete() && equal_ignoring_ascii_case(old_value, value_);
     if (!equal) return copy_current();
     if (mode_ == mode_pair) {
       copy_current();
@@ -298,56 +387,53 @@ class Rewriter : private TextInput::LineTest {
       skip_current();
       finished_ = true;
     } else {
-      out_.write_raw(";");
-      copy_current();
+      comment_current();
     }
   }
 
   void end_of_input() {
     if (is_adding_mode(mode_)) {
       if (!in_target_) {
-        out_.end_line();
+        settle();
+        out_.write_raw(new_line_end());
         out_.write_raw("[");
-        out_.write_text(section_);
+        write_text(section_);
         out_.write_raw("]");
-        out_.end_line();
+        end_changed_line();
       }
       write_key_line();
     }
-    // Trailing blank lines of the last section go only when they are white
-    // space alone; a held line with text is written back.
-    if (!held_white_) release_held();
+    // Blank lines that end the last section are left out.
   }
 
-  TextInput& in_;
+  RawLineSource& in_;
   TextOutput& out_;
   std::uint8_t mode_;
   std::string_view section_;
   std::string_view key_;
   std::string_view value_;
   std::size_t head_want_;
+  std::string_view raw_;   // the current line's bytes as shown (head or whole)
+  std::string_view text_;  // its text for matching
+  std::string stripped_;   // the text without CRs, when the line holds any
+  bool complete_ = false;
+  bool has_nul_ = false;
   std::string taken_;  // the current line, when taken whole
   bool taken_whole_ = false;
   bool in_target_ = false;
   bool finished_ = false;
-  std::string held_;
-  std::vector<std::size_t> held_ends_;
-  bool held_white_ = true;
+  bool open_line_ = false;  // the last line written had no line end of its own
+  long long held_from_ = -1;
+  long long held_to_ = -1;
+  std::string held_memory_;
   RewriteOutcome outcome_;
 };
 
 }  // namespace
 
-RewriteOutcome rewrite(TextInput& input, TextOutput& output, std::uint8_t mode,
+RewriteOutcome rewrite(RawLineSource& input, TextOutput& output, std::uint8_t mode,
                        const char* section, const char* key, const char* value) {
   return Rewriter(input, output, mode, section, key, value).run();
 }
 
 }  // namespace quill::profile
-
-std::int16_t profile_rewrite(quill::platform::TextInput& input,
-                             quill::platform::TextOutput& output, const char* section,
-                             const char* key, const char* value) {
-  return quill::profile::rewrite(input, output, quill::profile::WriteMode, section, key, value)
-      .result_count;
-}

@@ -55,7 +55,7 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const ch
       return saturated_count(std::strlen(value));
     }
     case platform::PathKind::regular: {
-      platform::TextInput* in = replacement.open_old();
+      RawLineSource* in = replacement.open_old();
       if (!in) return 0;
       platform::TextOutput* out = replacement.create_new();
       if (!out) return 0;
@@ -72,24 +72,32 @@ std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
   if (!present(file)) return 0;
   FileReplacement replacement(fs);
   if (replacement.prepare(file) != platform::PathKind::regular) return 0;
-  platform::TextInput* in = replacement.open_old();
+  RawLineSource* in = replacement.open_old();
   if (!in) return 0;
   platform::TextOutput* out = replacement.create_new();
   if (!out) return 0;
-  // Only the first byte decides: empty lines and those begun by ';', space,
-  // tab, VT or LF go; every other line is kept whole.
-  platform::TextInput::LineHead head;
+  // Only the first byte decides (CRs that begin a line aside): empty lines
+  // and those begun by ';', space, tab, VT or LF go; every other line is
+  // kept as it lies, its own line end included. A byte-order mark stays.
+  if (in->has_byte_order_mark()) out->write_raw(RawLineSource::byte_order_mark);
+  RawLineSource::Head head;
   while (in->peek_line(1, head)) {
-    char first = head.text.empty() ? '\0' : head.text[0];
+    char first = head.bytes.empty() ? '\0' : head.bytes[0];
     if (first == '\0' || std::strchr("; \t\v\n", first)) {
       in->skip_line();
     } else {
-      in->copy_line(*out);
-      out->end_line();
+      in->copy_content(*out);
+      out->write_raw(in->line_end());
     }
   }
   return replacement.commit_replace() ? 1 : 0;
 }
+
+}  // namespace quill::profile
+
+namespace quill::profile {
+
+std::uint8_t WriteMode = mode_plain;
 
 }  // namespace quill::profile
 

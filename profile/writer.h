@@ -8,6 +8,11 @@
 
 namespace quill::profile {
 
+// The write mode of the 16-bit interface, set by its entry points around
+// one write; mode_plain between calls. The engine itself takes the mode as
+// a parameter.
+extern std::uint8_t WriteMode;
+
 // Writes under mode (mode_plain turns into a key or section delete when the
 // value or key is absent). The result as profile_write describes it.
 std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const char* section,

@@ -37,6 +37,17 @@ long long FaultyFileSystem::regular_size(FileHandle file) {
   return host_.regular_size(file);
 }
 
+long FaultyFileSystem::read_at(FileHandle file, long long offset, char* buffer, std::size_t size) {
+  if (fails("read_at")) return -1;
+  return host_.read_at(file, offset, buffer, size);
+}
+
+long FaultyFileSystem::copy_range(FileHandle from, long long offset, FileHandle to,
+                                  std::size_t size) {
+  if (fails("copy_range")) return -1;
+  return host_.copy_range(from, offset, to, size);
+}
+
 FileView FaultyFileSystem::map_view(FileHandle file, long long offset, std::size_t size) {
   if (refuse_views || fails("map_view")) return {};
   return host_.map_view(file, offset, size);

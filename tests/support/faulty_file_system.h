@@ -27,6 +27,10 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::FileHandle open_read(const std::string& path) override;
   long read(platform::FileHandle file, char* buffer, std::size_t size) override;
   long long regular_size(platform::FileHandle file) override;
+  long read_at(platform::FileHandle file, long long offset, char* buffer,
+               std::size_t size) override;
+  long copy_range(platform::FileHandle from, long long offset, platform::FileHandle to,
+                  std::size_t size) override;
   platform::FileView map_view(platform::FileHandle file, long long offset, std::size_t size) override;
   bool view_intact(const platform::FileView& view) override;
   void unmap_view(platform::FileView& view) override;
