@@ -106,7 +106,7 @@ bool RawLineSource::peek_line(std::size_t want, Head& head) {
     line_offset_ = position() - leading_crs_;
     peeked_ = true;
   }
-  want = std::max<std::size_t>(want, 1);
+  want = std::max<std::size_t>(want, 2);  // a CR is shown with what follows it
   // Pass over the CRs that begin the line: all of a run but a last one
   // that an LF follows, which belongs to the line end.
   for (;;) {
