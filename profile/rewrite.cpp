@@ -403,7 +403,8 @@ class Rewriter {
       }
       write_key_line();
     }
-    // Blank lines that end the last section are left out.
+    // Blank lines that end the last section stay behind its last line.
+    release_held();
   }
 
   RawLineSource& in_;

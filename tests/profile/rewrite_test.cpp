@@ -247,10 +247,10 @@ std::vector<RewriteCase> fixed_cases() {
        "[P]\r\ndev=z\r\ndev=a\r\ndev=b\r\ndev=A\r\n\r\n; note\r\n[Q]\r\n", 1},
 
       // Blank lines at the end of the last section.
-      {"TrailingBlanksDroppedWhenAdding", mode_plain, "[A]\r\nx=1\r\n\r\n\r\n", "A", "z", "2",
-       "[A]\r\nx=1\r\nz=2\r\n", 1},
-      {"TrailingBlanksDroppedWhenKeyMissing", mode_delete_key, "[A]\r\nx=1\r\n\r\n\r\n", "A", "q",
-       nullptr, "[A]\r\nx=1\r\n", 1},
+      {"TrailingBlanksKeptBehindAddedKey", mode_plain, "[A]\r\nx=1\r\n\r\n\r\n", "A", "z", "2",
+       "[A]\r\nx=1\r\nz=2\r\n\r\n\r\n", 1},
+      {"TrailingBlanksKeptWhenKeyMissing", mode_delete_key, "[A]\r\nx=1\r\n\r\n\r\n", "A", "q",
+       nullptr, "[A]\r\nx=1\r\n\r\n\r\n", 1},
       {"TrailingBlanksKeptBehindChange", mode_plain, "[A]\r\nx=1\r\n\r\n\r\n", "A", "x", "2",
        "[A]\r\nx=2\r\n\r\n\r\n", 1},
       {"EmptyInputGetsSectionAfterEmptyLine", mode_plain, "", "S", "k", "v", "\r\n[S]\r\nk=v\r\n",
@@ -329,9 +329,9 @@ std::vector<RewriteCase> fixed_cases() {
       {"HeldWhiteBeforeHeaderAsRead", mode_plain, "[A]\r\nx=1\r\n  \r\n\t\r\n[B]\r\n", "A", "z",
        "1", "[A]\r\nx=1\r\nz=1\r\n  \r\n\t\r\n[B]\r\n", 1},
       {"ContinuationAtEndBeforeAddedKey", mode_plain, "[A]\r\nx=1\r\n\r\n  note\r\n \t\r\n", "A",
-       "z", "1", "[A]\r\nx=1\r\n\r\n  note\r\nz=1\r\n", 1},
-      {"HeldWhiteAtEndDropped", mode_plain, "[A]\r\nx=1\r\n  \r\n\t\r\n", "A", "z", "1",
-       "[A]\r\nx=1\r\nz=1\r\n", 1},
+       "z", "1", "[A]\r\nx=1\r\n\r\n  note\r\nz=1\r\n \t\r\n", 1},
+      {"HeldWhiteAtEndKeptAsRead", mode_plain, "[A]\r\nx=1\r\n  \r\n\t\r\n", "A", "z", "1",
+       "[A]\r\nx=1\r\nz=1\r\n  \r\n\t\r\n", 1},
       {"HeldTextAtEndKeyMissing", mode_delete_key, "[A]\r\nx=1\r\n\t; old\r\n", "A", "q", nullptr,
        "[A]\r\nx=1\r\n\t; old\r\n", 1},
       {"ContinuationDeletedWithSection", mode_delete_section,
@@ -402,7 +402,7 @@ std::vector<RewriteCase> fixed_cases() {
        1},
       {"AppendKeepsStrayCr", mode_append, "[A]\nx=\r1\n", "A", "x", "0", "[A]\nx=\r10\n", 1},
       {"CrsAloneAtEndAreBlank", mode_plain, "[A]\r\nx=1\r\n\r\r", "A", "z", "1",
-       "[A]\r\nx=1\r\nz=1\r\n", 1},
+       "[A]\r\nx=1\r\nz=1\r\n\r\r", 1},
 
       // A byte-order mark is no part of the first line, and stays.
       {"ByteOrderMarkBeforeTargetHeader", mode_plain, "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "x", "2",
@@ -475,9 +475,9 @@ std::vector<RewriteCase> long_line_cases() {
   cases.push_back({"LongWhiteLineHeldBeforeHeader", mode_plain,
                    cat({"[A]\r\nx=1\r\n\r\n", long_white, "\n\t\r\n[B]\r\n"}), "A", "z", "1",
                    cat({"[A]\r\nx=1\r\nz=1\r\n\r\n", long_white, "\n\t\r\n[B]\r\n"}), 1});
-  cases.push_back({"LongHeldWhiteLineAtEndDropped", mode_plain,
+  cases.push_back({"LongHeldWhiteLineAtEndKept", mode_plain,
                    cat({"[A]\r\nx=1\r\n", std::string(block + 10, ' '), "\r\n"}), "A", "z", "1",
-                   "[A]\r\nx=1\r\nz=1\r\n", 1});
+                   cat({"[A]\r\nx=1\r\nz=1\r\n", std::string(block + 10, ' '), "\r\n"}), 1});
   cases.push_back({"LongLineWithStrayCrs", mode_plain, cat({"[A]\r\nk=", big, "\r", big, "\r\n"}),
                    "A", "z", "1", cat({"[A]\r\nk=", big, "\r", big, "\r\nz=1\r\n"}), 1});
   const std::string nul_line = cat({"k=", std::string(9000, 'a'), "\0"sv, std::string(9000, 'b')});
