@@ -13,7 +13,7 @@ void TextOutput::drain() {
 }
 
 void TextOutput::write_raw(std::string_view bytes) {
-  if (failed_) return;
+  if (failed_ || bytes.empty()) return;
   // Large runs go to the file straight from where they lie, saving a copy.
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
