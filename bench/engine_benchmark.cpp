@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/text_input.h"
 #include "platform/text_output.h"
+#include "profile/raw_line_source.h"
 #include "profile/reader.h"
 #include "profile/rewrite.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "profile/text_conventions.h"
+
 namespace quill::profile {
 
 namespace {
@@ -256,7 +258,24 @@ bool RawLineSource::copy_again(platform::TextOutput& out, long long from, long l
   return true;
 }
 
-bool RawLineSource::copy_to_next_header(platform::TextOutput& out) {
+namespace {
+
+// Whether a header whose name begins at from (the bytes up to to at hand)
+// may name section: false only when those bytes rule it out.
+bool may_name(const char* from, const char* to, std::string_view section) {
+  std::size_t n = section.size();
+  if (static_cast<std::size_t>(to - from) <= n) return true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (from[i] == '\r') return true;  // dropped for the match: decided on the line
+    if (fold_ascii(from[i]) != fold_ascii(section[i])) return false;
+  }
+  char next = from[n];
+  return next == ']' || next == '\n' || next == '\r' || next == '\0';
+}
+
+}  // namespace
+
+bool RawLineSource::copy_to_next_header(platform::TextOutput& out, std::string_view section) {
   // At a line start here; CRs that began this line and were counted belong
   // to the bytes copied unless the line turns out to be a header.
   bool line_start = true;  // buffer_[begin_] begins a line (after counted CRs)
@@ -282,7 +301,7 @@ bool RawLineSource::copy_to_next_header(platform::TextOutput& out) {
          bracket = find_byte(bracket + 1, to, '[')) {
       const char* p = bracket;
       while (p > from && p[-1] == '\r') --p;
-      if (p > from ? p[-1] == '\n' : line_start) {
+      if ((p > from ? p[-1] == '\n' : line_start) && may_name(bracket + 1, to, section)) {
         header = p;
         break;
       }

@@ -74,8 +74,9 @@ class RawLineSource {
   bool copy_again(platform::TextOutput& out, long long from, long long to);
 
   // Copies whole lines as they lie until a line whose first byte after its
-  // leading CRs is "["; true when such a line is next, false at the end.
-  bool copy_to_next_header(platform::TextOutput& out);
+  // leading CRs is "[" and which may name section (the bytes at hand don't
+  // rule it out); true when such a line is next, false at the end.
+  bool copy_to_next_header(platform::TextOutput& out, std::string_view section);
   // Copies all that is left as it lies.
   void copy_rest(platform::TextOutput& out);
 

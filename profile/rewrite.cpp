@@ -59,7 +59,7 @@ class Rewriter {
     while (!finished_) {
       Head head;
       if (!in_target_) {
-        if (!in_.copy_to_next_header(out_)) break;
+        if (!in_.copy_to_next_header(out_, section_)) break;
         if (!next_line(head)) break;
         in_target_ = names_section();
         if (in_target_ && mode_ == mode_delete_section)
@@ -142,7 +142,7 @@ class Rewriter {
   bool needs_whole_line() const {
     if (has_nul_) return false;
     std::string_view text = text_;
-    if (text.empty()) return !raw_.empty() && !all_white(raw_);  // behind a run of CRs
+    if (text.empty()) return false;
     if (!in_target_) {
       std::string_view name = text.substr(1);
       return text[0] == '[' && name.find(']') == std::string_view::npos &&
