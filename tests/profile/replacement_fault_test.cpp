@@ -44,12 +44,21 @@ std::vector<Operation> operations() {
   std::string big = large_profile();
   std::string big_after = big.substr(0, big.size() - 8) + "beta=9\r\n";
   std::string small = "; note\r\n[A]\r\nx=1\r\n  indented\r\n";
+  // A blank line longer than a read block, held and then copied again
+  // from the old file.
+  std::string held = "[A]\r\nx=1\r\n" + std::string(600000, ' ') + "\r\ny=1\r\n";
+  std::string held_after = held.substr(0, held.size() - 5) + "y=9\r\n";
   return {
       {"write existing",
        [](platform::FileSystem& fs, const std::string& path) {
          return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str());
        },
        true, big, big_after, 1},
+      {"write behind a held run",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::write_profile(fs, profile::mode_plain, "A", "y", "9", path.c_str());
+       },
+       true, held, held_after, 1},
       {"create missing",
        [](platform::FileSystem& fs, const std::string& path) {
          return profile::write_profile(fs, profile::mode_plain, "S", "k", "value", path.c_str());
