@@ -23,6 +23,7 @@
 #include "platform/text_output.h"
 #include "profile/raw_line_source.h"
 #include "profile/writer.h"
+#include "support/faulty_file_system.h"
 #include "support/run_program.h"
 
 namespace {
@@ -101,9 +102,9 @@ enum class Source { file, pipe };
 // Runs the engine over input, read from a file or a pipe, and returns the
 // bytes it wrote.
 Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* section,
-                       const char* key, const char* value, Source source = Source::file) {
+                       const char* key, const char* value, Source source = Source::file,
+                       FileSystem& fs = host_file_system()) {
   TempDir dir;
-  FileSystem& fs = host_file_system();
   const std::string old_path = dir.file("old.ini");
   std::optional<PipeFeeder> feeder;
   if (source == Source::pipe)
@@ -611,6 +612,31 @@ TEST(RewriteEngine, HeaderBehindCrRunLongerThanABlockIsFound) {
     EXPECT_TRUE(same_bytes(done.bytes, cat({crs, "[A]\r\nx=2\r\n"})));
     EXPECT_EQ(done.outcome.result_count, 1);
   }
+}
+
+// A host that can't copy inside itself: every byte goes through the buffer.
+class NoHostCopy final : public quill::test::FaultyFileSystem {
+ public:
+  long copy_range(FileHandle, long long, FileHandle, std::size_t) override {
+    ++refused;
+    return FileSystem::copy_unsupported;
+  }
+  int refused = 0;
+};
+
+TEST(RewriteEngine, WithoutCopiesInsideTheHostTheBytesGoThroughTheBuffer) {
+  // Bulk copies before and after the target, and a held run copied again.
+  const std::string before = filler(3 * block, "\n");
+  const std::string white(block + 100, ' ');
+  const std::string input = cat({"[F]\n", before, "[A]\nx=1\n", white, "\ny=1\n[B]\n", before});
+  const std::string expected = cat({"[F]\n", before, "[A]\nx=1\n", white, "\ny=2\n[B]\n", before});
+  NoHostCopy fs;
+  Rewritten done = rewrite_file(mode_plain, input, "A", "y", "2", Source::file, fs);
+  EXPECT_TRUE(done.outcome.complete);
+  EXPECT_TRUE(same_bytes(done.bytes, expected));
+  EXPECT_GT(fs.refused, 0);
+  Rewritten host = rewrite_file(mode_plain, input, "A", "y", "2", Source::file);
+  EXPECT_TRUE(same_bytes(host.bytes, expected));
 }
 
 TEST(RewriteEngine, HeldRunOfAnyLengthFromAFileButBoundedFromAPipe) {
