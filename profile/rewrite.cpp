@@ -13,11 +13,11 @@ namespace {
 using platform::TextOutput;
 using Head = RawLineSource::Head;
 
-// Held blank lines of an input that can't be read again (a pipe) are kept
-// in memory until the section shows where they go; a run larger than this
-// is refused rather than grown without bound. From a file they are copied
-// again from where they lie.
-constexpr std::size_t held_memory_limit = 16u << 20;
+// Blank lines of the target section wait until the section shows where
+// they go. From a file they are copied again from where they lie; from an
+// input that can't be read again (a pipe) they wait in memory, and a run
+// larger than this is refused rather than grown without bound.
+constexpr std::size_t waiting_memory_limit = 16u << 20;
 
 bool all_white(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return is_profile_space(c); });
@@ -222,63 +222,63 @@ class Rewriter {
     end_changed_line();
   }
 
-  // --- Held blank lines: one run of whole lines of white space, a range
-  // of the input ---
+  // --- Waiting blank lines: one run of whole lines of white space, a
+  // range of the input ---
 
-  void extend_held(long long from, long long to) {
-    if (held_from_ < 0) held_from_ = from;
-    held_to_ = to;
+  void add_waiting(long long from, long long to) {
+    if (waiting_from_ < 0) waiting_from_ = from;
+    waiting_to_ = to;
   }
 
-  void release_held() {
-    if (held_from_ < 0) return;
+  void write_waiting() {
+    if (waiting_from_ < 0) return;
     if (in_.seekable()) {
-      if (!in_.copy_again(out_, held_from_, held_to_)) outcome_.complete = false;
+      if (!in_.copy_again(out_, waiting_from_, waiting_to_)) outcome_.complete = false;
     } else {
-      out_.write_raw(held_memory_);
+      out_.write_raw(waiting_memory_);
     }
-    held_from_ = -1;
-    held_memory_.clear();
+    waiting_from_ = -1;
+    waiting_memory_.clear();
   }
 
-  void keep_in_memory(std::string_view bytes) {
-    held_memory_ += bytes;
-    if (held_memory_.size() > held_memory_limit) outcome_.complete = false;
+  void keep_waiting(std::string_view bytes) {
+    waiting_memory_ += bytes;
+    if (waiting_memory_.size() > waiting_memory_limit) outcome_.complete = false;
   }
 
-  // A line begun by a space or a tab, or empty: held when it is white space
+  // A line begun by a space or a tab, or empty: waits when it is white space
   // alone; otherwise (a continuation of the value above) written in its
-  // place behind the held lines, or dropped with a deleted section.
+  // place behind the waiting lines, or dropped with a deleted section.
   void blank_line() {
     if (!all_white(raw_)) return line_in_place();
     long long start = in_.line_offset();
     bool seekable = in_.seekable();
-    std::size_t memory_start = held_memory_.size();
+    std::size_t memory_start = waiting_memory_.size();
     // Whole lines of white space are the common case; a long one is
     // examined piece by piece, and its end decides.
     bool white = true;
     in_.consume_line([&](std::string_view piece) {
       if (white && !complete_ && !all_white(piece)) white = false;
-      if (!seekable) keep_in_memory(piece);
+      if (!seekable) keep_waiting(piece);
     });
-    if (!seekable) keep_in_memory(in_.line_end());
+    if (!seekable) keep_waiting(in_.line_end());
     if (!outcome_.complete) return;
-    if (white) return extend_held(start, in_.position());
-    // Text after all: the held lines, then this one as it lies.
+    if (white) return add_waiting(start, in_.position());
+    // Text after all: the waiting lines, then this one as it lies.
     if (seekable) {
-      extend_held(start, mode_ == mode_delete_section ? start : in_.position());
-      if (!in_.copy_again(out_, held_from_, held_to_)) outcome_.complete = false;
+      add_waiting(start, mode_ == mode_delete_section ? start : in_.position());
+      if (!in_.copy_again(out_, waiting_from_, waiting_to_)) outcome_.complete = false;
     } else {
-      if (mode_ == mode_delete_section) held_memory_.resize(memory_start);
-      out_.write_raw(held_memory_);
-      held_memory_.clear();
+      if (mode_ == mode_delete_section) waiting_memory_.resize(memory_start);
+      out_.write_raw(waiting_memory_);
+      waiting_memory_.clear();
     }
-    held_from_ = -1;
+    waiting_from_ = -1;
     if (mode_ != mode_delete_section) open_line_ = in_.line_end().empty();
   }
 
   void line_in_place() {
-    release_held();
+    write_waiting();
     if (mode_ == mode_delete_section) return skip_current();
     copy_current();
   }
@@ -289,7 +289,7 @@ class Rewriter {
     std::string_view text = text_;
     char first = text.empty() ? '\0' : text[0];
     if (first == ';') {
-      release_held();
+      write_waiting();
       return copy_current();
     }
     if (mode_ == mode_blind) {
@@ -302,10 +302,10 @@ class Rewriter {
     if (first == '[') {
       finished_ = true;
       if (is_adding_mode(mode_)) write_key_line();
-      release_held();
+      write_waiting();
       return copy_current();
     }
-    release_held();
+    write_waiting();
     if (mode_ == mode_delete_section) return skip_current();
     // The key match needs the text before the first "=", or the whole text.
     std::size_t equals = text.find('=');
@@ -404,7 +404,7 @@ class Rewriter {
       write_key_line();
     }
     // Blank lines that end the last section stay behind its last line.
-    release_held();
+    write_waiting();
   }
 
   RawLineSource& in_;
@@ -424,9 +424,9 @@ class Rewriter {
   bool in_target_ = false;
   bool finished_ = false;
   bool open_line_ = false;  // the last line written had no line end of its own
-  long long held_from_ = -1;
-  long long held_to_ = -1;
-  std::string held_memory_;
+  long long waiting_from_ = -1;
+  long long waiting_to_ = -1;
+  std::string waiting_memory_;
   RewriteOutcome outcome_;
 };
 
