@@ -198,7 +198,12 @@ void RawLineSource::copy_content(platform::TextOutput& out, std::size_t from) {
   walk_line([&](std::string_view piece) { out.write_raw(piece); });
 }
 
-void RawLineSource::consume_line(const std::function<void(std::string_view)>& sink) {
+void RawLineSource::consume_line(const std::function<void(std::string_view)>& sink,
+                                 std::size_t from) {
+  if (from > 0) {
+    leading_crs_ = 0;
+    begin_ += from;
+  }
   walk_line(sink);
 }
 

@@ -62,9 +62,10 @@ class RawLineSource {
   void copy_content(platform::TextOutput& out, std::size_t from = 0);
   // Appends the line's bytes, leading CRs included, without the line end.
   void take_content(std::string& into);
-  // Passes the line's bytes, leading CRs included and without the line
-  // end, to sink in pieces.
-  void consume_line(const std::function<void(std::string_view)>& sink);
+  // Passes the line's bytes without the line end to sink in pieces: from 0,
+  // all of them (leading CRs included); otherwise from byte from of the
+  // head on.
+  void consume_line(const std::function<void(std::string_view)>& sink, std::size_t from = 0);
   // The line end of the line last consumed: "\r\n", "\n", or empty for a
   // last line without one.
   std::string_view line_end() const { return line_end_; }

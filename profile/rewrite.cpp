@@ -89,11 +89,19 @@ class Rewriter {
   // on and written from there.
   bool next_line(Head& head) {
     taken_whole_ = false;
+    value_streamed_ = false;
     if (!in_.peek_line(head_want_, head)) return false;
     raw_ = head.bytes;
     complete_ = head.complete;
     set_text();
     if (!complete_ && needs_whole_line()) {
+      // The value of a matching key line, behind a long run of white space
+      // or as long as the caller's, is gone through as the line is read; a
+      // file gives the line again from where it lies.
+      if (in_.seekable() && value_decides()) {
+        value_streamed_ = true;
+        return true;
+      }
       taken_.clear();
       in_.take_content(taken_);
       taken_whole_ = true;
@@ -137,6 +145,14 @@ class Rewriter {
   static bool starts_ignoring_case(std::string_view whole, std::string_view part) {
     return part.size() <= whole.size() &&
            equal_ignoring_ascii_case(whole.substr(0, part.size()), part);
+  }
+
+  // A matching key line with "=" in a mode that decides on its value.
+  bool value_decides() const {
+    bool value_mode = mode_ == mode_insert || mode_ == mode_pair || mode_ == mode_delete_pair ||
+                      mode_ == mode_comment_pair;
+    return in_target_ && value_mode && !text_.empty() && text_[0] != '[' && text_[0] != ';' &&
+           text_.find('=') != std::string_view::npos && match_name(text_, key_, '=') != 0;
   }
 
   bool needs_whole_line() const {
@@ -329,7 +345,9 @@ class Rewriter {
         write_text(key_);
         out_.write_raw("=");
         write_text(value_);
-        if (has_equals) {
+        if (value_streamed_) {
+          copy_value_streamed(raw_index(raw_, equals) + 1);
+        } else if (has_equals) {
           copy_current_from(raw_index(raw_, old_value_offset(text)));
         } else {
           // A bare key: taken as the key with an empty value.
@@ -374,8 +392,82 @@ class Rewriter {
     return text.size() - value_of(text).size();
   }
 
+  // Writes the current line's value from raw byte from on without its
+  // leading white space, consuming the line.
+  void copy_value_streamed(std::size_t from) {
+    bool in_value = false;
+    in_.consume_line(
+        [&](std::string_view piece) {
+          if (!in_value) {
+            std::size_t i = 0;
+            while (i < piece.size() && is_profile_space(piece[i])) ++i;
+            if (i == piece.size()) return;
+            in_value = true;
+            piece.remove_prefix(i);
+          }
+          out_.write_raw(piece);
+        },
+        from);
+  }
+
+  // Consumes the current line from raw byte from on, comparing its value
+  // (leading white space and CRs aside, up to a NUL) with the caller's.
+  bool value_streamed_equals(std::size_t from) {
+    bool in_value = false;
+    bool equal = true;
+    bool text_ended = false;
+    std::size_t matched = 0;
+    in_.consume_line(
+        [&](std::string_view piece) {
+          for (char c : piece) {
+            if (!equal || text_ended) return;
+            if (!in_value) {
+              if (is_profile_space(c)) continue;
+              in_value = true;
+            }
+            if (c == '\r') continue;
+            if (c == '\0') {
+              text_ended = true;
+              return;
+            }
+            if (matched == value_.size() || fold_ascii(c) != fold_ascii(value_[matched])) {
+              equal = false;
+              return;
+            }
+            ++matched;
+          }
+        },
+        from);
+    return equal && matched == value_.size();
+  }
+
+  // The pair test on a line whose value is compared as it is read; the
+  // line is then written again from the file as the mode says.
+  void pair_test_streamed(std::size_t equals) {
+    long long start = in_.line_offset();
+    bool equal = value_streamed_equals(raw_index(raw_, equals) + 1);
+    long long end = in_.position();
+    long long content_end = end - static_cast<long long>(in_.line_end().size());
+    bool copied = true;
+    if (!equal || mode_ == mode_pair) {
+      settle();
+      copied = in_.copy_again(out_, start, end);
+      open_line_ = in_.line_end().empty();
+      if (equal) finished_ = true;
+    } else if (mode_ == mode_delete_pair) {
+      finished_ = true;
+    } else {
+      settle();
+      out_.write_raw(";");
+      copied = in_.copy_again(out_, start, content_end);
+      end_changed_line();
+    }
+    if (!copied) outcome_.complete = false;
+  }
+
   void pair_test(std::string_view text, std::size_t equals) {
     if (equals == std::string_view::npos) return copy_current();
+    if (value_streamed_) return pair_test_streamed(equals);
     std::string_view old_value = text.substr(old_value_offset(text));
     // The old value is whole only when the line's text ends in the head.
     bool equal = text_complete() && equal_ignoring_ascii_case(old_value, value_);
@@ -421,6 +513,7 @@ class Rewriter {
   bool has_nul_ = false;
   std::string taken_;  // the current line, when taken whole
   bool taken_whole_ = false;
+  bool value_streamed_ = false;  // the current line's value is decided on as it is read
   bool in_target_ = false;
   bool finished_ = false;
   bool open_line_ = false;  // the last line written had no line end of its own

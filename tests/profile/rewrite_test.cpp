@@ -518,6 +518,20 @@ std::vector<RewriteCase> long_line_cases() {
                    "A", "x", "1", cat({"[A]\r\nx=", spaces, "1\r\n"}), 1});
   cases.push_back({"DeletePairBehindLongLeadingWhiteSpace", mode_delete_pair,
                    cat({"[A]\r\nx=", spaces, "1\r\ny=1\r\n"}), "A", "x", "1", "[A]\r\ny=1\r\n", 1});
+  // White space behind the "=" longer than any head: from a file the value
+  // is decided on as the line is read, from a pipe on the whole line.
+  const std::string wide = cat({std::string(100000, ' '), "\t\r "});
+  cases.push_back({"InsertBehindWideWhiteSpace", mode_insert, cat({"[A]\nx=", wide, "1\r2\n"}), "A", "x",
+                   "0", "[A]\nx=01\r2\n", 1});
+  cases.push_back({"PairBehindWideWhiteSpaceFound", mode_pair, cat({"[A]\nx=", wide, "a\rB\ny=1\n"}), "A",
+                   "x", "Ab", cat({"[A]\nx=", wide, "a\rB\ny=1\n"}), 2});
+  cases.push_back({"PairBehindWideWhiteSpaceOther", mode_pair, cat({"[A]\nx=", wide, "ab \n[B]\n"}), "A",
+                   "x", "ab", cat({"[A]\nx=", wide, "ab \nx=ab\n[B]\n"}), 2});
+  cases.push_back({"DeletePairBehindWideWhiteSpace", mode_delete_pair,
+                   cat({"[A]\nx=", wide, "v\0junk\ny=1\n"sv}), "A", "x", "v", "[A]\ny=1\n", 1});
+  cases.push_back({"CommentPairBehindWideWhiteSpace", mode_comment_pair,
+                   cat({"[A]\r\nx=", wide, "v\r\nx=", wide, "w\r\nx=", wide, "v"}), "A", "x", "v",
+                   cat({"[A]\r\n;x=", wide, "v\r\nx=", wide, "w\r\n;x=", wide, "v\r\n"}), 1});
   static const std::string long_key(70000, 'k');  // outlives the table, which points into it
   cases.push_back({"LongKeyFound", mode_plain, cat({"[A]\r\n", long_key, "=1\r\n"}), "A",
                    long_key.c_str(), "2", cat({"[A]\r\n", long_key, "=2\r\n"}), 1});
