@@ -1,10 +1,10 @@
 #include "front/edit_script.h"
 
 #include <cstring>
-#include <memory>
+#include <string_view>
 
 #include "platform/console.h"
-#include "platform/text_input.h"
+#include "profile/line_scanner.h"
 #include "profile/rewrite.h"
 
 namespace quill::front {
@@ -13,16 +13,13 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-constexpr std::size_t piece_size = 8192;
-
-// Reads one whole line of a script file, without its line end.
-bool read_file_line(platform::TextInput& input, char* piece, std::string& line) {
+// Reads the next line of a script file, without its line end and CRs, up
+// to a NUL. False at the end of the input.
+bool read_file_line(profile::LineScanner& input, std::string& line) {
   line.clear();
-  std::size_t length = 0;
-  if (!input.read_piece(piece, piece_size, length)) return false;
-  line.append(piece, length);
-  while (length == piece_size - 1 && input.read_piece(piece, piece_size, length))
-    line.append(piece, length);
+  if (input.first_byte() < 0) return false;
+  input.take_until('\n', [&](std::string_view run) { line.append(run); });
+  input.skip_line();
   return true;
 }
 
@@ -34,10 +31,9 @@ bool read_script(const char* script, platform::FileSystem& fs, std::vector<std::
     while (platform::read_input_line(line)) lines.push_back(line.c_str());
     return true;
   }
-  platform::TextInput input(fs);
+  profile::LineScanner input(fs);
   if (!input.open(script)) return false;
-  std::unique_ptr<char[]> piece(new char[piece_size]);
-  while (read_file_line(input, piece.get(), line)) lines.push_back(line.c_str());
+  while (read_file_line(input, line)) lines.push_back(line);
   return !input.failed();
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "platform/path.h"
-#include "platform/text_input.h"
 #include "platform/text_output.h"
 #include "profile/file_replacement.h"
+#include "profile/raw_line_source.h"
 #include "profile/rewrite.h"
 #include "profile/text_conventions.h"
 #include "profile/writer.h"
@@ -19,7 +19,6 @@ namespace {
 using platform::FileHandle;
 using platform::FileSystem;
 using platform::succeeded;
-using platform::TextInput;
 using platform::TextOutput;
 
 // What a content writer made of the old content.
@@ -68,9 +67,9 @@ class Chain {
   Chain(FileSystem& fs, const std::vector<Edit>& edits, std::string scratch_directory)
       : fs_(fs), edits_(edits), scratch_directory_(std::move(scratch_directory)) {}
 
-  NewContent run(TextInput* old, TextOutput& final_out) {
-    TextInput* current = old;  // the text so far; null while the profile is missing
-    std::unique_ptr<TextInput> held;  // reads current when it is a scratch file
+  NewContent run(RawLineSource* old, TextOutput& final_out) {
+    RawLineSource* current = old;  // the text so far; null while the profile is missing
+    std::unique_ptr<RawLineSource> held;  // reads current when it is a scratch file
     ScratchFile spare(fs_);           // the scratch file the next edit writes
     for (std::size_t i = 0; i < edits_.size(); ++i) {
       const Edit& edit = edits_[i];
@@ -114,7 +113,7 @@ class Chain {
         return host_failed();
       scratch_out.reset();
       FileHandle read_before = held ? held->release() : FileHandle{};
-      if (!held) held = std::make_unique<TextInput>(fs_);
+      if (!held) held = std::make_unique<RawLineSource>(fs_);
       if (!held->open(spare.release())) return host_failed();
       spare.take(std::move(read_before));
       current = held.get();
@@ -171,7 +170,7 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
   WhenMissing when_missing = adds_anything(edits) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
   ReplaceOutcome replaced =
-      replace_file(fs, file, when_missing, [&](TextInput* old, TextOutput& out) {
+      replace_file(fs, file, when_missing, [&](RawLineSource* old, TextOutput& out) {
         return chain.run(old, out) == NewContent::written;
       });
   switch (replaced.reason) {

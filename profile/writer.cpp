@@ -60,7 +60,7 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
   std::int16_t result = 0;
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replace_file(
-      fs, file, when_missing, [&](platform::TextInput* old, platform::TextOutput& out) {
+      fs, file, when_missing, [&](RawLineSource* old, platform::TextOutput& out) {
         if (!old) {
           write_new_profile(out, mode, section, key, value);
           result = saturated_count(std::strlen(value));
@@ -84,24 +84,33 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
 
 std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
   if (!present(file)) return 0;
-  ReplaceOutcome outcome = replace_file(
-      fs, file, WhenMissing::leave, [](platform::TextInput* in, platform::TextOutput& out) {
-        // Only the first byte decides: empty lines and those begun by ';',
-        // space, tab, VT or LF go; every other line is kept whole.
-        platform::TextInput::LineHead head;
+  ReplaceOutcome outcome =
+      replace_file(fs, file, WhenMissing::leave, [](RawLineSource* in, platform::TextOutput& out) {
+        // Only the first byte decides (CRs that begin a line aside): empty
+        // lines and those begun by ';', space, tab, VT or LF go; every other
+        // line is kept as it lies, its own line end included. A byte-order
+        // mark stays.
+        if (in->has_byte_order_mark()) out.write_raw(RawLineSource::byte_order_mark);
+        RawLineSource::Head head;
         while (in->peek_line(1, head)) {
-          char first = head.text.empty() ? '\0' : head.text[0];
+          char first = head.bytes.empty() ? '\0' : head.bytes[0];
           if (first == '\0' || std::strchr("; \t\v\n", first)) {
             in->skip_line();
           } else {
-            in->copy_line(out);
-            out.end_line();
+            in->copy_content(out);
+            out.write_raw(in->line_end());
           }
         }
         return true;
       });
   return outcome.reason == ReplaceReason::replaced ? 1 : 0;
 }
+
+}  // namespace quill::profile
+
+namespace quill::profile {
+
+std::uint8_t WriteMode = mode_plain;
 
 }  // namespace quill::profile
 

@@ -10,6 +10,11 @@
 
 namespace quill::profile {
 
+// The write mode of the 16-bit interface, set by its entry points around
+// one write; mode_plain between calls. The engine itself takes the mode as
+// a parameter.
+extern std::uint8_t WriteMode;
+
 // The mode a write with these arguments runs in: mode_plain turns into a
 // key or section delete when the value or key is absent. None when the
 // arguments can't make a write (no section, a missing key or value the mode

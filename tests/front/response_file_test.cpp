@@ -191,7 +191,7 @@ TEST_F(ResponseFile, FileThatCannotBeOpenedGivesTheMessageOnStandardOutput) {
 // numbered fail_at made to fail.
 class ShortReadFileSystem final : public quill::test::FaultyFileSystem {
  public:
-  explicit ShortReadFileSystem(int fail_at) : FaultyFileSystem(fail_at) { refuse_views = true; }
+  explicit ShortReadFileSystem(int fail_at) : FaultyFileSystem(fail_at) { report_no_size = true; }
   long read(const quill::platform::FileHandle& file, char* buffer, std::size_t size) override {
     return FaultyFileSystem::read(file, buffer, std::min<std::size_t>(size, 8));
   }

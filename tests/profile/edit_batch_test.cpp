@@ -147,13 +147,13 @@ std::string large_profile() {
 // new text whole, the outcome says which, and nothing is left beside it.
 template <typename Run>
 void check_every_failure(const std::string& before, const std::string& after, Run run,
-                         bool refuse_views) {
+                         bool report_no_size) {
   for (int fail_at = 1;; ++fail_at) {
     TempDir dir;
     std::string path = dir.file("profile.ini");
     write_file(path, before);
     FaultyFileSystem fs(fail_at);
-    fs.refuse_views = refuse_views;
+    fs.report_no_size = report_no_size;
     bool done = run(fs, path);
     std::string failed = fs.failed_call();
     SCOPED_TRACE("call " + std::to_string(fail_at) + " (" + (failed.empty() ? "none" : failed) +

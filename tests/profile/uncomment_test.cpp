@@ -87,8 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         UncommentCase{"KeepsItsPlaceBehindBlankLines", mode_uncomment_key,
                       "[A]\r\nk=1\r\n\r\n;x=1\r\n[B]\r\n", "A", "x", nullptr,
                       "[A]\r\nk=1\r\n\r\nx=1\r\n[B]\r\n", 1},
-        UncommentCase{"LfLinesComeOutInDosForm", mode_uncomment_key, "[A]\n;x=1\nz=2\n", "A", "x",
-                      nullptr, "[A]\r\nx=1\r\nz=2\r\n", 1},
+        UncommentCase{"LfLinesStayLf", mode_uncomment_key, "[A]\n;x=1\nz=2\n", "A", "x", nullptr,
+                      "[A]\nx=1\nz=2\n", 1},
+        // A changed line ends as the file's first line does; others keep theirs.
+        UncommentCase{"ChangedLineEndsLikeTheFirstLine", mode_uncomment_key,
+                      "[A]\r\n;x=1\nz=2\n", "A", "x", nullptr, "[A]\r\nx=1\r\nz=2\n", 1},
         // The pair test of comment_pair: leading blanks of the old value
         // removed, trailing ones kept, ASCII case ignored.
         UncommentCase{"PairByThePairTest", mode_uncomment_pair,

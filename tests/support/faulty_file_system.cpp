@@ -4,7 +4,6 @@ namespace quill::test {
 
 using platform::FileFacts;
 using platform::FileHandle;
-using platform::FileView;
 using platform::HostError;
 using platform::HostResult;
 using platform::NewFile;
@@ -38,13 +37,14 @@ long FaultyFileSystem::read_at(const FileHandle& file, long long offset, char* b
 }
 
 long long FaultyFileSystem::regular_size(const FileHandle& file) {
-  if (refuse_views) return -1;
+  if (report_no_size) return -1;
   return Base::regular_size(file);
 }
 
-FileView FaultyFileSystem::map_view(const FileHandle& file, long long offset, std::size_t size) {
-  if (refuse_views || fails("map_view")) return {};
-  return Base::map_view(file, offset, size);
+long FaultyFileSystem::copy_range(const FileHandle& from, long long offset, const FileHandle& to,
+                                  std::size_t size) {
+  if (fails("copy_range")) return -1;
+  return Base::copy_range(from, offset, to, size);
 }
 
 HostResult<FileHandle> FaultyFileSystem::lock_directory(const std::string& directory) {
