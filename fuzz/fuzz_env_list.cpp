@@ -63,13 +63,11 @@ std::string bytes_of(const std::vector<std::string>& entries) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  const std::string name = input.take_counted();
-  const std::string value = input.take_counted();
+  const std::string name = input.take_text();
+  const std::string value = input.take_text();
   std::string_view original = input.take_rest();
   if (original.size() > 0xFFFF) original = original.substr(0, 0xFFFF);
-  // Names and values are C strings: they end at a NUL.
-  const std::string name_text(name.c_str()), value_text(value.c_str());
-  const std::string key = name_text + "=";
+  const std::string key = name + "=";
 
   const std::optional<List> list = parse(original);
   const std::size_t n = original.size();
@@ -97,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> entries = list->entries;
   const std::size_t match = first_match(*list, key);
   if (match < entries.size()) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(match));
-  if (!value_text.empty()) entries.push_back(name_text + "=" + value_text);
+  if (!value.empty()) entries.push_back(name + "=" + value);
   const std::string expected = bytes_of(entries);
-  if (!value_text.empty() && expected.size() > n) {
+  if (!value.empty() && expected.size() > n) {
     check(result == 0 && now == original, "a set that does not fit is refused untouched");
     return 0;
   }

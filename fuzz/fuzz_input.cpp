@@ -23,6 +23,8 @@ std::string FuzzInput::take_counted() {
   return text;
 }
 
+std::string FuzzInput::take_text() { return std::string(take_counted().c_str()); }
+
 std::string_view FuzzInput::take_rest() {
   std::string_view rest = bytes_;
   bytes_ = {};

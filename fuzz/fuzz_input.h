@@ -22,6 +22,8 @@ class FuzzInput {
   std::uint16_t take_word();
   // A length byte, then up to that many bytes (fewer when the input ends).
   std::string take_counted();
+  // The same, as a C string sees it: up to its first NUL.
+  std::string take_text();
   // Everything not yet taken.
   std::string_view take_rest();
 

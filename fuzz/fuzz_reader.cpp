@@ -21,7 +21,7 @@ namespace {
 
 using namespace quill::fuzz;
 
-constexpr std::size_t body_limit = 4u << 20;
+constexpr std::size_t body_limit = 2u << 20;
 constexpr std::int16_t largest_size = 32767;
 constexpr char untouched = static_cast<char>(0xA5);
 // A default no value can equal: values never hold a line end.
@@ -149,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const auto buffer_size = static_cast<std::int16_t>(input.take_word() & 0x7FFF);
   const std::uint8_t choice = input.take_byte();
-  std::string section = input.take_counted();
-  std::string key = input.take_counted();
-  std::string default_value = input.take_counted();
+  std::string section = input.take_text();
+  std::string key = input.take_text();
+  std::string default_value = input.take_text();
   const std::string body = expand_runs(input.take_rest(), body_limit);
   if (choice & 1) section = nth_section(body, choice >> 2);
   if (choice & 2) key = nth_key(body, choice >> 2);

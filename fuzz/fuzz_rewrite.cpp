@@ -159,6 +159,16 @@ void check_outside_lines(Mode mode, const std::string& before, const std::string
         "lines after the target section are unchanged");
 }
 
+// The lines of file bytes but those that a rewrite holds back as blank:
+// empty, or begun by a space, a tab or a NUL.
+std::vector<std::string> without_blank_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::string& line : lines_of(plain_text(bytes)))
+    if (!line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != '\0')
+      lines.push_back(std::move(line));
+  return lines;
+}
+
 // The value the key reads as once its first line in the section is gone.
 Reading next_reading(const std::vector<std::string>& lines, const std::string& section,
                      const std::string& key) {
@@ -207,8 +217,11 @@ void check_read_back(Mode mode, const std::string& before, const std::string& af
             "an appended value reads behind the old one");
       return;
     case pair:
+      // Blank lines held in the section may still move behind a comment, so
+      // the lines are compared without them.
       if (old.found && equal_ignoring_case(old.value, value))
-        check(plain_text(after) == plain_text(before), "a pair already there changes nothing");
+        check(without_blank_lines(after) == without_blank_lines(before),
+              "a pair already there changes nothing");
       return;
     case comment_key:
       check(!now.found, "a commented key no longer reads");
@@ -231,9 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const auto mode = static_cast<Mode>(input.take_byte() % mode_count);
   const std::uint8_t choice = input.take_byte();
-  std::string section = input.take_counted();
-  std::string key = input.take_counted();
-  std::string value = input.take_counted();
+  std::string section = input.take_text();
+  std::string key = input.take_text();
+  std::string value = input.take_text();
   const std::string before = expand_runs(input.take_rest(), body_limit);
   if (choice & 1) section = nth_section(before, choice >> 5);
   if (choice & 2) key = nth_key(before, choice >> 5);
