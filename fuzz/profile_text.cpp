@@ -8,8 +8,12 @@ std::string plain_text(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
   std::string text;
   text.reserve(bytes.size());
-  for (char c : bytes)
-    if (c != '\r') text.push_back(c);
+  while (!bytes.empty()) {
+    std::size_t cr = bytes.find('\r');
+    text.append(bytes.substr(0, cr));
+    if (cr == std::string_view::npos) break;
+    bytes.remove_prefix(cr + 1);
+  }
   return text;
 }
 
