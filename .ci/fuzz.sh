@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 seconds="${QUILL_FUZZ_SECONDS:-60}"
 targets="reader rewrite clean_up env_list env_locate response_file"
 
-packages="cmake make clang libclang-rt-dev"
+# The test folder is configured too, so GoogleTest must be there.
+packages="cmake make clang libclang-rt-dev libgtest-dev libgmock-dev"
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
