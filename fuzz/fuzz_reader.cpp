@@ -3,7 +3,8 @@
 // Besides memory safety it checks what each result promises about the buffer.
 //
 // Input: buffer size (2 bytes), choice (1 byte: bit 0 takes the section from
-// the body, bit 1 the key, bits 2 to 7 which one), section, key and default
+// the body, bit 1 the key, bits 2 to 7 which one and, for a body over 64 KiB,
+// which check runs), section, key and default
 // (each a length byte and bytes), then the body with runs (see fuzz_input.h).
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 using namespace quill::fuzz;
 
 constexpr std::size_t body_limit = 2u << 20;
+constexpr std::size_t large_body = 64u << 10;
 constexpr std::int16_t largest_size = 32767;
 constexpr char untouched = static_cast<char>(0xA5);
 // A default no value can equal: values never hold a line end.
@@ -158,11 +160,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.write(body);
 
   const std::int16_t value_size = buffer_size == 0 ? 1 : buffer_size;
+  // Every read of a large body costs a pass over it, so such a body gets one
+  // of the checks, chosen by the input; a small one gets them all.
+  const bool large = body.size() > large_body;
+  const unsigned pick = (choice >> 2) % 4;
   // An empty key asks for the key list, which has checks of its own.
-  if (!key.empty()) check_value(section.c_str(), key.c_str(), default_value, value_size, file.path());
-  check_key_list(section.c_str(), value_size, file.path());
-  check_section_list(buffer_size, file.path(), body);
-  check_number(section.c_str(), key.c_str(), static_cast<std::int16_t>(buffer_size - 16384),
-               file.path());
+  if ((!large || pick == 0) && !key.empty())
+    check_value(section.c_str(), key.c_str(), default_value, value_size, file.path());
+  if (!large || pick == 1) check_key_list(section.c_str(), value_size, file.path());
+  if (!large || pick == 2) check_section_list(buffer_size, file.path(), body);
+  if (!large || pick == 3)
+    check_number(section.c_str(), key.c_str(), static_cast<std::int16_t>(buffer_size - 16384),
+                 file.path());
   return 0;
 }
