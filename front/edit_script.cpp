@@ -32,7 +32,7 @@ bool read_script(const char* script, platform::FileSystem& fs, std::vector<std::
     return true;
   }
   profile::LineScanner input(fs);
-  if (!input.open(script)) return false;
+  if (!input.open(script, profile::LineScanner::ByteOrderMark::keep)) return false;
   while (read_file_line(input, line)) lines.push_back(line);
   return !input.failed();
 }

@@ -36,7 +36,7 @@ bool expand_response_file(char** argv, ResponseArguments& out) {
 bool expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
   const char* file_name = argv[1] + 1;
   profile::LineScanner input(fs);
-  if (!input.open(file_name)) {
+  if (!input.open(file_name, profile::LineScanner::ByteOrderMark::keep)) {
     platform::write_output("Error; couldn't open the response file:");
     platform::write_output(file_name);
     platform::write_output(".\n");

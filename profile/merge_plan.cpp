@@ -49,9 +49,10 @@ void read_section_content(LineScanner& in, SectionContent& content) {
     if (has_equals) content.keys.push_back(key);
     auto [settled, fresh] = content.settled.try_emplace(folded(key));
     if (fresh && has_equals) {
+      std::string& value = settled->second;
       int next = in.skip_blanks();
       if (next > 0 && next != '\n')
-        in.take_until('\n', [&](std::string_view run) { settled->second.append(run); });
+        in.take_until('\n', [&](std::string_view run) { value.append(run); });
     }
     in.skip_line();
   }

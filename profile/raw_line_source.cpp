@@ -293,6 +293,15 @@ bool RawLineSource::copy_to_next_header(platform::TextOutput& out, std::string_v
   // to the bytes copied unless the line turns out to be a header.
   bool line_start = true;  // buffer_[begin_] begins a line (after counted CRs)
   previous_was_cr_ = false;
+  copied_open_line_ = false;
+  // Notes whether the bytes copied so far end inside a line, CRs aside.
+  auto note_copied = [&](std::size_t from, std::size_t size) {
+    for (std::size_t i = from + size; i > from; --i)
+      if (buffer_[i - 1] != '\r') {
+        copied_open_line_ = buffer_[i - 1] != '\n';
+        return;
+      }
+  };
   for (;;) {
     if (begin_ == limit_) {
       if (!fill() && begin_ == limit_) {
@@ -324,6 +333,7 @@ bool RawLineSource::copy_to_next_header(platform::TextOutput& out, std::string_v
       if (stop > begin_) {
         emit_leading_crs(out);
         emit(out, begin_, stop - begin_);
+        note_copied(begin_, stop - begin_);
         previous_was_cr_ = data[stop - 1] == '\r';
         begin_ = stop;
       }
@@ -340,6 +350,7 @@ bool RawLineSource::copy_to_next_header(platform::TextOutput& out, std::string_v
     if (give > 0) {
       emit_leading_crs(out);
       emit(out, begin_, give);
+      note_copied(begin_, give);
       previous_was_cr_ = data[begin_ + give - 1] == '\r';
       begin_ += give;
     }

@@ -83,6 +83,9 @@ class RawLineSource {
   // leading CRs is "[" and which may name section (the bytes at hand don't
   // rule it out); true when such a line is next, false at the end.
   bool copy_to_next_header(platform::TextOutput& out, std::string_view section);
+  // After copy_to_next_header reached the end: true when the last line it
+  // copied has no line end (CRs aside).
+  bool copied_open_line() const { return copied_open_line_; }
   // Copies all that is left as it lies.
   void copy_rest(platform::TextOutput& out);
 
@@ -114,6 +117,7 @@ class RawLineSource {
   std::string_view line_end_;
   int first_line_end_ = 0;  // 0 unknown, 1 LF, 2 CR LF, 3 none
   bool previous_was_cr_ = false;  // the last byte copied in bulk was a CR
+  bool copied_open_line_ = false;  // the last byte but CRs copied to a header was no LF
 };
 
 }  // namespace quill::profile

@@ -63,7 +63,11 @@ class Rewriter {
     while (!finished_) {
       Head head;
       if (!in_target_) {
-        if (!in_.copy_to_next_header(out_, section_)) break;
+        if (!in_.copy_to_next_header(out_, section_)) {
+          // A last line without a line end gets one before a new section.
+          open_line_ = in_.copied_open_line();
+          break;
+        }
         if (!next_line(head)) break;
         in_target_ = names_section();
         if (in_target_ && mode_ == mode_delete_section)

@@ -395,6 +395,11 @@ std::vector<RewriteCase> fixed_cases() {
       {"LastLineWithoutLineEndCopied", mode_plain, "[A]\r\nx=1\r\n[B]\r\ny=2", "A", "x", "5",
        "[A]\r\nx=5\r\n[B]\r\ny=2", 1},
       {"LastLineWithoutLineEndChanged", mode_plain, "[A]\nx=1", "A", "x", "5", "[A]\nx=5\n", 1},
+      // The new section stands behind an empty line, as behind a last line that has its end.
+      {"LastLineWithoutLineEndThenNewSection", mode_plain, "[A]\nx=1", "N", "k", "v",
+       "[A]\nx=1\n\n[N]\nk=v\n", 1},
+      {"LastLineOfCrsThenNewSection", mode_plain, "[A]\nx=1\n\r\r", "N", "k", "v",
+       "[A]\nx=1\n\r\r\n[N]\nk=v\n", 1},
       {"StrayCrsIgnoredForMatchingKeptInCopies", mode_delete_key, "[A]\r\r\nx\r=1\r\ny=\r2\r\n", "A",
        "x", nullptr, "[A]\r\r\ny=\r2\r\n", 1},
       {"StrayCrBeforeHeader", mode_plain, "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=1\r\n", "A", "x", "2",
