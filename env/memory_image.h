@@ -8,6 +8,7 @@
 #include <span>
 
 #include "env/dos_memory.h"
+#include "platform/random_access_file.h"
 
 namespace quill::env {
 
@@ -21,7 +22,6 @@ class MemoryImage final : public DosMemory {
   // never go past it, so the file keeps its size.
   static std::unique_ptr<MemoryImage> open(const char* path);
 
-  ~MemoryImage() override;
   MemoryImage(const MemoryImage&) = delete;
   MemoryImage& operator=(const MemoryImage&) = delete;
 
@@ -32,9 +32,10 @@ class MemoryImage final : public DosMemory {
   bool store(std::size_t address, std::span<const char> bytes) override;
 
  private:
-  MemoryImage(int fd, std::size_t size) : fd_(fd), size_(size) {}
+  MemoryImage(std::unique_ptr<platform::RandomAccessFile> file, std::size_t size)
+      : file_(std::move(file)), size_(size) {}
 
-  int fd_;
+  std::unique_ptr<platform::RandomAccessFile> file_;
   std::size_t size_;
 };
 

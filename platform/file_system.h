@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quill::platform {
 
-// An open file, directory or lock on the host; -1 when none.
+// An open file, directory or lock on the host; -1 when none. Wide enough
+// for a descriptor or a Windows handle.
 struct FileHandle {
-  long value = -1;
+  std::intptr_t value = -1;
   bool valid() const { return value >= 0; }
 };
 
