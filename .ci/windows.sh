@@ -27,7 +27,8 @@ trap stop_wineserver EXIT
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILL_WERROR=ON
 mkdir -p "$WINEPREFIX"
-wineboot -i </dev/null >/dev/null 2>&1
 wineserver -p </dev/null >/dev/null 2>&1
+# Sets up a fresh prefix; its status tells little (the tests tell the rest).
+wineboot -i </dev/null >/dev/null 2>&1 || true
 cmake --build build-win -j3
 ctest --test-dir build-win --output-on-failure -j3 </dev/null
