@@ -1,6 +1,7 @@
 #include "env/memory_image.h"
 
 #include "platform/process_start.h"
+#include "platform/random_access_file.h"
 
 namespace quill::env {
 
@@ -11,6 +12,11 @@ std::unique_ptr<MemoryImage> MemoryImage::open(const char* path) {
   if (size < 0) return nullptr;
   return std::unique_ptr<MemoryImage>(new MemoryImage(std::move(file), static_cast<std::size_t>(size)));
 }
+
+MemoryImage::MemoryImage(std::unique_ptr<platform::RandomAccessFile> file, std::size_t size)
+    : file_(std::move(file)), size_(size) {}
+
+MemoryImage::~MemoryImage() = default;
 
 bool MemoryImage::load(std::size_t address, std::span<char> out) const {
   return file_->read_at(static_cast<long long>(address), out);

@@ -7,8 +7,11 @@
 #include <memory>
 #include <span>
 
-#include "env/dos_memory.h"
-#include "platform/random_access_file.h"
+#include "dos_memory.h"
+
+namespace quill::platform {
+class RandomAccessFile;  // the host's access to the file
+}
 
 namespace quill::env {
 
@@ -22,6 +25,7 @@ class MemoryImage final : public DosMemory {
   // never go past it, so the file keeps its size.
   static std::unique_ptr<MemoryImage> open(const char* path);
 
+  ~MemoryImage() override;
   MemoryImage(const MemoryImage&) = delete;
   MemoryImage& operator=(const MemoryImage&) = delete;
 
@@ -32,8 +36,7 @@ class MemoryImage final : public DosMemory {
   bool store(std::size_t address, std::span<const char> bytes) override;
 
  private:
-  MemoryImage(std::unique_ptr<platform::RandomAccessFile> file, std::size_t size)
-      : file_(std::move(file)), size_(size) {}
+  MemoryImage(std::unique_ptr<platform::RandomAccessFile> file, std::size_t size);
 
   std::unique_ptr<platform::RandomAccessFile> file_;
   std::size_t size_;

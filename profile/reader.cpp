@@ -1,79 +1,141 @@
 #include "profile/reader.h"
 
 #include <cstring>
-#include <string_view>
+#include <string>
+#include <unordered_map>
 
-#include "platform/text_input.h"
-#include "profile/profile.h"
+#include "profile/line_scanner.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
 
 namespace {
 
-using platform::TextInput;
+bool present(const char* text) { return text && *text; }
 
-// The current line's text: up to its first NUL.
-std::string_view current_line() { return std::string_view(line_buffer); }
+// Compares text handed on in runs with a name, ignoring ASCII case.
+class NameMatch {
+ public:
+  explicit NameMatch(std::string_view name) : name_(name) {}
+  void operator()(std::string_view run) {
+    if (!equal_) return;
+    if (run.size() > name_.size() - seen_ ||
+        !equal_ignoring_ascii_case(run, name_.substr(seen_, run.size())))
+      equal_ = false;
+    else
+      seen_ += run.size();
+  }
+  bool matched() const { return equal_ && seen_ == name_.size(); }
 
-bool read_line(TextInput& in) {
-  std::size_t length;
-  return in.read_piece(line_buffer, line_buffer_size, length);
-}
+ private:
+  std::string_view name_;
+  std::size_t seen_ = 0;
+  bool equal_ = true;
+};
 
-// Reads up to and including the first header line that names section.
-// Outside the section only header lines matter, so the search jumps from
-// one "[" piece to the next.
-bool find_section(TextInput& in, std::string_view section) {
-  while (in.skip_to_piece_starting_with('[', line_limit)) {
-    if (!read_line(in)) return false;
-    if (match_name(current_line().substr(1), section, ']')) return true;
+// Reads up to and including the name of the first header line that names
+// section; the rest of that line is left to the caller.
+bool find_section(LineScanner& in, std::string_view section) {
+  while (in.next_header()) {
+    NameMatch match(section);
+    in.take_until(']', match);
+    if (match.matched()) return true;
+    in.skip_line();
   }
   return false;
 }
 
-bool is_skipped_everywhere(char first) { return first == ';' || is_profile_space(first); }
+enum class LineKind { end_of_section, skipped, plain };
 
-enum class Lookup { found, not_found };
-
-Lookup look_up_value(TextInput& in, std::string_view section, std::string_view key,
-                     char* buffer, std::size_t size, std::size_t& length) {
-  if (size <= 1 || !find_section(in, section)) return Lookup::not_found;
-  while (read_line(in)) {
-    std::string_view line = current_line();
-    char first = line.empty() ? '\0' : line[0];
-    if (is_skipped_everywhere(first)) continue;
-    if (first == '[') return Lookup::not_found;
-    if (!match_name(line, key, '=')) continue;
-    std::string_view value = value_of(line);
-    if (value.empty()) return Lookup::not_found;  // a bare key, or nothing after "="
-    copy_bounded(buffer, value.data(), size);
-    length = std::strlen(buffer);
-    return Lookup::found;
+// At the start of a line inside the section being read: what the line is.
+// Comment, indented and empty lines are consumed.
+LineKind next_line_kind(LineScanner& in) {
+  int first = in.first_byte();
+  if (first < 0 || first == '[') return LineKind::end_of_section;
+  if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
+    in.skip_line();
+    return LineKind::skipped;
   }
-  return Lookup::not_found;
+  return LineKind::plain;
 }
 
-std::size_t list_section_keys(TextInput& in, std::string_view section, char* buffer,
+// After a key line's "=": consumes the value's leading white space. True
+// when a value follows, the scanner then at its first byte.
+bool value_follows(LineScanner& in) {
+  int next = in.skip_blanks();
+  return next > 0 && next != '\n';
+}
+
+// Positions the open input at the first byte of the value of key in
+// section; true when there is one.
+bool find_value(LineScanner& in, std::string_view section, std::string_view key) {
+  if (!find_section(in, section)) return false;
+  in.skip_line();
+  for (;;) {
+    switch (next_line_kind(in)) {
+      case LineKind::end_of_section:
+        return false;
+      case LineKind::skipped:
+        continue;
+      case LineKind::plain:
+        break;
+    }
+    NameMatch match(key);
+    bool has_equals = in.take_until('=', match);
+    if (!match.matched()) {
+      in.skip_line();
+      continue;
+    }
+    // The first line that holds the key settles the lookup.
+    return has_equals && value_follows(in);
+  }
+}
+
+// A value copied into a caller's buffer, cut to fit.
+class BoundedCopy {
+ public:
+  BoundedCopy(char* buffer, std::size_t size) : buffer_(buffer), room_(size - 1) {}
+  void operator()(std::string_view run) {
+    std::size_t n = run.size() < room_ - length_ ? run.size() : room_ - length_;
+    std::memcpy(buffer_ + length_, run.data(), n);
+    length_ += n;
+  }
+  std::size_t length() const { return length_; }
+
+ private:
+  char* buffer_;
+  std::size_t room_;
+  std::size_t length_ = 0;
+};
+
+// The key names of a section stored in a bounded buffer as a list.
+std::size_t list_section_keys(LineScanner& in, std::string_view section, char* buffer,
                               std::size_t size) {
   std::size_t remaining = size;
   char* write = buffer;
   if (remaining <= 1 || !find_section(in, section)) return 0;
-  while (remaining > 1 && read_line(in)) {
-    std::string_view line = current_line();
-    char first = line.empty() ? '\0' : line[0];
-    if (is_skipped_everywhere(first)) continue;
-    if (first == '[') break;
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    if (equals < remaining) {
-      std::memcpy(write, line.data(), equals);
-      write[equals] = '\0';
-      write += equals + 1;
-      remaining -= equals + 1;
+  in.skip_line();
+  std::string name;  // the part of a name that can be stored, until its "=" is seen
+  while (remaining > 1) {
+    LineKind kind = next_line_kind(in);
+    if (kind == LineKind::end_of_section) break;
+    if (kind == LineKind::skipped) continue;
+    name.clear();
+    std::size_t length = 0;
+    bool has_equals = in.take_until('=', [&](std::string_view run) {
+      length += run.size();
+      if (name.size() < remaining) name.append(run.substr(0, remaining - name.size()));
+    });
+    in.skip_line();
+    if (!has_equals) continue;
+    if (length < remaining) {
+      std::memcpy(write, name.data(), length);
+      write[length] = '\0';
+      write += length + 1;
+      remaining -= length + 1;
       if (remaining > 0) *write = '\0';
     } else {
-      std::memcpy(write, line.data(), remaining - 1);
+      std::memcpy(write, name.data(), remaining - 1);
       write[remaining - 1] = '\0';
       return size;
     }
@@ -81,7 +143,84 @@ std::size_t list_section_keys(TextInput& in, std::string_view section, char* buf
   return size - remaining;
 }
 
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = fold_ascii(c);
+  return out;
+}
+
 }  // namespace
+
+bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
+                  TextSink& out) {
+  LineScanner in(fs);
+  if (!file || !in.open(file) || !present(section) || !present(key) ||
+      !find_value(in, section, key))
+    return false;
+  in.take_until('\n', [&](std::string_view run) { out.put(run); });
+  return true;
+}
+
+bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
+                    SectionSink& out) {
+  LineScanner in(fs);
+  if (!file || !in.open(file) || !present(section) || !find_section(in, section)) return false;
+  in.skip_line();
+  // The first value of every name seen so far, for the name's later lines:
+  // where the file can be read again, where it lies in the file; else its
+  // text.
+  struct FirstValue {
+    long long from = 0;
+    long long to = 0;
+    std::string text;
+  };
+  std::unordered_map<std::string, FirstValue> first_values;
+  const bool keep_ranges = in.can_reread();
+  bool any_key = false;
+  std::string name;
+  for (;;) {
+    LineKind kind = next_line_kind(in);
+    if (kind == LineKind::end_of_section) break;
+    if (kind == LineKind::skipped) continue;
+    name.clear();
+    bool has_equals = in.take_until('=', [&](std::string_view run) { name.append(run); });
+    if (!has_equals) {
+      // A bare key settles its name's lookups as "no value".
+      first_values.try_emplace(folded(name));
+      in.skip_line();
+      continue;
+    }
+    any_key = true;
+    if (name.empty()) {
+      in.skip_line();
+      continue;
+    }
+    auto [seen, is_new] = first_values.try_emplace(folded(name));
+    out.begin_entry(name);
+    FirstValue& first = seen->second;
+    if (is_new) {
+      if (value_follows(in)) {
+        first.from = in.offset();
+        in.take_until('\n', [&](std::string_view run) {
+          out.put_value(run);
+          if (!keep_ranges) first.text.append(run);
+        });
+        first.to = in.offset();
+      }
+    } else if (keep_ranges) {
+      // A read error ends the reading here, as it does anywhere else.
+      if (!in.reread(first.from, first.to, [&](std::string_view run) { out.put_value(run); })) {
+        out.end_entry();
+        break;
+      }
+    } else if (!first.text.empty()) {
+      out.put_value(first.text);
+    }
+    out.end_entry();
+    in.skip_line();
+  }
+  return any_key;
+}
 
 void copy_bounded(char* destination, const char* source, std::size_t n) {
   if (n == 0) return;  // no room, not even for the NUL
@@ -91,99 +230,55 @@ void copy_bounded(char* destination, const char* source, std::size_t n) {
   destination[n - 1] = '\0';
 }
 
-std::size_t get_string(const char* section, const char* key, const char* default_value,
-                       char* buffer, std::size_t size, const char* file) {
-  TextInput in;
-  if (!file || !in.open(file) || !default_value || !section || !*section) {
+std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
+                       const char* default_value, char* buffer, std::size_t size,
+                       const char* file) {
+  LineScanner in(fs);
+  if (!file || !in.open(file) || !default_value || !present(section)) {
     if (size > 0) buffer[0] = '\0';
     return 0;
   }
-  if (!key || !*key) return list_section_keys(in, section, buffer, size);
-  std::size_t length = 0;
-  if (look_up_value(in, section, key, buffer, size, length) == Lookup::found) return length;
+  if (!present(key)) return list_section_keys(in, section, buffer, size);
+  if (size > 1 && find_value(in, section, key)) {
+    BoundedCopy copy(buffer, size);
+    in.take_until('\n', copy);
+    std::memset(buffer + copy.length(), 0, size - copy.length());
+    return copy.length();
+  }
   copy_bounded(buffer, default_value, size);
   return std::strlen(default_value);
 }
 
-std::size_t list_keys(const char* section, char* buffer, std::size_t size, const char* file) {
-  return get_string(section, nullptr, "", buffer, size, file);
+std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffer,
+                      std::size_t size, const char* file) {
+  return get_string(fs, section, nullptr, "", buffer, size, file);
 }
 
-std::size_t list_sections(char* buffer, std::size_t size, const char* file) {
-  if (!buffer || size == 0 || !file || !*file) return 0;
-  TextInput in;
+std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
+                          const char* file) {
+  if (!buffer || size == 0 || !present(file)) return 0;
+  LineScanner in(fs);
   if (!in.open(file)) return 0;
   // Names and their NULs fill at most size - 1 bytes; the last byte is kept
   // for the closing NUL, so the list stays whole however many names are cut.
   std::size_t count = 0;
   std::size_t at = 0;
-  while (in.skip_to_piece_starting_with('[', line_limit) && read_line(in)) {
+  while (in.next_header()) {
     ++count;
-    std::string_view line = current_line().substr(1);
-    std::string_view name = line.substr(0, line.find(']'));
     if (at + 1 < size) {
       std::size_t room = size - 2 - at;
-      std::size_t n = name.size() < room ? name.size() : room;
-      std::memcpy(buffer + at, name.data(), n);
-      at += n;
+      in.take_until(']', [&](std::string_view run) {
+        std::size_t n = run.size() < room ? run.size() : room;
+        std::memcpy(buffer + at, run.data(), n);
+        at += n;
+        room -= n;
+      });
       buffer[at++] = '\0';
     }
+    in.skip_line();
   }
   buffer[at] = '\0';
   return count;
 }
 
 }  // namespace quill::profile
-
-namespace {
-std::int16_t narrow(std::size_t value) { return static_cast<std::int16_t>(value); }
-std::size_t widen(std::int16_t size) { return size > 0 ? static_cast<std::size_t>(size) : 0; }
-constexpr const char* default_file = "win.ini";
-}  // namespace
-
-std::int16_t profile_get_string(const char* section, const char* key, const char* default_value,
-                                char* buffer, std::int16_t size, const char* file) {
-  return narrow(quill::profile::get_string(section, key, default_value, buffer, widen(size), file));
-}
-
-std::int16_t profile_list_keys(const char* section, char* buffer, std::int16_t size,
-                               const char* file) {
-  return narrow(quill::profile::list_keys(section, buffer, widen(size), file));
-}
-
-std::int16_t profile_list_sections(char* buffer, std::int16_t size, const char* file) {
-  return narrow(quill::profile::list_sections(buffer, widen(size), file));
-}
-
-std::int16_t profile_get_int(const char* section, const char* key, std::int16_t default_value,
-                             const char* file) {
-  static char number[quill::profile::line_buffer_size];
-  if (profile_get_string(section, key, "", number, sizeof number, file) == 0) return default_value;
-  const char* p = number;
-  while (quill::profile::is_profile_space(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  std::uint16_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*p - '0'));
-  if (negative) value = static_cast<std::uint16_t>(0u - value);
-  return static_cast<std::int16_t>(value);
-}
-
-std::int16_t profile_get_string_winini(const char* section, const char* key,
-                                       const char* default_value, char* buffer,
-                                       std::int16_t size) {
-  return profile_get_string(section, key, default_value, buffer, size, default_file);
-}
-
-std::int16_t profile_get_int_winini(const char* section, const char* key,
-                                    std::int16_t default_value) {
-  return profile_get_int(section, key, default_value, default_file);
-}
-
-std::int16_t profile_list_keys_winini(const char* section, char* buffer, std::int16_t size) {
-  return profile_list_keys(section, buffer, size, default_file);
-}
-
-std::int16_t profile_list_sections_winini(char* buffer, std::int16_t size) {
-  return profile_list_sections(buffer, size, default_file);
-}

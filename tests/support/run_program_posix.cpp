@@ -95,6 +95,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   return run;
 }
 
+platform::FileHandle open_output_file(const std::string& path) {
+  return platform::FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
 void set_environment(const std::string& name, const std::optional<std::string>& value) {
   if (value)
     setenv(name.c_str(), value->c_str(), 1);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/host_handle_win32.h"
 #include "platform/owned_handle_win32.h"
 #include "platform/wide_text_win32.h"
 #include "support/run_program.h"
@@ -180,6 +181,12 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   run.out = options.raw_line_ends ? out_bytes : as_text(out_bytes);
   run.err = options.raw_line_ends ? err_bytes : as_text(err_bytes);
   return run;
+}
+
+platform::FileHandle open_output_file(const std::string& path) {
+  return platform::adopt_handle(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void set_environment(const std::string& name, const std::optional<std::string>& value) {
