@@ -242,6 +242,11 @@ class Win32FileSystem final : public FileSystem {
                                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) return failure<FileHandle>();
     if (GetFileType(native_handle(file)) != FILE_TYPE_DISK) return {FileHandle(), HostError::other};
+    // The host refuses a read-only file to this open by itself; looked at
+    // again, as an emulation of the host may let its superuser through.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(native_handle(file), &info)) return failure<FileHandle>();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return {FileHandle(), HostError::permission};
     return {std::move(file), HostError::none};
   }
 
