@@ -220,4 +220,33 @@ TEST(WindowsReplacement, TheFilesAccessListIsKept) {
   EXPECT_EQ(access_list(path), before);
 }
 
+TEST(WindowsReplacement, AFileWithOtherNamesIsLeftAsItIs) {
+  TempDir dir;
+  const std::string path = dir.file("app.ini");
+  write_file(path, base);
+  ASSERT_TRUE(CreateHardLinkW(to_wide(dir.file("other.ini")).c_str(), to_wide(path).c_str(), nullptr));
+  EXPECT_EQ(run_quill({"write", path, "A", "x", "2"}).status, 0);
+  EXPECT_EQ(read_file(path), base);
+  EXPECT_EQ(read_file(dir.file("other.ini")), base);
+  EXPECT_EQ(names_in(dir.path()), (Names{"app.ini", "other.ini"}));
+}
+
+TEST(WindowsReplacement, ASymbolicLinkStaysALinkAndItsTargetIsRewritten) {
+  TempDir dir;
+  CreateDirectoryW(to_wide(dir.file("real")).c_str(), nullptr);
+  const std::string target = dir.file("real") + "\\app.ini";
+  const std::string link = dir.file("app.ini");
+  write_file(target, base);
+  if (!CreateSymbolicLinkW(to_wide(link).c_str(), to_wide(target).c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "this user may not make symbolic links";
+  if (!(attributes_of(link) & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "this host does not show a symbolic link as one";
+  EXPECT_EQ(run_quill({"write", link, "A", "x", "2"}).status, 1);
+  EXPECT_EQ(read_file(target), "[A]\r\nx=2\r\n");
+  EXPECT_TRUE(attributes_of(link) & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(names_in(dir.path()), (Names{"app.ini", "real"}));
+  EXPECT_EQ(names_in(dir.file("real")), Names{"app.ini"});
+}
+
 }  // namespace
