@@ -240,10 +240,13 @@ TEST(WindowsReplacement, ASymbolicLinkStaysALinkAndItsTargetIsRewritten) {
   if (!CreateSymbolicLinkW(to_wide(link).c_str(), to_wide(target).c_str(),
                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
     GTEST_SKIP() << "this user may not make symbolic links";
-  if (!(attributes_of(link) & FILE_ATTRIBUTE_REPARSE_POINT))
-    GTEST_SKIP() << "this host does not show a symbolic link as one";
+  // Some emulations of the host report a link made that is not there.
+  if (attributes_of(link) == INVALID_FILE_ATTRIBUTES ||
+      !(attributes_of(link) & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "this host made no symbolic link";
   EXPECT_EQ(run_quill({"write", link, "A", "x", "2"}).status, 1);
   EXPECT_EQ(read_file(target), "[A]\r\nx=2\r\n");
+  EXPECT_NE(attributes_of(link), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(attributes_of(link) & FILE_ATTRIBUTE_REPARSE_POINT);
   EXPECT_EQ(names_in(dir.path()), (Names{"app.ini", "real"}));
   EXPECT_EQ(names_in(dir.file("real")), Names{"app.ini"});
