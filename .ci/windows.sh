@@ -33,7 +33,7 @@ wineboot -i </dev/null >/dev/null 2>&1 || true
 cmake --build build-win -j3
 ctest --test-dir build-win --output-on-failure -j3 </dev/null
 
-# The tests that need a console (the pager's keys, a batch file's for /f)
-# skip without one; under a pseudo-terminal wine gives them a console.
-script -qec "wine build-win/tests/quill_tests.exe --gtest_filter=PagerOnConsole.*:ConsoleProgram.*" \
+# The tests that need a console (the pager's keys, a batch file's for /f,
+# Ctrl-Break) skip without one; under a pseudo-terminal wine gives them one.
+script -qec "wine build-win/tests/quill_tests.exe --gtest_filter=PagerOnConsole.*:ConsoleProgram.*:WindowsInterrupt.*" \
   /dev/null </dev/null
