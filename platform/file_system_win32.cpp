@@ -71,12 +71,13 @@ std::wstring inside(const FileHandle& directory, const std::string& name) {
   return host_handle(directory).directory + to_wide(name);
 }
 
-// A fresh name for a temporary file: QL and six letters or digits.
-std::string temporary_name() {
+// A fresh name for a temporary file: the prefix (QL for a new profile, QS
+// for a scratch file) and six letters or digits.
+std::string temporary_name(const char* prefix = "QL") {
   static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::random_device seed;
   static std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32));
-  std::string name = "QL";
+  std::string name = prefix;
   for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
   return name;
 }
@@ -301,7 +302,7 @@ class Win32FileSystem final : public FileSystem {
     // in memory, and hidden, as no one is meant to see it.
     std::wstring folder = to_wide(directory);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::wstring path = folder + to_wide(temporary_name());
+      std::wstring path = folder + to_wide(temporary_name("QS"));
       HANDLE created = CreateFileW(
           path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
