@@ -65,7 +65,7 @@ class Rewriter {
       if (!in_target_) {
         if (!in_.copy_to_next_header(out_, section_)) {
           // A last line without a line end gets one before a new section.
-          open_line_ = in_.copied_open_line();
+          if (in_.copied_open_line()) open_line_ = true;
           break;
         }
         if (!next_line(head)) break;

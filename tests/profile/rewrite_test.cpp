@@ -363,6 +363,8 @@ std::vector<RewriteCase> fixed_cases() {
       // The new section stands behind an empty line, as behind a last line that has its end.
       {"LastLineWithoutLineEndThenNewSection", mode_plain, "[A]\nx=1", "N", "k", "v",
        "[A]\nx=1\n\n[N]\nk=v\n", 1},
+      {"LastLineAHeaderWithoutLineEndThenNewSection", mode_plain, "[A]\nx=1\n[", "N", "k", "v",
+       "[A]\nx=1\n[\n\n[N]\nk=v\n", 1},
       {"LastLineOfCrsThenNewSection", mode_plain, "[A]\nx=1\n\r\r", "N", "k", "v",
        "[A]\nx=1\n\r\r\n[N]\nk=v\n", 1},
       {"StrayCrsIgnoredForMatchingKeptInCopies", mode_delete_key, "[A]\r\r\nx\r=1\r\ny=\r2\r\n", "A",
