@@ -1,62 +1,40 @@
 #include "env/memory_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include "platform/process_start.h"
+#include "platform/random_access_file.h"
 
 namespace quill::env {
 
 std::unique_ptr<MemoryImage> MemoryImage::open(const char* path) {
-  if (path == nullptr || *path == '\0') return nullptr;
-  int fd = ::open(path, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || status.st_size < 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<MemoryImage>(
-      new MemoryImage(fd, static_cast<std::size_t>(status.st_size)));
+  std::unique_ptr<platform::RandomAccessFile> file = platform::open_random_access_file(path);
+  if (!file) return nullptr;
+  long long size = file->size();
+  if (size < 0) return nullptr;
+  return std::unique_ptr<MemoryImage>(new MemoryImage(std::move(file), static_cast<std::size_t>(size)));
 }
 
-MemoryImage::~MemoryImage() { ::close(fd_); }
+MemoryImage::MemoryImage(std::unique_ptr<platform::RandomAccessFile> file, std::size_t size)
+    : file_(std::move(file)), size_(size) {}
+
+MemoryImage::~MemoryImage() = default;
 
 bool MemoryImage::load(std::size_t address, std::span<char> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n =
-        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(address + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // an error, or the file was cut short behind our back
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return file_->read_at(static_cast<long long>(address), out);
 }
 
 bool MemoryImage::store(std::size_t address, std::span<const char> bytes) {
   // A write past the current end would grow the file; refuse it should the
   // file have shrunk since it was opened.
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0 || status.st_size < 0 ||
-      static_cast<std::size_t>(status.st_size) < address + bytes.size())
-    return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n =
-        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(address + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  long long size = file_->size();
+  if (size < 0 || static_cast<unsigned long long>(size) < address + bytes.size()) return false;
+  return file_->write_at(static_cast<long long>(address), bytes);
 }
 
 std::unique_ptr<DosMemory> open_host_memory() {
-  if (std::unique_ptr<MemoryImage> image = MemoryImage::open(std::getenv(memory_image_variable)))
-    return image;
+  std::optional<std::string> path = platform::environment_value(memory_image_variable);
+  if (path) {
+    if (std::unique_ptr<MemoryImage> image = MemoryImage::open(path->c_str())) return image;
+  }
   return std::make_unique<AbsentMemory>();
 }
 

@@ -9,6 +9,10 @@
 
 #include "dos_memory.h"
 
+namespace quill::platform {
+class RandomAccessFile;  // the host's access to the file
+}
+
 namespace quill::env {
 
 // The environment variable that names the memory image file.
@@ -32,9 +36,9 @@ class MemoryImage final : public DosMemory {
   bool store(std::size_t address, std::span<const char> bytes) override;
 
  private:
-  MemoryImage(int fd, std::size_t size) : fd_(fd), size_(size) {}
+  MemoryImage(std::unique_ptr<platform::RandomAccessFile> file, std::size_t size);
 
-  int fd_;
+  std::unique_ptr<platform::RandomAccessFile> file_;
   std::size_t size_;
 };
 

@@ -154,6 +154,8 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
     return io_error(e);
   if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+  // Some hosts cannot rename over a file that is still open.
+  old.value.reset();
   if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))
     return io_error(e);
   pending.committed();

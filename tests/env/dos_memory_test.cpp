@@ -107,7 +107,7 @@ class EnvHostMemory : public MemoryVariableKept {
 TEST_F(EnvHostMemory, TheNamedFileIsTheMemory) {
   const std::string path = dir_.file("memory.img");
   quill::test::write_file(path, counting_bytes());
-  setenv(memory_image_variable, path.c_str(), 1);
+  quill::test::set_environment(memory_image_variable, path.c_str());
   std::unique_ptr<DosMemory> memory = open_host_memory();
   EXPECT_EQ(memory->extent(), 64u);
   EXPECT_EQ(memory->read_byte(2, 5), std::optional<std::uint8_t>(37));
@@ -119,9 +119,9 @@ TEST_F(EnvHostMemory, WithoutAnOpenableFileThereIsNoMemory) {
        {static_cast<const char*>(nullptr), "", missing.c_str(), dir_.path().c_str()}) {
     SCOPED_TRACE(value ? value : "(not set)");
     if (value)
-      setenv(memory_image_variable, value, 1);
+      quill::test::set_environment(memory_image_variable, value);
     else
-      unsetenv(memory_image_variable);
+      quill::test::set_environment(memory_image_variable, std::nullopt);
     std::unique_ptr<DosMemory> memory = open_host_memory();
     EXPECT_EQ(memory->extent(), 0u);
     EXPECT_EQ(memory->read_byte(0, 0), std::nullopt);

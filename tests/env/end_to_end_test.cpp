@@ -26,12 +26,13 @@ class EnvEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* value = std::getenv(memory_image_variable)) saved_ = value;
-    unsetenv(memory_image_variable);  // the program inherits our environment
+    // The program inherits our environment.
+    quill::test::set_environment(memory_image_variable, std::nullopt);
     write_file(profile_, profile_text);
     write_file(image_path_, original_.bytes());
   }
   void TearDown() override {
-    if (saved_) setenv(memory_image_variable, saved_->c_str(), 1);
+    if (saved_) quill::test::set_environment(memory_image_variable, saved_->c_str());
   }
 
   ProgramRun run(const std::string& key, const std::string& variable, bool with_memory = true) {

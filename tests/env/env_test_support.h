@@ -17,6 +17,7 @@
 #include "env/dos_memory.h"
 #include "env/memory_image.h"
 #include "platform/console.h"
+#include "support/run_program.h"
 
 namespace quill::env::test {
 
@@ -25,13 +26,13 @@ class MemoryVariableKept : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* value = std::getenv(memory_image_variable)) saved_ = value;
-    unsetenv(memory_image_variable);
+    quill::test::set_environment(memory_image_variable, std::nullopt);
   }
   void TearDown() override {
     if (saved_)
-      setenv(memory_image_variable, saved_->c_str(), 1);
+      quill::test::set_environment(memory_image_variable, saved_->c_str());
     else
-      unsetenv(memory_image_variable);
+      quill::test::set_environment(memory_image_variable, std::nullopt);
   }
 
  private:

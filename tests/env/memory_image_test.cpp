@@ -22,7 +22,7 @@ class EnvImage : public MemoryVariableKept {
   // Writes bytes as the image file and names it in QUILL_DOS_MEMORY.
   void use_image(const std::string& bytes) {
     quill::test::write_file(path_, bytes);
-    setenv(memory_image_variable, path_.c_str(), 1);
+    quill::test::set_environment(memory_image_variable, path_.c_str());
   }
   std::string image_bytes() const { return quill::test::read_file(path_); }
 

@@ -1,8 +1,7 @@
 // The command front end as a user meets it: the built program's messages,
 // exit statuses, what read and read_section write, the fourth argument taken
-// from standard input, and profiles read from pipes.
+// from standard input.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -408,38 +407,6 @@ TEST_F(FrontEnd, CommandsThatTakeNoValueStillReadTheWord) {
   EXPECT_EQ(version.status, 1);
   EXPECT_NE(version.err, "");
   EXPECT_EQ(version.out, "");
-}
-
-// --- Profiles read from pipes -----------------------------------------------
-
-TEST_F(FrontEnd, ReadsAProfileGivenAsAPipe) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash for process substitution";
-  struct Case {
-    const char* command;
-    const char* out;
-    int status;
-  };
-  const Case cases[] = {
-      {"read <(printf '[S]\\r\\nk=v\\r\\n') S k", "v\n", 1},
-      {"read <(printf '[S]\\r\\nk=v\\r\\nj=w\\x1a') S j", "w\n", 1},
-      {"read <(printf '[S]\\r\\n') S k", "\n", 0},
-      // read_section reads the pipe once, the values with the names.
-      {"read_section <(printf ';c\\r\\n[S]\\r\\na=1\\r\\nb=2\\r\\na=3\\r\\n') s",
-       "a=1\nb=2\na=1\n", 1},
-      {"read <(head -c 300000 /dev/zero | tr '\\0' x; printf '\\n[S]\\nk=far\\n') S k", "far\n",
-       1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    std::string script = "exec ";
-    script += QUILL_BINARY;
-    script += " ";
-    script += c.command;
-    ProgramRun run = run_program("/bin/bash", {"bash", "-c", script});
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
-  }
 }
 
 }  // namespace

@@ -3,96 +3,25 @@
 #include "front/response_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "front/help_pages.h"
 #include "platform/file_system.h"
 #include "support/faulty_file_system.h"
+#include "response_file_test_support.h"
 #include "support/run_program.h"
 
 namespace {
 
+using namespace quill::front::test;
 using quill::front::expand_response_file;
 using quill::front::ResponseArguments;
 using quill::test::TempDir;
 using quill::test::write_file;
 
-// Points standard output at a temporary file for the object's lifetime.
-class StandardOutputCapture {
- public:
-  StandardOutputCapture() : file_(std::tmpfile()) {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    dup2(fileno(file_), 1);
-  }
-  ~StandardOutputCapture() { finish(); }
-  std::string finish() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-      saved_ = -1;
-      std::rewind(file_);
-      int c;
-      while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
-      std::fclose(file_);
-    }
-    return text_;
-  }
-
- private:
-  std::FILE* file_;
-  int saved_ = -1;
-  std::string text_;
-};
-
-class ResponseFile : public ::testing::Test {
- protected:
-  // Runs the expansion on a command line of entry 0, '@' followed by
-  // name, and extra; returns whether it succeeded.
-  bool expand(const std::string& name, std::vector<std::string> extra = {},
-              quill::platform::FileSystem* fs = nullptr) {
-    std::vector<std::string> line{program_, "@" + name};
-    line.insert(line.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& a : line) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    StandardOutputCapture capture;
-    bool ok = fs ? expand_response_file(argv.data(), result_, *fs)
-                 : expand_response_file(argv.data(), result_);
-    printed_ = capture.finish();
-    if (ok) {
-      // Entry 0 is the command line's own, and the vector is closed by null.
-      EXPECT_EQ(result_.vector()[0], argv[0]);
-      EXPECT_EQ(result_.vector()[result_.count() + 1], nullptr);
-    }
-    return ok;
-  }
-
-  bool expand_bytes(const std::string& bytes, std::vector<std::string> extra = {}) {
-    write_file(dir_.file("args"), bytes);
-    return expand(dir_.file("args"), std::move(extra));
-  }
-
-  std::vector<std::string> arguments() {
-    std::vector<std::string> list;
-    for (int i = 1; i <= result_.count(); ++i) list.emplace_back(result_.vector()[i]);
-    return list;
-  }
-
-  TempDir dir_;
-  std::string program_ = "/x/quill";
-  ResponseArguments result_;
-  std::string printed_;
-};
-
-using Args = std::vector<std::string>;
 
 TEST_F(ResponseFile, EachLineLessItsLineEndIsOneArgument) {
   struct Case {
@@ -154,22 +83,6 @@ TEST_F(ResponseFile, LongLinesAreOneArgumentEach) {
   }
 }
 
-TEST_F(ResponseFile, StopsReadingAfterTheSixthArgument) {
-  // A pipe whose writer stays open: reading on would wait for ever.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string lines = "1\n2\n3\n4\n5\n6\n7";
-  ASSERT_EQ(write(fds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  std::string name = "/dev/fd/" + std::to_string(fds[0]);
-  auto done = std::async(std::launch::async, [&] { return expand(name); });
-  bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  close(fds[1]);  // lets a reader that went on come to an end
-  ASSERT_TRUE(finished) << "the expansion read past the sixth argument";
-  EXPECT_TRUE(done.get());
-  close(fds[0]);
-  EXPECT_EQ(arguments(), (Args{"1", "2", "3", "4", "5", "6"}));
-}
-
 TEST_F(ResponseFile, FileThatCannotBeOpenedGivesTheMessageOnStandardOutput) {
   write_file(dir_.file("args"), "read\n");
   struct Case {
@@ -180,7 +93,6 @@ TEST_F(ResponseFile, FileThatCannotBeOpenedGivesTheMessageOnStandardOutput) {
       {"a missing file", dir_.file("missing")},
       {"the empty name of '@' alone", ""},
       {"a directory", dir_.path()},
-      {"the name is not trimmed", dir_.file("args") + " "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

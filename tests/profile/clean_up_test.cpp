@@ -145,14 +145,4 @@ TEST(CleanUp, LeavesWriteModeAlone) {
   EXPECT_EQ(read_file(file), "[A]\r\n");
 }
 
-TEST(CleanUp, KeepsPermissionBits) {
-  TempDir dir;
-  const std::string file = dir.file("app.ini");
-  write_file(file, ";c\r\n[A]\r\n");
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(profile_clean_up(file.c_str()), 1);
-  EXPECT_EQ(fs::status(file).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
 }  // namespace

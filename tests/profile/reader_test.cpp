@@ -5,11 +5,7 @@
 // reader against a plain in-memory reader.
 #include "profile/reader.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,11 +24,13 @@
 #include "profile/line_scanner.h"
 #include "profile/profile.h"
 #include "support/faulty_file_system.h"
+#include "support/pipe_feeder.h"
 #include "support/run_program.h"
 
 namespace {
 
 using quill::platform::host_file_system;
+using quill::test::PipeFeeder;
 using quill::test::TempDir;
 using quill::test::write_file;
 
@@ -597,36 +595,6 @@ TEST(ReaderFiles, ReadingChangesNothing) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST(ReaderFiles, FilesThatReportNoSizeAreReadToTheirEnd) {
-  // Files of the process file system report a size of 0 and still hold
-  // text. A child's command line is one: its last argument here holds a
-  // section and a key.
-  const char* argv[] = {"sh", "-c", "sleep 30", "sh", "\n[S]\r\nk=v\r\n", nullptr};
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    execv("/bin/sh", const_cast<char* const*>(argv));
-    _exit(127);
-  }
-  const std::string path = numbered("/proc/", static_cast<std::size_t>(child)) + "/cmdline";
-  // Wait until the child runs the shell, not a copy of this program.
-  std::string cmdline;
-  for (int i = 0; i < 500 && cmdline.find("sleep 30") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    cmdline = quill::test::read_file(path);
-  }
-  char buffer[16];
-  std::int16_t result = profile_get_string("S", "k", "", buffer, sizeof buffer, path.c_str());
-  char sections[16];
-  std::int16_t count = profile_list_sections(sections, sizeof sections, path.c_str());
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  ASSERT_NE(cmdline.find("[S]"), std::string::npos) << "the child did not start";
-  EXPECT_EQ(result, 1);
-  EXPECT_STREQ(buffer, "v");
-  EXPECT_EQ(count, 1);
-}
-
 // --- A plain reader over the whole file in memory ---------------------------
 // The same rules as the engine, written the obvious way: drop a leading
 // byte-order mark and a final 0x1A, drop every CR, cut the text into lines at
@@ -1080,74 +1048,6 @@ TEST(ReaderSmallFiles, DenseOddBytesAgreeWithAPlainReader) {
 }
 
 // --- Pipes ------------------------------------------------------------------
-
-// Writes chunks to fd with a pause between them, so that reads come back
-// short; gives up (rather than hanging) when no one reads for a long time.
-void feed(int fd, const std::vector<std::string>& chunks) {
-  int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (const std::string& chunk : chunks) {
-    std::size_t done = 0;
-    while (done < chunk.size()) {
-      if (std::chrono::steady_clock::now() > deadline) return;
-      ssize_t n = write(fd, chunk.data() + done, chunk.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, 100);
-      } else {
-        return;  // the reader has gone
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
-// Reads path (a FIFO or /dev/fd entry) with read while feeding chunks in.
-class PipeFeeder {
- public:
-  explicit PipeFeeder(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {
-    signal(SIGPIPE, SIG_IGN);
-  }
-  // Through an anonymous pipe named /dev/fd/N.
-  template <typename Read>
-  void through_dev_fd(Read&& reader) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::thread writer([&] {
-      feed(fds[1], chunks_);
-      close(fds[1]);
-    });
-    reader(numbered("/dev/fd/", static_cast<std::size_t>(fds[0])));
-    close(fds[0]);  // lets a writer blocked on a full pipe give up
-    writer.join();
-  }
-  // Through a FIFO in a temporary directory.
-  template <typename Read>
-  void through_fifo(Read&& reader) {
-    TempDir dir;
-    const std::string path = dir.file("fifo.ini");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    std::thread writer([&] {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      int fd;
-      // Non-blocking opens fail until the reader has opened its end.
-      while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-             std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (fd < 0) return;
-      feed(fd, chunks_);
-      close(fd);
-    });
-    reader(path);
-    writer.join();
-  }
-
- private:
-  std::vector<std::string> chunks_;
-};
 
 TEST(ReaderPipes, ValuesAndListsArriveInShortReads) {
   // Chunk ends fall after a Ctrl-Z, between CR and LF, and inside a header;

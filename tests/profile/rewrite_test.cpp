@@ -3,20 +3,13 @@
 // file's bytes and the result count.
 #include "profile/rewrite.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -24,6 +17,7 @@
 #include "profile/raw_line_source.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
+#include "support/pipe_feeder.h"
 #include "support/run_program.h"
 
 namespace {
@@ -35,6 +29,7 @@ using quill::platform::FileHandle;
 using quill::platform::FileSystem;
 using quill::platform::host_file_system;
 using quill::platform::TextOutput;
+using quill::test::PipeFeeder;
 using quill::test::read_file;
 using quill::test::TempDir;
 using quill::test::write_file;
@@ -64,39 +59,6 @@ struct Rewritten {
   RewriteOutcome outcome;
 };
 
-// Feeds bytes into a FIFO from a thread of its own.
-class PipeFeeder {
- public:
-  PipeFeeder(const std::string& path, const std::string& bytes) {
-    signal(SIGPIPE, SIG_IGN);
-    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
-    thread_ = std::thread([path, bytes] {
-      // Waits for the reader a while, and gives up rather than hang when
-      // the reading side never opens the pipe.
-      int fd = -1;
-      for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
-        fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (fd < 0) return;
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      std::size_t done = 0;
-      while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      close(fd);
-    });
-  }
-  ~PipeFeeder() { thread_.join(); }
-  PipeFeeder(const PipeFeeder&) = delete;
-  PipeFeeder& operator=(const PipeFeeder&) = delete;
-
- private:
-  std::thread thread_;
-};
-
 enum class Source { file, pipe };
 
 // Runs the engine over input, read from a file or a pipe, and returns the
@@ -105,27 +67,30 @@ Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* 
                        const char* key, const char* value, Source source = Source::file,
                        FileSystem& fs = host_file_system()) {
   TempDir dir;
-  const std::string old_path = dir.file("old.ini");
-  std::optional<PipeFeeder> feeder;
-  if (source == Source::pipe)
-    feeder.emplace(old_path, input);
-  else
-    write_file(old_path, input);
-  RawLineSource in(fs);
-  EXPECT_TRUE(in.open(old_path));
-  std::string new_path = dir.file("new.ini");
-  FileHandle file = quill::test::open_output_file(new_path);
-  EXPECT_TRUE(file.valid());
   Rewritten done;
-  {
-    TextOutput out(fs, file);
-    done.outcome = rewrite(in, out, mode, section, key, value);
-    EXPECT_TRUE(out.flush());
+  auto run = [&](const std::string& old_path) {
+    RawLineSource in(fs);
+    EXPECT_TRUE(in.open(old_path));
+    std::string new_path = dir.file("new.ini");
+    FileHandle file = quill::test::open_output_file(new_path);
+    EXPECT_TRUE(file.valid());
+    {
+      TextOutput out(fs, file);
+      done.outcome = rewrite(in, out, mode, section, key, value);
+      EXPECT_TRUE(out.flush());
+    }
+    EXPECT_EQ(fs.close(file), quill::platform::HostError::none);
+    EXPECT_FALSE(in.failed());
+    in.close();
+    done.bytes = read_file(new_path);
+  };
+  if (source == Source::pipe) {
+    PipeFeeder({input}).through_fifo(run);
+  } else {
+    const std::string old_path = dir.file("old.ini");
+    write_file(old_path, input);
+    run(old_path);
   }
-  EXPECT_EQ(fs.close(file), quill::platform::HostError::none);
-  EXPECT_FALSE(in.failed());
-  in.close();
-  done.bytes = read_file(new_path);
   return done;
 }
 

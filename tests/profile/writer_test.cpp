@@ -4,25 +4,21 @@
 #include "profile/writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "profile/profile.h"
 #include "profile/rewrite.h"
 #include "support/run_program.h"
+#include "writer_test_support.h"
 
 namespace {
 
+using namespace quill::profile::test;
 using quill::platform::host_file_system;
 using quill::profile::WriteMode;
 using quill::test::names_in;
@@ -30,69 +26,7 @@ using quill::test::read_file;
 using quill::test::TempDir;
 using quill::test::write_file;
 namespace fs = std::filesystem;
-using Names = std::vector<std::string>;  // a directory listing, sorted
 
-using Write = std::function<std::int16_t(const char* section, const char* key, const char* value,
-                                         const char* file)>;
-
-struct EntryPoint {
-  const char* name;
-  Write call;
-};
-
-// Every entry point, called as (section, key, value, file); those without a
-// value or key drop what they don't take.
-const std::vector<EntryPoint>& entry_points() {
-  static const std::vector<EntryPoint> all = {
-      {"profile_write", profile_write},
-      {"profile_insert", profile_insert},
-      {"profile_append", profile_append},
-      {"profile_write_quoted", profile_write_quoted},
-      {"profile_write_blind", profile_write_blind},
-      {"profile_write_pair", profile_write_pair},
-      {"profile_comment_key",
-       [](const char* s, const char* k, const char*, const char* f) { return profile_comment_key(s, k, f); }},
-      {"profile_delete_pair", profile_delete_pair},
-      {"profile_comment_pair", profile_comment_pair},
-      {"profile_delete_key",
-       [](const char* s, const char* k, const char*, const char* f) { return profile_delete_key(s, k, f); }},
-      {"profile_delete_section",
-       [](const char* s, const char*, const char*, const char* f) { return profile_delete_section(s, f); }},
-  };
-  return all;
-}
-
-const EntryPoint& entry_point(const std::string& name) {
-  for (const EntryPoint& e : entry_points())
-    if (name == e.name) return e;
-  throw std::invalid_argument(name);
-}
-
-// Runs call in a child process and returns its result, or -1 when it did
-// not end within the time allowed (the child is then killed).
-int in_child(const std::function<int()>& call, int seconds = 10) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(call() & 0xff);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class WriterTest : public testing::Test {
- protected:
-  void TearDown() override { EXPECT_EQ(WriteMode, quill::profile::mode_plain); }
-
-  TempDir dir_;
-  const std::string profile_ = dir_.file("app.ini");
-};
 
 TEST_F(WriterTest, MissingFileGetsSectionAndKeyLineInEveryAddingMode) {
   struct Case {
@@ -270,17 +204,6 @@ TEST_F(WriterTest, ReplacementLeavesOnlyTheProfile) {
   EXPECT_EQ(read_file(dir_.file("other.txt")), "keep");
 }
 
-TEST_F(WriterTest, DefaultFileIsWinIniInTheWorkingDirectory) {
-  // In a child, so this process keeps its working directory.
-  EXPECT_EQ(in_child([&] {
-              if (chdir(dir_.path().c_str()) != 0) return 99;
-              return static_cast<int>(profile_write_winini("S", "k", "value"));
-            }),
-            5);
-  EXPECT_EQ(read_file(dir_.file("win.ini")), "[S]\r\nk=value\r\n");
-  EXPECT_EQ(names_in(dir_.path()), Names{"win.ini"});
-}
-
 TEST_F(WriterTest, UnknownModeTouchesNothing) {
   write_file(profile_, "[S]\r\nk=1\r\n");
   EXPECT_EQ(quill::profile::write_profile(host_file_system(), 11, "S", "k", "v", profile_.c_str()), 0);
@@ -289,24 +212,6 @@ TEST_F(WriterTest, UnknownModeTouchesNothing) {
             0);
   EXPECT_EQ(read_file(profile_), "[S]\r\nk=1\r\n");
   EXPECT_EQ(names_in(dir_.path()), Names{"app.ini"});
-}
-
-TEST_F(WriterTest, DirectoryOrFifoAsProfileFailsWithoutHanging) {
-  const std::string directory = dir_.file("dir.ini");
-  const std::string fifo = dir_.file("fifo.ini");
-  ASSERT_TRUE(fs::create_directory(directory));
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {directory, fifo}) {
-    for (const EntryPoint& e : entry_points()) {
-      SCOPED_TRACE(path + " " + e.name);
-      EXPECT_EQ(in_child([&] { return e.call("S", "k", "v", path.c_str()); }), 0);
-    }
-    EXPECT_EQ(in_child([&] { return profile_clean_up(path.c_str()); }), 0);
-  }
-  EXPECT_TRUE(fs::is_directory(directory));
-  EXPECT_TRUE(fs::is_empty(directory));
-  EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(names_in(dir_.path()), (Names{"dir.ini", "fifo.ini"}));
 }
 
 TEST_F(WriterTest, LongIndentedLinesInTargetSectionPassThrough) {

@@ -17,11 +17,14 @@ struct ProgramRun {
 };
 
 struct RunOptions {
-  std::optional<std::string> input;  // standard input; none means /dev/null
+  std::optional<std::string> input;  // standard input; none means the null device
   std::string directory;             // working directory; empty keeps ours
   std::vector<std::string> environment;  // extra NAME=value entries
   bool detach_terminal = true;  // start in a new session without a controlling terminal
   int timeout_seconds = 60;
+  // Where standard output and error end lines with CR LF, the captured text
+  // shows each CR LF as LF (as a text-mode reader sees it) unless this is set.
+  bool raw_line_ends = false;
 };
 
 // Runs program with args (args[0] becomes entry 0 of its argument vector).
@@ -30,6 +33,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
 // Runs the built quill with entry 0 set to its path.
 ProgramRun run_quill(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Sets a variable of this process's environment, or removes it (no value);
+// the programs it starts inherit it.
+void set_environment(const std::string& name, const std::optional<std::string>& value);
 
 // Reads or writes a whole file in binary.
 std::string read_file(const std::string& path);

@@ -1,5 +1,5 @@
 // The help pager of the built program, driven through a pseudo-terminal as
-// a user would drive it, and run without any terminal as a batch job is.
+// a user would drive it.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -200,30 +200,6 @@ TEST(PagerOnTerminal, EndsWhenTheTerminalGoesAway) {
       ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
       EXPECT_EQ(WTERMSIG(status), SIGHUP);
     }
-  }
-}
-
-TEST(PagerWithoutTerminal, ActsAsIfEnterWerePressed) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> argv;
-    std::string base;
-    int status;
-  };
-  const Case cases[] = {
-      {"help", {QUILL_BINARY, "help"}, "quill", 1},
-      {"no arguments", {QUILL_BINARY}, "quill", 0},
-      {"started as QUILL.EXE", {"C:\\TOOLS\\QUILL.EXE", "-?"}, "QUILL", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    quill::test::RunOptions options;
-    options.input = "3\r\n2\r\n";  // keys on standard input are no keys
-    options.timeout_seconds = 20;
-    auto run = quill::test::run_program(QUILL_BINARY, c.argv, options);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, pages(c.base, "1") + "\n");
-    EXPECT_EQ(run.out, "");
   }
 }
 

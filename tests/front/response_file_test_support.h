@@ -1,0 +1,92 @@
+// What the response-file tests share: standard output captured while the
+// expansion runs, and a fixture that expands a file's lines.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "front/response_file.h"
+#include "platform/file_system.h"
+#include "support/run_program.h"
+
+namespace quill::front::test {
+
+using quill::test::TempDir;
+using quill::test::write_file;
+
+// Points standard output at a temporary file for the object's lifetime.
+class StandardOutputCapture {
+ public:
+  StandardOutputCapture() : file_(std::tmpfile()) {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    dup2(fileno(file_), 1);
+  }
+  ~StandardOutputCapture() { finish(); }
+  std::string finish() {
+    if (saved_ >= 0) {
+      std::fflush(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+      saved_ = -1;
+      std::rewind(file_);
+      int c;
+      while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
+      std::fclose(file_);
+    }
+    return text_;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_ = -1;
+  std::string text_;
+};
+
+class ResponseFile : public ::testing::Test {
+ protected:
+  // Runs the expansion on a command line of entry 0, '@' followed by
+  // name, and extra; returns whether it succeeded.
+  bool expand(const std::string& name, std::vector<std::string> extra = {},
+              quill::platform::FileSystem* fs = nullptr) {
+    std::vector<std::string> line{program_, "@" + name};
+    line.insert(line.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : line) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    StandardOutputCapture capture;
+    bool ok = fs ? expand_response_file(argv.data(), result_, *fs)
+                 : expand_response_file(argv.data(), result_);
+    printed_ = capture.finish();
+    if (ok) {
+      // Entry 0 is the command line's own, and the vector is closed by null.
+      EXPECT_EQ(result_.vector()[0], argv[0]);
+      EXPECT_EQ(result_.vector()[result_.count() + 1], nullptr);
+    }
+    return ok;
+  }
+
+  bool expand_bytes(const std::string& bytes, std::vector<std::string> extra = {}) {
+    write_file(dir_.file("args"), bytes);
+    return expand(dir_.file("args"), std::move(extra));
+  }
+
+  std::vector<std::string> arguments() {
+    std::vector<std::string> list;
+    for (int i = 1; i <= result_.count(); ++i) list.emplace_back(result_.vector()[i]);
+    return list;
+  }
+
+  TempDir dir_;
+  std::string program_ = "/x/quill";
+  ResponseArguments result_;
+  std::string printed_;
+};
+
+using Args = std::vector<std::string>;
+
+}  // namespace quill::front::test
