@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/text_input.h"
+#include "profile/name_rules.h"
 #include "profile/profile.h"
 #include "profile/text_conventions.h"
 
@@ -21,59 +22,66 @@ bool read_line(TextInput& in) {
   return in.read_piece(line_buffer, line_buffer_size, length);
 }
 
-// Reads up to and including the first header line that names section.
-// Outside the section only header lines matter, so the search jumps from
-// one "[" piece to the next.
-bool find_section(TextInput& in, std::string_view section) {
-  while (in.skip_to_piece_starting_with('[', line_limit)) {
-    if (!read_line(in)) return false;
-    if (match_name(current_line().substr(1), section, ']')) return true;
-  }
+// Reads the next header line under rules; false at the end of the input.
+// Where headers begin their lines, the search jumps from one "[" piece to
+// the next.
+bool next_header(TextInput& in, NameRules rules) {
+  if (rules.headers_start_lines())
+    return in.skip_to_piece_starting_with('[', line_limit) && read_line(in);
+  while (read_line(in))
+    if (rules.line_class(current_line()) == LineClass::header) return true;
   return false;
 }
 
-bool is_skipped_everywhere(char first) { return first == ';' || is_profile_space(first); }
+// Reads up to and including the first header line that names section.
+bool find_section(TextInput& in, std::string_view section, NameRules rules) {
+  while (next_header(in, rules))
+    if (rules.section_matches(current_line(), section)) return true;
+  return false;
+}
 
 enum class Lookup { found, not_found };
 
 Lookup look_up_value(TextInput& in, std::string_view section, std::string_view key,
-                     char* buffer, std::size_t size, std::size_t& length) {
-  if (size <= 1 || !find_section(in, section)) return Lookup::not_found;
+                     char* buffer, std::size_t size, std::size_t& length, NameRules rules) {
+  if (size <= 1 || !find_section(in, section, rules)) return Lookup::not_found;
   while (read_line(in)) {
     std::string_view line = current_line();
-    char first = line.empty() ? '\0' : line[0];
-    if (is_skipped_everywhere(first)) continue;
-    if (first == '[') return Lookup::not_found;
-    if (!match_name(line, key, '=')) continue;
-    std::string_view value = value_of(line);
+    LineClass kind = rules.line_class(line);
+    if (kind == LineClass::comment || kind == LineClass::indented) continue;
+    if (kind == LineClass::header) return Lookup::not_found;
+    if (!rules.key_matches(line, key)) continue;
+    std::string_view value = rules.value(line);
     if (value.empty()) return Lookup::not_found;  // a bare key, or nothing after "="
-    copy_bounded(buffer, value.data(), size);
-    length = std::strlen(buffer);
+    length = value.size() < size ? value.size() : size - 1;
+    std::memcpy(buffer, value.data(), length);
+    std::memset(buffer + length, 0, size - length);
     return Lookup::found;
   }
   return Lookup::not_found;
 }
 
 std::size_t list_section_keys(TextInput& in, std::string_view section, char* buffer,
-                              std::size_t size) {
+                              std::size_t size, NameRules rules) {
   std::size_t remaining = size;
   char* write = buffer;
-  if (remaining <= 1 || !find_section(in, section)) return 0;
+  if (remaining <= 1 || !find_section(in, section, rules)) return 0;
   while (remaining > 1 && read_line(in)) {
     std::string_view line = current_line();
-    char first = line.empty() ? '\0' : line[0];
-    if (is_skipped_everywhere(first)) continue;
-    if (first == '[') break;
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
+    LineClass kind = rules.line_class(line);
+    if (kind == LineClass::comment || kind == LineClass::indented) continue;
+    if (kind == LineClass::header) break;
+    if (line.find('=') == std::string_view::npos) continue;
+    std::string_view name = rules.key_name(line);
+    std::size_t equals = name.size();
     if (equals < remaining) {
-      std::memcpy(write, line.data(), equals);
+      std::memcpy(write, name.data(), equals);
       write[equals] = '\0';
       write += equals + 1;
       remaining -= equals + 1;
       if (remaining > 0) *write = '\0';
     } else {
-      std::memcpy(write, line.data(), remaining - 1);
+      std::memcpy(write, name.data(), remaining - 1);
       write[remaining - 1] = '\0';
       return size;
     }
@@ -92,24 +100,28 @@ void copy_bounded(char* destination, const char* source, std::size_t n) {
 }
 
 std::size_t get_string(const char* section, const char* key, const char* default_value,
-                       char* buffer, std::size_t size, const char* file) {
+                       char* buffer, std::size_t size, const char* file, NameRules rules) {
   TextInput in;
-  if (!file || !in.open(file) || !default_value || !section || !*section) {
+  if (!file || !in.open(file) || !default_value || !section ||
+      rules.given_name(section).empty()) {
     if (size > 0) buffer[0] = '\0';
     return 0;
   }
-  if (!key || !*key) return list_section_keys(in, section, buffer, size);
+  if (!key || rules.given_name(key).empty())
+    return list_section_keys(in, section, buffer, size, rules);
   std::size_t length = 0;
-  if (look_up_value(in, section, key, buffer, size, length) == Lookup::found) return length;
+  if (look_up_value(in, section, key, buffer, size, length, rules) == Lookup::found)
+    return length;
   copy_bounded(buffer, default_value, size);
   return std::strlen(default_value);
 }
 
-std::size_t list_keys(const char* section, char* buffer, std::size_t size, const char* file) {
-  return get_string(section, nullptr, "", buffer, size, file);
+std::size_t list_keys(const char* section, char* buffer, std::size_t size, const char* file,
+                      NameRules rules) {
+  return get_string(section, nullptr, "", buffer, size, file, rules);
 }
 
-std::size_t list_sections(char* buffer, std::size_t size, const char* file) {
+std::size_t list_sections(char* buffer, std::size_t size, const char* file, NameRules rules) {
   if (!buffer || size == 0 || !file || !*file) return 0;
   TextInput in;
   if (!in.open(file)) return 0;
@@ -117,10 +129,9 @@ std::size_t list_sections(char* buffer, std::size_t size, const char* file) {
   // for the closing NUL, so the list stays whole however many names are cut.
   std::size_t count = 0;
   std::size_t at = 0;
-  while (in.skip_to_piece_starting_with('[', line_limit) && read_line(in)) {
+  while (next_header(in, rules)) {
     ++count;
-    std::string_view line = current_line().substr(1);
-    std::string_view name = line.substr(0, line.find(']'));
+    std::string_view name = rules.section_name(current_line());
     if (at + 1 < size) {
       std::size_t room = size - 2 - at;
       std::size_t n = name.size() < room ? name.size() : room;

@@ -1,0 +1,161 @@
+// Reads under the trim rules, side by side with the recorded answers of the
+// Windows profile functions on the crafted files in tests/oracle/cases. Each
+// file is dumped in the oracle's own form: the section list, then for each
+// distinct section its key list and each key's value, then the extra
+// lookups of the case's .queries file. Where QUILL knowingly reads a case
+// differently, its own answer is recorded in tests/oracle/differences and
+// must still differ from the oracle's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/name_rules.h"
+#include "profile/reader.h"
+#include "profile/text_conventions.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quill::profile::NameRules;
+using quill::test::read_file;
+
+const NameRules trim = NameRules::trim();
+constexpr std::size_t big = std::size_t{1} << 20;
+
+const fs::path oracle_dir = QUILL_ORACLE_DIR;
+
+// The names of a NUL-separated list up to its first empty name, each only
+// the first time it occurs (ignoring ASCII case), as the oracle prints them.
+std::vector<std::string> distinct(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names) {
+    bool seen = false;
+    for (const std::string& o : out) seen = seen || quill::profile::equal_ignoring_ascii_case(o, n);
+    if (!seen) out.push_back(n);
+  }
+  return out;
+}
+
+std::vector<std::string> names_of(const std::vector<char>& list) {
+  std::vector<std::string> names;
+  for (const char* p = list.data(); *p; p += std::string_view(p).size() + 1) names.emplace_back(p);
+  return names;
+}
+
+std::string value_of(const std::string& section, const std::string& key, const std::string& file) {
+  std::vector<char> value(big);
+  quill::profile::get_string(section.c_str(), key.c_str(), "", value.data(), value.size(),
+                             file.c_str(), trim);
+  return value.data();
+}
+
+std::string dump(const std::string& file, const std::vector<std::string>& queries) {
+  std::vector<char> list(big);
+  quill::profile::list_sections(list.data(), list.size(), file.c_str(), trim);
+  std::vector<std::string> sections = names_of(list);
+  std::string out = "sections\n";
+  for (const std::string& s : sections) out += "<" + s + ">\n";
+  for (const std::string& s : distinct(sections)) {
+    out += "[<" + s + ">]\n";
+    std::vector<char> keys(big);
+    quill::profile::list_keys(s.c_str(), keys.data(), keys.size(), file.c_str(), trim);
+    for (const std::string& k : distinct(names_of(keys)))
+      out += "<" + k + ">=" + value_of(s, k, file) + "\n";
+  }
+  for (const std::string& q : queries) {
+    std::size_t bar = q.find('|');
+    if (bar == std::string::npos) continue;
+    std::string section = q.substr(0, bar), key = q.substr(bar + 1);
+    out += "?<" + section + ">|<" + key + ">=" + value_of(section, key, file) + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> queries_of(const fs::path& case_file) {
+  fs::path path = case_file;
+  path.replace_extension(".queries");
+  std::vector<std::string> queries;
+  if (!fs::exists(path)) return queries;
+  std::string text = read_file(path.string());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    queries.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return queries;
+}
+
+// Cases QUILL reads differently on purpose; the README lists them with the
+// reason.
+const char* const known_differences[] = {
+    "empty_names",                // an empty key name asks for the key list
+    "empty_section_names",        // an empty section name is refused
+    "keys_before_sections",       // so are the lines before the first header
+    "header_text_after_bracket",  // a section name ends at the first "]"
+    "header_without_bracket",     // a "[" line without "]" is still a header
+};
+
+// Cases today's reader cannot yet read as the oracle does: it keeps a
+// byte-order mark in the first line and reads lines in pieces of 8191 bytes.
+const char* const pending[] = {"bom", "bom_lf", "long_value"};
+
+template <std::size_t n>
+bool listed(const char* const (&list)[n], const std::string& name) {
+  for (const char* k : list)
+    if (name == k) return true;
+  return false;
+}
+
+std::vector<fs::path> case_files() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(oracle_dir / "cases"))
+    if (entry.path().extension() == ".ini") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(TrimOracle, EveryCaseHasRecordedAnswers) {
+  std::vector<fs::path> files = case_files();
+  ASSERT_GE(files.size(), 20u);
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.string());
+    EXPECT_TRUE(fs::exists(oracle_dir / "expected" / (f.stem().string() + ".txt")));
+  }
+}
+
+TEST(TrimOracle, ReadsAgreeWithTheOracle) {
+  for (const fs::path& f : case_files()) {
+    std::string name = f.stem().string();
+    if (listed(known_differences, name) || listed(pending, name)) continue;
+    SCOPED_TRACE(name);
+    std::string expected = read_file((oracle_dir / "expected" / (name + ".txt")).string());
+    EXPECT_EQ(dump(f.string(), queries_of(f)), expected);
+  }
+}
+
+TEST(TrimOracle, KnownDifferencesAreExactlyTheRecordedOnes) {
+  for (const char* name : known_differences) {
+    SCOPED_TRACE(name);
+    fs::path f = oracle_dir / "cases" / (std::string(name) + ".ini");
+    std::string ours = dump(f.string(), queries_of(f));
+    EXPECT_EQ(ours, read_file((oracle_dir / "differences" / (std::string(name) + ".txt")).string()));
+    EXPECT_NE(ours, read_file((oracle_dir / "expected" / (std::string(name) + ".txt")).string()));
+  }
+}
+
+TEST(TrimOracle, PendingCasesStillDiffer) {
+  for (const char* name : pending) {
+    SCOPED_TRACE(name);
+    fs::path f = oracle_dir / "cases" / (std::string(name) + ".ini");
+    EXPECT_NE(dump(f.string(), queries_of(f)),
+              read_file((oracle_dir / "expected" / (std::string(name) + ".txt")).string()));
+  }
+}
+
+}  // namespace
