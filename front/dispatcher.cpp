@@ -12,6 +12,8 @@
 #include "platform/console.h"
 #include "profile/profile.h"
 #include "profile/reader.h"
+#include "profile/rewrite.h"
+#include "profile/writer.h"
 
 namespace quill::front {
 
@@ -54,37 +56,40 @@ std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
 // The key list of section, grown until it fits so no key is dropped; count
 // gets the bytes it holds. The engine stops listing once a single byte is
 // left, so a count of size - 1 may hide further keys just as size does.
-std::vector<char> all_keys(const char* section, const char* file, std::size_t& count) {
+std::vector<char> all_keys(const char* section, const char* file, std::size_t& count,
+                           profile::NameRules rules) {
   std::vector<char> list(list_start_size);
-  while ((count = profile::list_keys(section, list.data(), list.size(), file)) + 1 >= list.size())
+  while ((count = profile::list_keys(section, list.data(), list.size(), file, rules)) + 1 >=
+         list.size())
     list.resize(list.size() * 2);
   return list;
 }
 
 // The section list of file, grown until it fits; the count of header lines.
-std::vector<char> all_sections(const char* file, std::size_t& count) {
+std::vector<char> all_sections(const char* file, std::size_t& count, profile::NameRules rules) {
   std::vector<char> list(list_start_size);
   for (;;) {
     list.back() = 1;  // written only when the list fills the buffer
-    count = profile::list_sections(list.data(), list.size(), file);
+    count = profile::list_sections(list.data(), list.size(), file, rules);
     if (list.back() != '\0') return list;
     list.resize(list.size() * 2);
   }
 }
 
-int read_value(const char* file, const char* section, const char* key) {
-  std::size_t length = profile::get_string(section, key, "", value_buffer, value_size, file);
+int read_value(const char* file, const char* section, const char* key, profile::NameRules rules) {
+  std::size_t length =
+      profile::get_string(section, key, "", value_buffer, value_size, file, rules);
   platform::write_output(value_buffer);
   platform::write_output("\n");
   return length != 0;
 }
 
-int read_section(const char* file, const char* section) {
+int read_section(const char* file, const char* section, profile::NameRules rules) {
   std::size_t count = 0;
-  std::vector<char> keys = all_keys(section, file, count);
+  std::vector<char> keys = all_keys(section, file, count, rules);
   if (count == 0) return 0;
   for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
-    profile::get_string(section, key, "", value_buffer, value_size, file);
+    profile::get_string(section, key, "", value_buffer, value_size, file, rules);
     std::string line = key;
     line += '=';
     line += value_buffer;
@@ -94,29 +99,40 @@ int read_section(const char* file, const char* section) {
   return 1;
 }
 
-int merge(const char* target, const char* source) {
+int merge(const char* target, const char* source, profile::NameRules rules) {
   std::size_t count = 0;
-  std::vector<char> sections = all_sections(source, count);
-  for_each_name(sections, count, [&](const char* section) { merge_section(section, target, source); });
+  std::vector<char> sections = all_sections(source, count, rules);
+  for_each_name(sections, count,
+                [&](const char* section) { merge_section(section, target, source, rules); });
   return count != 0;
+}
+
+// One write of mode under rules; 1 when it succeeded.
+int write_in(std::uint8_t mode, const char* section, const char* key, const char* value,
+             const char* file, profile::NameRules rules) {
+  return profile::write_profile(platform::host_file_system(), mode, section, key, value, file,
+                                rules) != 0;
 }
 
 }  // namespace
 
-void merge_section(const char* section, const char* target, const char* source) {
+void merge_section(const char* section, const char* target, const char* source,
+                   profile::NameRules rules) {
   std::size_t count = 0;
-  std::vector<char> keys = all_keys(section, source, count);
+  std::vector<char> keys = all_keys(section, source, count, rules);
   if (count == 0) return;
   std::vector<char> value(value_size);
   bool stopped = false;
   for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
     if (stopped) return;
-    if (profile::get_string(section, key, "", value.data(), value.size(), source) == 0) return;
-    if (profile_write(section, key, value.data(), target) == 0) stopped = true;
+    if (profile::get_string(section, key, "", value.data(), value.size(), source, rules) == 0)
+      return;
+    if (!write_in(profile::mode_plain, section, key, value.data(), target, rules)) stopped = true;
   });
 }
 
-int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program) {
+int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program,
+                     profile::NameRules rules) {
   // A fourth argument that begins with '-' is replaced by a word from
   // standard input. Without a word the command is not carried out.
   static std::string input_word;
@@ -130,24 +146,24 @@ int dispatch_command(CommandCode code, char** argv, const ProgramFileName& progr
   const char* e5 = entry(argv, 5);
   switch (code) {
     case command::read:
-      return read_value(e2, e3, e4);
+      return read_value(e2, e3, e4, rules);
     case command::read_section:
-      return read_section(e2, e3);
+      return read_section(e2, e3, rules);
     case command::write:
-      return profile_write(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_plain, e3, e4, e5, e2, rules);
     case command::write_quoted:
-      return profile_write_quoted(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_quoted, e3, e4, e5, e2, rules);
     case command::write_blind:
-      return profile_write_blind(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_blind, e3, e4, e5, e2, rules);
     case command::write_comment:
-      return profile_comment_key(e3, e4, e2) != 0;
+      return write_in(profile::mode_comment_key, e3, e4, nullptr, e2, rules);
     case command::delete_key:
-      return profile_write(e3, e4, nullptr, e2) != 0;
+      return write_in(profile::mode_plain, e3, e4, nullptr, e2, rules);
     case command::insert:
     case command::prepend:
-      return profile_insert(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_insert, e3, e4, e5, e2, rules);
     case command::append:
-      return profile_append(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_append, e3, e4, e5, e2, rules);
     case command::help:
       show_help_pages(program);
       return 1;
@@ -155,19 +171,19 @@ int dispatch_command(CommandCode code, char** argv, const ProgramFileName& progr
       print_version();
       return 1;
     case command::delete_section:
-      return profile_write(e3, nullptr, nullptr, e2) != 0;
+      return write_in(profile::mode_plain, e3, nullptr, nullptr, e2, rules);
     case command::write_pair:
-      return profile_write_pair(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_pair, e3, e4, e5, e2, rules);
     case command::delete_pair:
-      return profile_delete_pair(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_delete_pair, e3, e4, e5, e2, rules);
     case command::comment_pair:
-      return profile_comment_pair(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_comment_pair, e3, e4, e5, e2, rules);
     case command::clean_up:
       return profile_clean_up(e2) != 0;
     case command::merge:
-      return merge(e2, e3);
+      return merge(e2, e3, rules);
     case command::read_to_environment: {
-      std::size_t length = profile::get_string(e3, e4, "", value_buffer, value_size, e2);
+      std::size_t length = profile::get_string(e3, e4, "", value_buffer, value_size, e2, rules);
       std::string name = e5 ? e5 : "";
       env::env_set_parent_variable(name.data(), value_buffer);
       return length != 0;

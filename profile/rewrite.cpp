@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "profile/name_rules.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
@@ -35,12 +36,13 @@ bool all_white(std::string_view text) {
 class Rewriter : private TextInput::LineTest {
  public:
   Rewriter(TextInput& in, TextOutput& out, std::uint8_t mode, const char* section,
-           const char* key, const char* value)
+           const char* key, const char* value, NameRules rules)
       : in_(in),
         out_(out),
         mode_(mode),
-        section_(section),
-        key_(key ? key : ""),
+        rules_(rules),
+        section_(rules.given_name(section)),
+        key_(rules.given_name(key ? key : "")),
         value_(value ? value : ""),
         head_want_(std::min<std::size_t>(TextInput::max_head,
                                          std::max<std::size_t>(4096, section_.size() + key_.size() +
@@ -51,7 +53,8 @@ class Rewriter : private TextInput::LineTest {
   RewriteOutcome run() {
     while (!finished_) {
       if (!in_target_) {
-        if (!in_.copy_lines_until(out_, '[', *this)) break;
+        // Under rules whose headers may be indented, every line is looked at.
+        if (rules_.headers_start_lines() && !in_.copy_lines_until(out_, '[', *this)) break;
         TextInput::LineHead head;
         if (!next_line(head)) break;
         in_target_ = names_section(head);
@@ -98,6 +101,9 @@ class Rewriter : private TextInput::LineTest {
   // first "]" (or the end) equals it; decided only on text that holds the "]"
   // or ends.
   bool names_section(const TextInput::LineHead& head) const {
+    if (rules_.trims())
+      return rules_.line_class(text_of(head)) == LineClass::header &&
+             rules_.section_matches(text_of(head), section_);
     std::string_view name = text_of(head).substr(1);
     if (name.find(']') == std::string_view::npos && !text_complete(head)) return false;
     return header_names_section(text_of(head));
@@ -110,7 +116,8 @@ class Rewriter : private TextInput::LineTest {
   bool next_line(TextInput::LineHead& head) {
     taken_whole_ = false;
     if (!in_.peek_line(head_want_, head)) return false;
-    if (!text_complete(head) && needs_whole_line(head)) {
+    // The trim rules decide on whole lines.
+    if (!text_complete(head) && (rules_.trims() || needs_whole_line(head))) {
       taken_.clear();
       in_.take_line(taken_);
       taken_whole_ = true;
@@ -203,18 +210,32 @@ class Rewriter : private TextInput::LineTest {
     held_white_ = true;
   }
 
+  // The engine's classes: under the exact rules by the first byte, under the
+  // trim rules by the first byte after the indentation; a blank line is then
+  // one of white space alone.
+  bool is_comment(std::string_view text) const {
+    return rules_.trims() ? rules_.line_class(text) == LineClass::comment
+                          : !text.empty() && text[0] == ';';
+  }
+  bool is_header(std::string_view text) const {
+    return rules_.trims() ? rules_.line_class(text) == LineClass::header
+                          : !text.empty() && text[0] == '[';
+  }
+  bool is_blank(const TextInput::LineHead& head) const {
+    return rules_.trims() ? all_white(text_of(head)) : is_engine_blank(head.text);
+  }
+
   void in_target_line(const TextInput::LineHead& head) {
     std::string_view text = text_of(head);
-    char first = head.text.empty() ? '\0' : head.text[0];
-    if (first == ';') return copy_current();
+    if (is_comment(head.text)) return copy_current();
     if (mode_ == mode_blind) {
       write_key_line();
       copy_current();
       finished_ = true;
       return;
     }
-    if (is_engine_blank(head.text)) return hold_current();
-    if (first == '[') {
+    if (is_blank(head)) return hold_current();
+    if (is_header(head.text)) {
       finished_ = true;
       if (is_adding_mode(mode_)) write_key_line();
       release_held();
@@ -225,8 +246,70 @@ class Rewriter : private TextInput::LineTest {
     // The key match needs the text before the first "=", or the whole text.
     std::size_t equals = text.find('=');
     bool decided = equals != std::string_view::npos || text_complete(head);
-    if (!decided || !match_name(text, key_, '=')) return copy_current();
+    if (!decided || !rules_.key_matches(text, key_)) return copy_current();
+    if (rules_.trims()) return trimmed_matching_line(text, equals);
     matching_line(head, text, equals);
+  }
+
+  // A line of the key under the trim rules, which is always whole: the
+  // changed line is made by the rules, so it keeps its indentation and the
+  // blanks around its "=".
+  void trimmed_matching_line(std::string_view text, std::size_t equals) {
+    std::string quoted;
+    switch (mode_) {
+      case mode_quoted:
+        add_to_result(2);
+        quoted = "\"";
+        quoted += value_;
+        quoted += "\"";
+        return replace_current(rules_.replaced_line(text, key_, quoted));
+      case mode_plain:
+        return replace_current(rules_.replaced_line(text, key_, value_));
+      case mode_insert:
+        return replace_current(rules_.inserted_line(text, key_, value_));
+      case mode_append:
+        return replace_current(rules_.appended_line(text, value_));
+      case mode_pair:
+      case mode_delete_pair:
+      case mode_comment_pair:
+        if (equals == std::string_view::npos || !rules_.pair_matches(text, value_))
+          return copy_current();
+        if (mode_ == mode_pair) {
+          copy_current();
+          finished_ = true;
+        } else if (mode_ == mode_delete_pair) {
+          skip_current();
+          finished_ = true;
+        } else {
+          out_.write_raw(";");
+          copy_current();
+        }
+        return;
+      default:
+        return matching_line_common();
+    }
+  }
+
+  void replace_current(const std::string& line) {
+    skip_current();
+    out_.write_text(line);
+    out_.end_line();
+    finished_ = true;
+  }
+
+  // What the comment and delete modes do with a line of the key, under
+  // either rules.
+  void matching_line_common() {
+    if (mode_ == mode_comment_key) {
+      out_.write_raw(";");
+      copy_current();
+      add_to_result(1);
+    } else if (mode_ == mode_delete_key) {
+      skip_current();
+      finished_ = true;
+    } else {
+      copy_current();
+    }
   }
 
   void matching_line(const TextInput::LineHead& head, std::string_view text, std::size_t equals) {
@@ -263,14 +346,8 @@ class Rewriter : private TextInput::LineTest {
         finished_ = true;
         return;
       case mode_comment_key:
-        out_.write_raw(";");
-        copy_current();
-        add_to_result(1);
-        return;
       case mode_delete_key:
-        skip_current();
-        finished_ = true;
-        return;
+        return matching_line_common();
       case mode_pair:
       case mode_delete_pair:
       case mode_comment_pair:
@@ -322,6 +399,7 @@ class Rewriter : private TextInput::LineTest {
   TextInput& in_;
   TextOutput& out_;
   std::uint8_t mode_;
+  NameRules rules_;
   std::string_view section_;
   std::string_view key_;
   std::string_view value_;
@@ -339,8 +417,9 @@ class Rewriter : private TextInput::LineTest {
 }  // namespace
 
 RewriteOutcome rewrite(TextInput& input, TextOutput& output, std::uint8_t mode,
-                       const char* section, const char* key, const char* value) {
-  return Rewriter(input, output, mode, section, key, value).run();
+                       const char* section, const char* key, const char* value,
+                       NameRules rules) {
+  return Rewriter(input, output, mode, section, key, value, rules).run();
 }
 
 }  // namespace quill::profile

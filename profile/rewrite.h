@@ -6,6 +6,7 @@
 
 #include "platform/text_input.h"
 #include "platform/text_output.h"
+#include "profile/name_rules.h"
 
 namespace quill::profile {
 
@@ -34,11 +35,12 @@ struct RewriteOutcome {
   bool complete = true;  // false when the text could not be carried through whole
 };
 
-// Rewrites input into output under mode. key is absent only when deleting
-// a section; value is absent in the comment and delete modes.
+// Rewrites input into output under mode, matching names and values under
+// rules. key is absent only when deleting a section; value is absent in the
+// comment and delete modes.
 RewriteOutcome rewrite(platform::TextInput& input, platform::TextOutput& output,
                        std::uint8_t mode, const char* section, const char* key,
-                       const char* value);
+                       const char* value, NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile
 

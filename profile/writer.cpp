@@ -16,8 +16,8 @@ namespace {
 bool present(const char* text) { return text && *text; }
 
 // A missing file gets the section and the key line and nothing else.
-void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
-                       const char* key, const char* value) {
+void write_new_profile(platform::TextOutput& out, std::uint8_t mode, std::string_view section,
+                       std::string_view key, const char* value) {
   out.write_raw("[");
   out.write_text(section);
   out.write_raw("]");
@@ -32,8 +32,9 @@ void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char*
 }  // namespace
 
 std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const char* section,
-                           const char* key, const char* value, const char* file) {
-  if (!present(section) || !present(file)) return 0;
+                           const char* key, const char* value, const char* file,
+                           NameRules rules) {
+  if (!present(section) || rules.given_name(section).empty() || !present(file)) return 0;
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
   else if (mode == mode_plain && !value)
@@ -50,7 +51,7 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const ch
       if (!is_adding_mode(mode)) return 1;  // nothing to comment or delete
       platform::TextOutput* out = replacement.create_new();
       if (!out) return 0;
-      write_new_profile(*out, mode, section, key, value);
+      write_new_profile(*out, mode, rules.given_name(section), rules.given_name(key), value);
       if (!replacement.commit_create()) return 0;
       return saturated_count(std::strlen(value));
     }
@@ -59,7 +60,7 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const ch
       if (!in) return 0;
       platform::TextOutput* out = replacement.create_new();
       if (!out) return 0;
-      RewriteOutcome outcome = rewrite(*in, *out, mode, section, key, value);
+      RewriteOutcome outcome = rewrite(*in, *out, mode, section, key, value, rules);
       if (!outcome.complete || !replacement.commit_replace()) return 0;
       return outcome.result_count;
     }
