@@ -255,14 +255,13 @@ class Rewriter : private TextInput::LineTest {
   // changed line is made by the rules, so it keeps its indentation and the
   // blanks around its "=".
   void trimmed_matching_line(std::string_view text, std::size_t equals) {
-    std::string quoted;
     switch (mode_) {
-      case mode_quoted:
+      case mode_quoted: {
         add_to_result(2);
-        quoted = "\"";
-        quoted += value_;
-        quoted += "\"";
+        std::string quoted(value_.size() + 2, '"');
+        value_.copy(quoted.data() + 1, value_.size());
         return replace_current(rules_.replaced_line(text, key_, quoted));
+      }
       case mode_plain:
         return replace_current(rules_.replaced_line(text, key_, value_));
       case mode_insert:
