@@ -21,10 +21,10 @@ build=${1:-$root/build/oracle}
 : "${WINEPREFIX:=$root/.wine-prefix}"
 : "${WINEDEBUG:=-all}"
 export WINEPREFIX WINEDEBUG
-cc=${MINGW_CC:-x86_64-w64-mingw32-gcc}
+cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 
 mkdir -p "$build" "$WINEPREFIX"
-"$cc" -O2 -Wall -Wextra -o "$build/profile_oracle.exe" "$here/profile_oracle.c"
+"$cxx" -std=c++17 -O2 -Wall -Wextra -static -o "$build/profile_oracle.exe" "$here/profile_oracle.cpp"
 
 # wineserver's background processes would otherwise keep pipes open.
 wineserver -p

@@ -1,0 +1,23 @@
+# Runs ORACLE on every CASES/*.ini with the lookups of its .queries file and
+# compares the output, kept in WORK, with EXPECTED/*.txt.
+file(GLOB case_files "${CASES}/*.ini")
+list(SORT case_files)
+set(failed "")
+foreach(case_file IN LISTS case_files)
+  get_filename_component(name "${case_file}" NAME_WE)
+  set(queries "")
+  if(EXISTS "${CASES}/${name}.queries")
+    file(STRINGS "${CASES}/${name}.queries" queries)
+  endif()
+  set(answer_file "${WORK}/oracle_${name}.txt")
+  execute_process(COMMAND "${ORACLE}" "${case_file}" ${queries}
+    OUTPUT_FILE "${answer_file}" RESULT_VARIABLE status TIMEOUT 60)
+  file(READ "${answer_file}" answer)
+  file(READ "${EXPECTED}/${name}.txt" expected)
+  if(NOT status EQUAL 0 OR NOT answer STREQUAL expected)
+    list(APPEND failed "${name}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "oracle differs from the recorded answers: ${failed}")
+endif()
