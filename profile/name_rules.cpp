@@ -173,4 +173,49 @@ std::string NameRules::appended_line(std::string_view line, std::string_view val
   return out;
 }
 
+void RunNameMatch::operator()(std::string_view run) {
+  for (char c : run) {
+    if (!equal_) return;
+    if (trims_ && is_profile_space(c)) {
+      if (!started_) continue;
+      // Blanks inside the name must match it; trailing ones need not.
+      if (!blanks_differ_ && tentative_ < wanted_.size() && wanted_[tentative_] == c)
+        ++tentative_;
+      else
+        blanks_differ_ = true;
+      continue;
+    }
+    started_ = true;
+    if (blanks_differ_ || tentative_ >= wanted_.size() ||
+        fold_ascii(wanted_[tentative_]) != fold_ascii(c)) {
+      equal_ = false;
+      return;
+    }
+    seen_ = ++tentative_;
+  }
+}
+
+void ValueShape::operator()(std::string_view run) {
+  if (run.empty()) return;
+  if (size_ == 0) first_ = run[0];
+  for (std::size_t i = run.size(); i > 0; --i) {
+    if (!is_profile_space(run[i - 1])) {
+      text_end_ = size_ + i;
+      last_ = run[i - 1];
+      break;
+    }
+  }
+  size_ += run.size();
+}
+
+std::size_t ValueShape::begin(NameRules rules) const {
+  if (!rules.trims()) return 0;
+  return text_end_ > 1 && is_quote(first_) && last_ == first_ ? 1 : 0;
+}
+
+std::size_t ValueShape::end(NameRules rules) const {
+  if (!rules.trims()) return size_;
+  return text_end_ - begin(rules);
+}
+
 }  // namespace quill::profile

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "profile/text_conventions.h"
+
 namespace quill::profile {
 
 // The reader's class of a line.
@@ -91,6 +93,100 @@ class NameRules {
   enum class Kind : std::uint8_t { exact, trim };
   explicit constexpr NameRules(Kind kind) : kind_(kind) {}
   Kind kind_;
+};
+
+// --- Text that arrives in runs ---
+// The streaming reader hands a name or a value on in runs of any size;
+// these follow the same rules without holding the text.
+
+// Compares a name arriving in runs with a wanted name, ignoring ASCII case;
+// under trim rules white space around the arriving name is ignored (give
+// the wanted name through NameRules::given_name).
+class RunNameMatch {
+ public:
+  RunNameMatch(NameRules rules, std::string_view wanted) : trims_(rules.trims()), wanted_(wanted) {}
+  void operator()(std::string_view run);
+  bool matched() const { return equal_ && seen_ == wanted_.size(); }
+
+ private:
+  bool trims_;
+  std::string_view wanted_;
+  std::size_t seen_ = 0;       // bytes matched up to the last non-blank byte
+  std::size_t tentative_ = 0;  // bytes matched including the blanks since
+  bool started_ = false;       // a non-blank byte has arrived
+  bool blanks_differ_ = false; // the blanks since do not continue the name
+  bool equal_ = true;
+};
+
+// Passes runs on to sink with white space at both ends removed. Blanks are
+// held until a non-blank byte shows that they stand inside the text.
+template <typename Sink>
+class TrimmedRuns {
+ public:
+  explicit TrimmedRuns(Sink& sink) : sink_(sink) {}
+  void operator()(std::string_view run) {
+    std::size_t begin = 0;
+    if (!started_) {
+      while (begin < run.size() && is_profile_space(run[begin])) ++begin;
+      if (begin == run.size()) return;
+      started_ = true;
+    }
+    std::size_t end = run.size();
+    while (end > begin && is_profile_space(run[end - 1])) --end;
+    if (end == begin) {
+      held_.append(run.substr(begin));
+      return;
+    }
+    if (!held_.empty()) {
+      sink_(std::string_view(held_));
+      held_.clear();
+    }
+    sink_(run.substr(begin, end - begin));
+    held_.append(run.substr(end));
+  }
+
+ private:
+  Sink& sink_;
+  std::string held_;
+  bool started_ = false;
+};
+
+// The shape of a value arriving in runs, its leading white space already
+// passed: enough to tell which of its bytes the value rule keeps.
+class ValueShape {
+ public:
+  void operator()(std::string_view run);
+  // The bytes kept, as offsets into the arriving text: all of it under the
+  // exact rules; under the trim rules without trailing white space and
+  // without one pair of matching quotes around it.
+  std::size_t begin(NameRules rules) const;
+  std::size_t end(NameRules rules) const;
+
+ private:
+  std::size_t size_ = 0;
+  std::size_t text_end_ = 0;  // one past the last non-blank byte
+  char first_ = '\0';
+  char last_ = '\0';  // the last non-blank byte
+};
+
+// Passes on the bytes of runs that lie in [begin, end), counted over all
+// runs.
+template <typename Sink>
+class RunWindow {
+ public:
+  RunWindow(Sink& sink, std::size_t begin, std::size_t end) : sink_(sink), begin_(begin), end_(end) {}
+  void operator()(std::string_view run) {
+    std::size_t from = at_ < begin_ ? begin_ - at_ : 0;
+    std::size_t to = at_ + run.size() > end_ ? (end_ > at_ ? end_ - at_ : 0) : run.size();
+    if (from < to) sink_(run.substr(from, to - from));
+    at_ += run.size();
+  }
+
+ private:
+  Sink& sink_;
+  std::size_t begin_;
+  std::size_t end_;
+  std::size_t at_ = 0;
 };
 
 }  // namespace quill::profile

@@ -251,3 +251,79 @@ TEST(NameRules, ReplacedLineTakesTheCallersTrimmedKey) {
 }
 
 }  // namespace
+
+namespace {
+
+using quill::profile::RunNameMatch;
+using quill::profile::RunWindow;
+using quill::profile::TrimmedRuns;
+using quill::profile::ValueShape;
+
+// Feeds text to sink in runs of run_size bytes (and a last shorter one).
+template <typename Sink>
+void in_runs(std::string_view text, std::size_t run_size, Sink& sink) {
+  for (std::size_t at = 0; at < text.size(); at += run_size) sink(text.substr(at, run_size));
+}
+
+// Texts that arrive in runs: names before an "=" and values behind it.
+const char* const run_texts[] = {
+    "size", "  size", "size  ", " \t size \t ", "my key", "my  key ", "  ", "", "\"x\"",
+    "\" in side \"  ", "'y'", "\"", "\"\"", "\"x'", "a\"b\"", "x \t y\v", "MEMORY_limit ",
+};
+
+TEST(NameRulesInRuns, NameMatchAgreesWithTheWholeLine) {
+  static const char* const wanted[] = {"size", "my key", "my  key", "", "MEMORY_LIMIT", "x y"};
+  for (const char* text : run_texts) {
+    for (const char* name : wanted) {
+      for (auto rules : {exact, trim}) {
+        std::string line = std::string(text) + "=1";
+        bool whole = rules.key_matches(line, name);
+        for (std::size_t run = 1; run <= 4; ++run) {
+          SCOPED_TRACE(shown(text) + " against " + shown(name) + " in runs of " +
+                       std::to_string(run) + (rules.trims() ? " (trim)" : " (exact)"));
+          RunNameMatch match(rules, rules.given_name(name));
+          in_runs(text, run, match);
+          EXPECT_EQ(match.matched(), whole);
+        }
+      }
+    }
+  }
+}
+
+TEST(NameRulesInRuns, TrimmedRunsGiveTheTrimmedText) {
+  for (const char* text : run_texts) {
+    for (std::size_t run = 1; run <= 5; ++run) {
+      SCOPED_TRACE(shown(text) + " in runs of " + std::to_string(run));
+      std::string out;
+      auto append = [&](std::string_view r) { out.append(r); };
+      TrimmedRuns<decltype(append)> trimmed(append);
+      in_runs(text, run, trimmed);
+      EXPECT_EQ(out, trim.given_name(text));
+    }
+  }
+}
+
+TEST(NameRulesInRuns, ShapeAndWindowKeepTheBytesOfTheValueRule) {
+  for (const char* text : run_texts) {
+    std::string line = std::string("k=") + text;
+    for (auto rules : {exact, trim}) {
+      // The reader passes the value's leading white space before it streams.
+      std::string_view source = line;
+      source.remove_prefix(2);
+      while (!source.empty() && quill::profile::is_profile_space(source[0])) source.remove_prefix(1);
+      for (std::size_t run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(shown(text) + " in runs of " + std::to_string(run) +
+                     (rules.trims() ? " (trim)" : " (exact)"));
+        ValueShape shape;
+        in_runs(source, run, shape);
+        std::string out;
+        auto append = [&](std::string_view r) { out.append(r); };
+        RunWindow<decltype(append)> window(append, shape.begin(rules), shape.end(rules));
+        in_runs(source, run, window);
+        EXPECT_EQ(out, rules.value(line));
+      }
+    }
+  }
+}
+
+}  // namespace
