@@ -46,17 +46,19 @@ long long file_size(const std::string& path) {
 void RewriteLastSection(benchmark::State& state) {
   auto& fs = quill::platform::host_file_system();
   const std::string& path = profile_path();
+  auto directory = fs.lock_directory(benchmark_directory());
   for (auto _ : state) {
     quill::platform::TextInput in(fs);
     in.open(path);
-    std::string temporary;
-    quill::platform::FileHandle file = fs.create_temporary(benchmark_directory(), temporary);
-    quill::platform::TextOutput out(fs, file);
-    auto outcome = quill::profile::rewrite(in, out, quill::profile::mode_plain, "Last", "beta", "3");
-    benchmark::DoNotOptimize(outcome);
-    out.flush();
-    fs.close(file);
-    fs.remove(temporary);
+    auto created = fs.create_file(directory.value);
+    {
+      quill::platform::TextOutput out(fs, created.value.handle);
+      auto outcome = quill::profile::rewrite(in, out, quill::profile::mode_plain, "Last", "beta", "3");
+      benchmark::DoNotOptimize(outcome);
+      out.flush();
+    }
+    created.value.handle.reset();
+    if (!created.value.name.empty()) (void)fs.remove(directory.value, created.value.name);
   }
   state.SetBytesProcessed(state.iterations() * file_size(path));
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "env/dos_memory.h"
+#include "dos_memory.h"
 
 namespace quill::env {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "env/dos_memory.h"
+#include "dos_memory.h"
 
 namespace quill::env {
 

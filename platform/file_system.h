@@ -5,13 +5,10 @@
 #include <cstddef>
 #include <string>
 
-namespace quill::platform {
+#include "platform/file_handle.h"
+#include "platform/host_error.h"
 
-// An open file, directory or lock on the host; -1 when none.
-struct FileHandle {
-  long value = -1;
-  bool valid() const { return value >= 0; }
-};
+namespace quill::platform {
 
 // A read-only window onto part of an open file.
 struct FileView {
@@ -23,18 +20,35 @@ struct FileView {
 
 enum class PathKind {
   missing,  // nothing under the name
-  regular,  // a regular file, or a symbolic link to one
+  regular,  // a regular file
+  link,     // a symbolic link
   other,    // a directory, device, FIFO or socket
   unknown,  // the host could not tell (an error other than "not found")
 };
 
-// What a replacement needs to know of the file it replaces.
-struct FileFacts {
+// A name in a directory, as it stands: links are not followed.
+struct DirectoryEntry {
   PathKind kind = PathKind::unknown;
-  std::string target;  // the file to rewrite: symbolic links followed
-  unsigned mode = 0;   // permission bits
+  std::string link_target;  // for a link: the text it points to
+  // For a link: false where the host's rules forbid following it (a link
+  // of another user in a shared directory such as /tmp).
+  bool may_follow = true;
+};
+
+// What a replacement needs to know of an open file.
+struct FileFacts {
+  bool regular = false;
+  unsigned mode = 0;  // permission bits
   long owner = -1;
   long group = -1;
+  unsigned long links = 0;  // names the file has
+};
+
+// A file being created: unnamed until it is given a name, where the host
+// can make one so; otherwise it has a temporary name from the start.
+struct NewFile {
+  FileHandle handle;
+  std::string name;  // its name in the directory; empty while unnamed
 };
 
 class FileSystem {
@@ -43,49 +57,71 @@ class FileSystem {
 
   // The attribute query: true for an existing file or directory; never opens.
   virtual bool exists(const char* path) = 0;
-  // Classifies path and, for a regular file, fills in its target and attributes.
-  virtual FileFacts inspect(const std::string& path) = 0;
 
+  // --- Reading ---
   // Opens a file for reading; refuses directories.
   virtual FileHandle open_read(const std::string& path) = 0;
   // Reads up to size bytes: the count, 0 at the end, -1 on an error.
-  virtual long read(FileHandle file, char* buffer, std::size_t size) = 0;
+  virtual long read(const FileHandle& file, char* buffer, std::size_t size) = 0;
   // The size of an open regular file, or -1 for a pipe or device.
-  virtual long long regular_size(FileHandle file) = 0;
+  virtual long long regular_size(const FileHandle& file) = 0;
   // A read-only view of size bytes of file from offset on; data null when
   // the host can't give one (the caller reads instead). Should the file
   // shrink under the view, the lost bytes read as NULs and the view reports
   // itself damaged.
-  virtual FileView map_view(FileHandle file, long long offset, std::size_t size) = 0;
+  virtual FileView map_view(const FileHandle& file, long long offset, std::size_t size) = 0;
   // True when no byte of the view was lost.
   virtual bool view_intact(const FileView& view) = 0;
   virtual void unmap_view(FileView& view) = 0;
 
-  // Creates a new file with a unique name in directory (empty for the
-  // current one), exclusively: never through an existing name or link.
-  virtual FileHandle create_temporary(const std::string& directory, std::string& path) = 0;
+  // --- Replacing ---
+  // The lock's contract: while a writer holds the lock of a file's
+  // directory, no other writer of that file gets it; a writer waiting for
+  // it can still be interrupted. Opens directory and takes its lock,
+  // waiting for it; the lock goes with the handle. Each host meets the
+  // contract its own way.
+  virtual HostResult<FileHandle> lock_directory(const std::string& directory) = 0;
+  // What name stands for in directory.
+  virtual DirectoryEntry look_at(const FileHandle& directory, const std::string& name) = 0;
+  // Opens an existing file for reading and writing, as the user's rights on
+  // it allow; never follows a link.
+  virtual HostResult<FileHandle> open_existing(const FileHandle& directory,
+                                               const std::string& name) = 0;
+  // A second handle onto the same open file.
+  virtual HostResult<FileHandle> duplicate(const FileHandle& file) = 0;
+  virtual HostResult<FileFacts> facts(const FileHandle& file) = 0;
+
+  // Creates a new file for writing in directory, never through an existing
+  // name or link: unnamed where the host can, else under a fresh name.
+  virtual HostResult<NewFile> create_file(const FileHandle& directory) = 0;
   // Writes all of data, or fails.
-  virtual bool write(FileHandle file, const char* data, std::size_t size) = 0;
+  virtual HostError write(const FileHandle& file, const char* data, std::size_t size) = 0;
   // Flushes a file's data to the disk.
-  virtual bool sync(FileHandle file) = 0;
-  // Gives a new file the old file's permission bits, and owner and group where allowed.
-  virtual bool copy_attributes(FileHandle file, const FileFacts& from) = 0;
-  // Gives a new file the permission bits a newly created file gets by default.
-  virtual bool apply_default_mode(FileHandle file) = 0;
-  virtual bool close(FileHandle file) = 0;
+  virtual HostError sync(const FileHandle& file) = 0;
+  // Gives file the owner and group given; fails where the user may not.
+  virtual HostError set_owner(const FileHandle& file, long owner, long group) = 0;
+  virtual HostError set_mode(const FileHandle& file, unsigned mode) = 0;
+  // The permission bits a newly created file gets by default.
+  virtual unsigned default_mode() = 0;
+  // Copies every extended attribute of from (the access list among them)
+  // onto to; fails when one cannot be copied.
+  virtual HostError copy_extended_attributes(const FileHandle& from, const FileHandle& to) = 0;
+  // Closes file and reports whether everything written reached the file.
+  virtual HostError close(FileHandle& file) = 0;
 
-  // Renames from over to in one step.
-  virtual bool replace(const std::string& from, const std::string& to) = 0;
-  // Gives from the name to, failing when to exists.
-  virtual bool place_new(const std::string& from, const std::string& to) = 0;
-  virtual bool remove(const std::string& path) = 0;
+  // Gives an unnamed new file a fresh temporary name in directory (a named
+  // one keeps its name).
+  virtual HostError name_temporary(const FileHandle& directory, NewFile& file) = 0;
+  // Gives the new file the name name in directory, failing with "exists"
+  // when the name is taken; never overwrites.
+  virtual HostError name_new(const FileHandle& directory, NewFile& file,
+                             const std::string& name) = 0;
+  // Renames from over to in directory in one step.
+  virtual HostError replace(const FileHandle& directory, const std::string& from,
+                            const std::string& to) = 0;
+  virtual HostError remove(const FileHandle& directory, const std::string& name) = 0;
   // Makes a change of directory entries durable.
-  virtual bool sync_directory(const std::string& directory) = 0;
-
-  // Takes the advisory lock that serialises writers in directory; waits for
-  // it. Invalid handle when no lock can be taken.
-  virtual FileHandle lock_directory(const std::string& directory) = 0;
-  virtual void unlock(FileHandle lock) = 0;
+  virtual HostError sync_directory(const FileHandle& directory) = 0;
 };
 
 // The real file services of this host.

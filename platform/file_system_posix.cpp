@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,20 +12,71 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/retry_posix.h"
 
 namespace quill::platform {
 
 namespace {
 
-int fd_of(FileHandle h) { return static_cast<int>(h.value); }
-FileHandle handle_of(int fd) { return FileHandle{fd}; }
+int fd_of(const FileHandle& h) { return static_cast<int>(h.native()); }
 
 std::string directory_or_dot(const std::string& directory) {
   return directory.empty() ? std::string(".") : directory;
+}
+
+// The one place errno becomes an error value.
+HostError error_of(int code) {
+  switch (code) {
+    case 0:
+      return HostError::none;
+    case ENOENT:
+    case ENOTDIR:
+      return HostError::not_found;
+    case EEXIST:
+      return HostError::exists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return HostError::permission;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return HostError::no_space;
+    default:
+      return HostError::other;
+  }
+}
+
+HostError last_error() { return error_of(errno); }
+
+HostError outcome(int rc) { return rc == 0 ? HostError::none : last_error(); }
+
+template <typename T>
+HostResult<T> failure() {
+  return HostResult<T>{T{}, last_error()};
+}
+
+// The way a descriptor is named for linkat when the host has /proc.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A fresh name for a temporary file: QL and six letters or digits.
+std::string temporary_name() {
+  static constexpr char letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::random_device seed;
+  static std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+  std::string name = "QL";
+  for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+  return name;
 }
 
 // Views whose file shrank underneath them: a read of a lost page raises
@@ -73,59 +125,27 @@ class PosixFileSystem final : public FileSystem {
     return path && ::stat(path, &st) == 0;
   }
 
-  FileFacts inspect(const std::string& path) override {
-    FileFacts facts;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-      facts.kind = errno == ENOENT ? PathKind::missing : PathKind::unknown;
-      if (facts.kind == PathKind::missing) {
-        // A dangling link or a missing directory component: not found all the same.
-        facts.target = path;
-      }
-      return facts;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      facts.kind = PathKind::other;
-      return facts;
-    }
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (!resolved) return facts;  // unknown
-    facts.kind = PathKind::regular;
-    facts.target = resolved.get();
-    facts.mode = static_cast<unsigned>(st.st_mode & 07777);
-    facts.owner = static_cast<long>(st.st_uid);
-    facts.group = static_cast<long>(st.st_gid);
-    return facts;
-  }
-
   FileHandle open_read(const std::string& path) override {
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) return {};
+    FileHandle file(fd);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return {};
-    }
-    return handle_of(fd);
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return {};
+    return file;
   }
 
-  long read(FileHandle file, char* buffer, std::size_t size) override {
-    ssize_t n;
-    do n = ::read(fd_of(file), buffer, size);
-    while (n < 0 && errno == EINTR);
-    return static_cast<long>(n);
+  long read(const FileHandle& file, char* buffer, std::size_t size) override {
+    return static_cast<long>(
+        retry_interrupted([&] { return ::read(fd_of(file), buffer, size); }));
   }
 
-  long long regular_size(FileHandle file) override {
+  long long regular_size(const FileHandle& file) override {
     struct stat st;
     if (::fstat(fd_of(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<long long>(st.st_size);
   }
 
-  FileView map_view(FileHandle file, long long offset, std::size_t size) override {
+  FileView map_view(const FileHandle& file, long long offset, std::size_t size) override {
     FileView view;
     static const long page = ::sysconf(_SC_PAGESIZE);
     if (size == 0 || offset < 0 || page <= 0) return view;
@@ -169,95 +189,258 @@ class PosixFileSystem final : public FileSystem {
     view = FileView{};
   }
 
-  FileHandle create_temporary(const std::string& directory, std::string& path) override {
-    std::string pattern = directory + "QL" + "XXXXXX";
-    int fd = ::mkstemp(pattern.data());  // O_CREAT | O_EXCL, mode 0600
-    if (fd < 0) return {};
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    path = pattern;
-    return handle_of(fd);
+  HostResult<FileHandle> lock_directory(const std::string& directory) override {
+    // flock needs a directory opened for reading: a directory the user may
+    // search and write but not read gives no lock, and the caller refuses.
+    int fd = retry_interrupted([&] {
+      return ::open(directory_or_dot(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
+    if (fd < 0) return failure<FileHandle>();
+    FileHandle lock(fd);
+    // Waiting is not retried after a signal that was caught: ending the
+    // wait is what an interrupt asks for.
+    if (retry_interrupted([&] { return ::flock(fd, LOCK_EX); }) != 0) return failure<FileHandle>();
+    return {std::move(lock), HostError::none};
   }
 
-  bool write(FileHandle file, const char* data, std::size_t size) override {
-    while (size > 0) {
-      ssize_t n = ::write(fd_of(file), data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
+  DirectoryEntry look_at(const FileHandle& directory, const std::string& name) override {
+    DirectoryEntry entry;
+    struct stat st;
+    if (::fstatat(fd_of(directory), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      entry.kind = errno == ENOENT ? PathKind::missing : PathKind::unknown;
+      return entry;
+    }
+    if (S_ISREG(st.st_mode)) {
+      entry.kind = PathKind::regular;
+    } else if (S_ISLNK(st.st_mode)) {
+      std::vector<char> text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+      ssize_t n = ::readlinkat(fd_of(directory), name.c_str(), text.data(), text.size());
+      if (n < 0 || static_cast<std::size_t>(n) >= text.size()) return entry;  // unknown
+      entry.kind = PathKind::link;
+      entry.link_target.assign(text.data(), static_cast<std::size_t>(n));
+      // The kernel's rule for links in sticky, world-writable directories:
+      // followed only when they belong to the user or the directory's owner.
+      struct stat dir;
+      if (::fstat(fd_of(directory), &dir) != 0) return DirectoryEntry{};
+      bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+      entry.may_follow = !shared || st.st_uid == ::geteuid() || st.st_uid == dir.st_uid;
+    } else {
+      entry.kind = PathKind::other;
+    }
+    return entry;
+  }
+
+  HostResult<FileHandle> open_existing(const FileHandle& directory,
+                                       const std::string& name) override {
+    // The open itself is the rights check: it honours the permission bits,
+    // access lists, read-only mounts and immutable files alike.
+    int fd = retry_interrupted([&] {
+      return ::openat(fd_of(directory), name.c_str(),
+                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    if (fd < 0) return failure<FileHandle>();
+    FileHandle file(fd);
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failure<FileHandle>();
+    return {std::move(file), HostError::none};
+  }
+
+  HostResult<FileHandle> duplicate(const FileHandle& file) override {
+    int fd = ::fcntl(fd_of(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return failure<FileHandle>();
+    return {FileHandle(fd), HostError::none};
+  }
+
+  HostResult<FileFacts> facts(const FileHandle& file) override {
+    struct stat st;
+    if (::fstat(fd_of(file), &st) != 0) return failure<FileFacts>();
+    FileFacts facts;
+    facts.regular = S_ISREG(st.st_mode);
+    facts.mode = static_cast<unsigned>(st.st_mode & 07777);
+    facts.owner = static_cast<long>(st.st_uid);
+    facts.group = static_cast<long>(st.st_gid);
+    facts.links = static_cast<unsigned long>(st.st_nlink);
+    return {facts, HostError::none};
+  }
+
+  HostResult<NewFile> create_file(const FileHandle& directory) override {
+    NewFile file;
+#ifdef O_TMPFILE
+    // Unnamed until the commit, so no ending of the process before then can
+    // leave it behind. Naming it needs /proc (see name_new).
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      int fd = retry_interrupted(
+          [&] { return ::openat(fd_of(directory), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+      if (fd >= 0) {
+        file.handle = FileHandle(fd);
+        return {std::move(file), HostError::none};
       }
-      if (n == 0) return false;
+      // Only a file system without unnamed files falls back to a name.
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure<NewFile>();
+    }
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = temporary_name();
+      int fd = retry_interrupted([&] {
+        return ::openat(fd_of(directory), name.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      });
+      if (fd >= 0) {
+        file.handle = FileHandle(fd);
+        file.name = name;
+        return {std::move(file), HostError::none};
+      }
+      if (errno != EEXIST) return failure<NewFile>();
+    }
+    return {NewFile{}, HostError::exists};
+  }
+
+  HostError write(const FileHandle& file, const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t n = retry_interrupted([&] { return ::write(fd_of(file), data, size); });
+      if (n < 0) return last_error();
+      if (n == 0) return HostError::other;
       data += n;
       size -= static_cast<std::size_t>(n);
     }
-    return true;
+    return HostError::none;
   }
 
-  bool sync(FileHandle file) override { return ::fsync(fd_of(file)) == 0; }
-
-  bool copy_attributes(FileHandle file, const FileFacts& from) override {
-    if (from.owner >= 0 && (static_cast<uid_t>(from.owner) != ::geteuid() ||
-                            static_cast<gid_t>(from.group) != ::getegid())) {
-      // Only a privileged process may hand a file to another owner; keeping
-      // the group alone may still be allowed. Either way the content is safe.
-      if (::fchown(fd_of(file), static_cast<uid_t>(from.owner), static_cast<gid_t>(from.group)) != 0)
-        (void)::fchown(fd_of(file), static_cast<uid_t>(-1), static_cast<gid_t>(from.group));
-    }
-    return ::fchmod(fd_of(file), static_cast<mode_t>(from.mode)) == 0;
+  HostError sync(const FileHandle& file) override {
+    return outcome(retry_interrupted([&] { return ::fsync(fd_of(file)); }));
   }
 
-  bool apply_default_mode(FileHandle file) override {
+  HostError set_owner(const FileHandle& file, long owner, long group) override {
+    return outcome(
+        ::fchown(fd_of(file), static_cast<uid_t>(owner), static_cast<gid_t>(group)));
+  }
+
+  HostError set_mode(const FileHandle& file, unsigned mode) override {
+    return outcome(::fchmod(fd_of(file), static_cast<mode_t>(mode)));
+  }
+
+  unsigned default_mode() override {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    return ::fchmod(fd_of(file), static_cast<mode_t>(0666 & ~mask)) == 0;
+    return static_cast<unsigned>(0666 & ~mask);
   }
 
-  bool close(FileHandle file) override { return ::close(fd_of(file)) == 0; }
-
-  bool replace(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0;
-  }
-
-  bool place_new(const std::string& from, const std::string& to) override {
-    // A hard link fails when the name exists, so a file that appeared
-    // meanwhile is never overwritten.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      ::unlink(from.c_str());
-      return true;
+  HostError copy_extended_attributes(const FileHandle& from, const FileHandle& to) override {
+    std::vector<char> names;
+    if (!list_attributes(from, names)) return last_error();
+    std::vector<char> value, present;
+    bool has_access_list = false;
+    for (std::size_t at = 0; at < names.size();) {
+      const char* name = names.data() + at;
+      at += std::strlen(name) + 1;
+      if (std::strcmp(name, access_list_name) == 0) has_access_list = true;
+      if (!read_attribute(from, name, value)) return last_error();
+      // An attribute the new file already has with the same value (a
+      // security label given to every new file) needs no setting.
+      if (read_attribute(to, name, present) && present == value) continue;
+      if (::fsetxattr(fd_of(to), name, value.data(), value.size(), 0) != 0) return last_error();
     }
-    if (errno == EEXIST) return false;
-#ifdef RENAME_NOREPLACE
-    // File systems without hard links can still rename without replacing.
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-#else
-    return false;
-#endif
+    // A new file in a directory with a default access list is given one;
+    // the old file had none, so neither may its replacement.
+    if (!has_access_list && ::fremovexattr(fd_of(to), access_list_name) != 0 &&
+        errno != ENODATA && errno != ENOTSUP)
+      return last_error();
+    return HostError::none;
   }
 
-  bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
-
-  bool sync_directory(const std::string& directory) override {
-    int fd = ::open(directory_or_dot(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems can't sync a directory
-    ::close(fd);
-    return ok;
+  HostError close(FileHandle& file) override {
+    // The descriptor is gone whatever close reports, so it is never retried.
+    return outcome(::close(static_cast<int>(file.release())));
   }
 
-  FileHandle lock_directory(const std::string& directory) override {
-    int fd = ::open(directory_or_dot(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {};
+  HostError name_temporary(const FileHandle& directory, NewFile& file) override {
+    if (!file.name.empty()) return HostError::none;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = temporary_name();
+      HostError e = name_new(directory, file, name);
+      if (e != HostError::exists) return e;
+    }
+    return HostError::exists;
+  }
+
+  HostError name_new(const FileHandle& directory, NewFile& file,
+                     const std::string& name) override {
     int rc;
-    do rc = ::flock(fd, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      ::close(fd);
-      return {};
+    if (file.name.empty()) {
+      // linkat never replaces: a name that exists fails with EEXIST.
+      rc = ::linkat(AT_FDCWD, descriptor_path(fd_of(file.handle)).c_str(), fd_of(directory),
+                    name.c_str(), AT_SYMLINK_FOLLOW);
+    } else {
+      // A hard link fails when the name exists, so a file that appeared
+      // meanwhile is never overwritten.
+      rc = ::linkat(fd_of(directory), file.name.c_str(), fd_of(directory), name.c_str(), 0);
+      if (rc == 0) {
+        ::unlinkat(fd_of(directory), file.name.c_str(), 0);
+      } else if (errno != EEXIST) {
+#ifdef RENAME_NOREPLACE
+        // File systems without hard links can still rename without replacing.
+        rc = ::renameat2(fd_of(directory), file.name.c_str(), fd_of(directory), name.c_str(),
+                         RENAME_NOREPLACE);
+#endif
+      }
     }
-    return handle_of(fd);
+    if (rc != 0) return last_error();
+    file.name = name;
+    return HostError::none;
   }
 
-  void unlock(FileHandle lock) override {
-    if (lock.valid()) ::close(fd_of(lock));  // closing releases the lock
+  HostError replace(const FileHandle& directory, const std::string& from,
+                    const std::string& to) override {
+    return outcome(::renameat(fd_of(directory), from.c_str(), fd_of(directory), to.c_str()));
+  }
+
+  HostError remove(const FileHandle& directory, const std::string& name) override {
+    return outcome(::unlinkat(fd_of(directory), name.c_str(), 0));
+  }
+
+  HostError sync_directory(const FileHandle& directory) override {
+    int rc = retry_interrupted([&] { return ::fsync(fd_of(directory)); });
+    // Some file systems cannot sync a directory; theirs is durable already
+    // or never will be.
+    return rc == 0 || errno == EINVAL ? HostError::none : last_error();
+  }
+
+ private:
+  static constexpr const char* access_list_name = "system.posix_acl_access";
+
+  // The names of file's attributes, each ended by a NUL; none where the
+  // file system keeps none.
+  static bool list_attributes(const FileHandle& file, std::vector<char>& names) {
+    for (;;) {
+      ssize_t size = ::flistxattr(fd_of(file), nullptr, 0);
+      if (size < 0 && errno == ENOTSUP) size = 0;
+      if (size <= 0) {
+        names.clear();
+        return size == 0;
+      }
+      names.resize(static_cast<std::size_t>(size));
+      size = ::flistxattr(fd_of(file), names.data(), names.size());
+      if (size >= 0) {
+        names.resize(static_cast<std::size_t>(size));
+        return true;
+      }
+      if (errno != ERANGE) return false;  // grew meanwhile: ask again
+    }
+  }
+
+  static bool read_attribute(const FileHandle& file, const char* name, std::vector<char>& value) {
+    for (;;) {
+      ssize_t size = ::fgetxattr(fd_of(file), name, nullptr, 0);
+      if (size < 0) return false;
+      value.resize(static_cast<std::size_t>(size));
+      if (size == 0) return true;
+      size = ::fgetxattr(fd_of(file), name, value.data(), value.size());
+      if (size >= 0) {
+        value.resize(static_cast<std::size_t>(size));
+        return true;
+      }
+      if (errno != ERANGE) return false;
+    }
   }
 };
 

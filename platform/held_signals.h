@@ -6,8 +6,10 @@ namespace quill::platform {
 
 class HeldSignals {
  public:
-  // Holds interrupt, termination and hang-up until destruction, and lets a
-  // file-size limit show as a failed write instead of ending the process.
+  // Holds every catchable signal that would end the process (hang-up,
+  // interrupt, quit, termination, the user, timer and profiling signals, a
+  // broken pipe and the CPU limit) until destruction, and lets a file-size
+  // limit show as a failed write instead of ending the process.
   HeldSignals();
   // Releases the held signals; one that arrived meanwhile is delivered now.
   ~HeldSignals();

@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/held_signals.h"
 
@@ -12,9 +13,10 @@ HeldSignals::HeldSignals() {
   ::signal(SIGXFSZ, SIG_IGN);
   sigset_t held;
   sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
-  sigaddset(&held, SIGHUP);
+  // Every signal whose default is to end the process and that can be held.
+  for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU})
+    sigaddset(&held, signal_number);
   sigset_t old;
   sigprocmask(SIG_BLOCK, &held, &old);
   std::memcpy(saved_, &old, sizeof old);

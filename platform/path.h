@@ -10,4 +10,8 @@ namespace quill::platform {
 // empty for a bare file name.
 std::string directory_part(std::string_view path);
 
+// Where a path named from inside directory leads: path itself when it is
+// absolute, else path under directory (as directory_part gives it).
+std::string path_from(std::string_view directory, std::string_view path);
+
 }  // namespace quill::platform

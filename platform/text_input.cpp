@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quill::platform {
 
@@ -71,9 +72,11 @@ TextInput::TextInput(FileSystem& fs) : fs_(fs), buffer_(new char[block_size]) {}
 
 TextInput::~TextInput() { close(); }
 
-bool TextInput::open(const std::string& path) {
+bool TextInput::open(const std::string& path) { return open(fs_.open_read(path)); }
+
+bool TextInput::open(FileHandle file) {
   close();
-  file_ = fs_.open_read(path);
+  file_ = std::move(file);
   begin_ = end_ = limit_ = piece_offset_ = 0;
   eof_ = failed_ = false;
   data_ = buffer_.get();
@@ -107,7 +110,7 @@ void TextInput::release_view() {
 
 void TextInput::close() {
   release_view();
-  if (file_.valid()) fs_.close(file_);
+  if (file_.valid()) (void)fs_.close(file_);
   file_ = FileHandle{};
 }
 

@@ -33,6 +33,8 @@ class TextInput {
 
   // Opens a file (or pipe) for reading; false when it can't be opened.
   bool open(const std::string& path);
+  // Reads an already open file, which it then owns; false when invalid.
+  bool open(FileHandle file);
   void close();
   bool is_open() const { return file_.valid(); }
   // True once a read has failed; the failure also ends the input.

@@ -4,11 +4,17 @@
 
 namespace quill::platform {
 
-TextOutput::TextOutput(FileSystem& fs, FileHandle file)
+TextOutput::TextOutput(FileSystem& fs, const FileHandle& file)
     : fs_(fs), file_(file), buffer_(new char[block_size]) {}
 
+void TextOutput::note(HostError e) {
+  if (succeeded(e)) return;
+  failed_ = true;
+  error_ = e;
+}
+
 void TextOutput::drain() {
-  if (used_ > 0 && !failed_ && !fs_.write(file_, buffer_.get(), used_)) failed_ = true;
+  if (used_ > 0 && !failed_) note(fs_.write(file_, buffer_.get(), used_));
   used_ = 0;
 }
 
@@ -18,7 +24,7 @@ void TextOutput::write_raw(std::string_view bytes) {
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
     if (bytes.size() >= direct_size) {
-      if (!failed_ && !fs_.write(file_, bytes.data(), bytes.size())) failed_ = true;
+      if (!failed_) note(fs_.write(file_, bytes.data(), bytes.size()));
       return;
     }
   }

@@ -15,8 +15,9 @@ class TextOutput {
   static constexpr std::size_t block_size = 64 * 1024;
   static constexpr std::size_t direct_size = 16 * 1024;
 
-  // Writes to file through fs; the caller keeps ownership of the handle.
-  TextOutput(FileSystem& fs, FileHandle file);
+  // Writes to file through fs; the caller keeps the handle, which must
+  // outlast the output.
+  TextOutput(FileSystem& fs, const FileHandle& file);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -29,15 +30,19 @@ class TextOutput {
   // Writes out what is gathered; false when any write so far failed.
   bool flush();
   bool failed() const { return failed_; }
+  // Why the first failed write failed.
+  HostError error() const { return error_; }
 
  private:
   void drain();
+  void note(HostError e);  // remembers the first failure
 
   FileSystem& fs_;
-  FileHandle file_;
+  const FileHandle& file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  HostError error_ = HostError::none;
 };
 
 }  // namespace quill::platform

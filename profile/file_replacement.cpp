@@ -1,91 +1,190 @@
 #include "profile/file_replacement.h"
 
+#include <utility>
+
+#include "platform/held_signals.h"
 #include "platform/path.h"
 
 namespace quill::profile {
 
+using platform::FileHandle;
+using platform::FileSystem;
+using platform::HostError;
+using platform::NewFile;
 using platform::PathKind;
 
-FileReplacement::FileReplacement(platform::FileSystem& fs) : fs_(fs) {}
+namespace {
 
-FileReplacement::~FileReplacement() {
-  discard();
-  old_.reset();
-  fs_.unlock(lock_);
+constexpr int max_link_hops = 40;
+
+ReplaceOutcome because(ReplaceReason reason, HostError error = HostError::none) {
+  return {reason, error};
 }
 
-void FileReplacement::discard() {
-  new_.reset();
-  if (new_file_.valid()) fs_.close(new_file_);
-  new_file_ = {};
-  if (!new_path_.empty()) fs_.remove(new_path_);
-  new_path_.clear();
-}
+ReplaceOutcome io_error(HostError error) { return because(ReplaceReason::io_error, error); }
 
-PathKind FileReplacement::prepare(const char* path) {
-  path_ = path;
-  facts_ = fs_.inspect(path_);
-  const std::string& where = facts_.kind == PathKind::regular ? facts_.target : path_;
-  directory_ = platform::directory_part(where);
-  // Without a lock (the directory can't be opened) the write goes on alone.
-  // Signals are held only once the lock is ours, so a run waiting for
-  // another writer can still be interrupted; until then nothing is written.
-  lock_ = fs_.lock_directory(directory_);
-  held_.emplace();
-  // Look again under the lock: another writer may have changed it meanwhile.
-  facts_ = fs_.inspect(path_);
-  return facts_.kind;
-}
+// The file to replace: a name in a directory whose lock is held.
+struct Target {
+  FileHandle directory;  // open and locked
+  std::string name;
+  PathKind kind = PathKind::unknown;
+};
 
-platform::TextInput* FileReplacement::open_old() {
-  old_.emplace(fs_);
-  if (!old_->open(facts_.target)) return nullptr;
-  return &*old_;
-}
-
-platform::TextOutput* FileReplacement::create_new() {
-  std::string directory =
-      facts_.kind == PathKind::regular ? platform::directory_part(facts_.target) : directory_;
-  new_file_ = fs_.create_temporary(directory, new_path_);
-  if (!new_file_.valid()) {
-    new_path_.clear();
-    return nullptr;
+// Works out the file path names, under the lock of the directory it is in:
+// each symbolic link is read with its own directory locked, and the file
+// found last is the one written, in the directory that stays locked.
+ReplaceOutcome locate(FileSystem& fs, std::string path, WhenMissing when_missing,
+                      Target& target) {
+  for (int hop = 0; hop <= max_link_hops; ++hop) {
+    std::string directory = platform::directory_part(path);
+    std::string name = path.substr(directory.size());
+    if (name.empty()) return because(ReplaceReason::not_a_file);
+    auto lock = fs.lock_directory(directory);
+    if (!lock.ok()) {
+      // A missing directory holds no file: there is nothing to change.
+      if (lock.error == HostError::not_found && when_missing == WhenMissing::leave)
+        return because(ReplaceReason::nothing_to_do);
+      if (lock.error == HostError::not_found && hop > 0) return because(ReplaceReason::not_a_file);
+      return lock.error == HostError::not_found ? io_error(lock.error)
+                                                : because(ReplaceReason::no_lock, lock.error);
+    }
+    platform::DirectoryEntry entry = fs.look_at(lock.value, name);
+    if (entry.kind == PathKind::link && !entry.may_follow) return io_error(HostError::permission);
+    if (entry.kind == PathKind::missing && hop > 0) {
+      // A link that leads nowhere is not followed to create a file.
+      return when_missing == WhenMissing::leave ? because(ReplaceReason::nothing_to_do)
+                                                : because(ReplaceReason::not_a_file);
+    }
+    if (entry.kind == PathKind::link) {
+      path = platform::path_from(directory, entry.link_target);
+      continue;  // this directory's lock goes with its handle
+    }
+    target.directory = std::move(lock.value);
+    target.name = std::move(name);
+    target.kind = entry.kind;
+    return because(ReplaceReason::replaced);
   }
-  new_.emplace(fs_, new_file_);
-  return &*new_;
+  return io_error(HostError::other);  // a loop of links
 }
 
-bool FileReplacement::finish_new_file(bool keep_attributes) {
-  if (!new_ || !new_->flush()) return false;
-  bool attributes = keep_attributes ? fs_.copy_attributes(new_file_, facts_)
-                                    : fs_.apply_default_mode(new_file_);
-  if (!attributes || !fs_.sync(new_file_)) return false;
-  new_.reset();
-  platform::FileHandle file = new_file_;
-  new_file_ = {};
-  return fs_.close(file);
-}
-
-bool FileReplacement::commit_replace() {
-  bool read_whole = old_ && !old_->failed();
-  old_.reset();
-  if (!read_whole || !finish_new_file(true) || !fs_.replace(new_path_, facts_.target)) {
-    discard();
-    return false;
+// The new file until it is committed: dropped, with any name it got, when
+// the replacement fails.
+class PendingFile {
+ public:
+  PendingFile(FileSystem& fs, const FileHandle& directory, NewFile file)
+      : fs_(fs), directory_(directory), file_(std::move(file)) {}
+  ~PendingFile() {
+    if (!committed_ && !file_.name.empty()) (void)fs_.remove(directory_, file_.name);
   }
-  new_path_.clear();
-  fs_.sync_directory(platform::directory_part(facts_.target));
-  return true;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  NewFile& file() { return file_; }
+  const FileHandle& handle() const { return file_.handle; }
+  void committed() { committed_ = true; }
+
+ private:
+  FileSystem& fs_;
+  const FileHandle& directory_;
+  NewFile file_;
+  bool committed_ = false;
+};
+
+// Writes the content through a buffered output and flushes it.
+ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, platform::TextInput* old,
+                             const ContentWriter& write) {
+  platform::TextOutput out(fs, pending.handle());
+  if (!write(old, out)) return because(ReplaceReason::content_not_written);
+  if (!out.flush()) return io_error(out.error());
+  if (old && old->failed()) return io_error(HostError::other);
+  return because(ReplaceReason::replaced);
 }
 
-bool FileReplacement::commit_create() {
-  if (!finish_new_file(false) || !fs_.place_new(new_path_, path_)) {
-    discard();
-    return false;
+ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter& write) {
+  auto created = fs.create_file(target.directory);
+  if (!created.ok()) return io_error(created.error);
+  PendingFile pending(fs, target.directory, std::move(created.value));
+  if (ReplaceOutcome written = write_content(fs, pending, nullptr, write); !written.ok())
+    return written;
+  if (HostError e = fs.set_mode(pending.handle(), fs.default_mode()); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
+  // Never over a file that appeared meanwhile.
+  if (HostError e = fs.name_new(target.directory, pending.file(), target.name); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+  pending.committed();
+  if (HostError e = fs.sync_directory(target.directory); !succeeded(e)) return io_error(e);
+  return because(ReplaceReason::replaced);
+}
+
+ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter& write) {
+  // Opening the old file for writing is the rights check.
+  auto old = fs.open_existing(target.directory, target.name);
+  if (!old.ok())
+    return old.error == HostError::permission ? because(ReplaceReason::not_writable, old.error)
+                                              : io_error(old.error);
+  auto facts = fs.facts(old.value);
+  if (!facts.ok()) return io_error(facts.error);
+  if (!facts.value.regular) return because(ReplaceReason::not_a_file);
+  if (facts.value.links > 1) return because(ReplaceReason::other_links);
+
+  auto created = fs.create_file(target.directory);
+  if (!created.ok()) return io_error(created.error);
+  PendingFile pending(fs, target.directory, std::move(created.value));
+  // What the new file must carry is settled before any content is written.
+  if (HostError e = fs.set_owner(pending.handle(), facts.value.owner, facts.value.group);
+      !succeeded(e))
+    return e == HostError::permission ? because(ReplaceReason::owner_not_kept, e) : io_error(e);
+  if (HostError e = fs.copy_extended_attributes(old.value, pending.handle()); !succeeded(e))
+    return because(ReplaceReason::attribute_not_copied, e);
+
+  {
+    auto reading = fs.duplicate(old.value);
+    if (!reading.ok()) return io_error(reading.error);
+    platform::TextInput input(fs);
+    if (!input.open(std::move(reading.value))) return io_error(HostError::other);
+    if (ReplaceOutcome written = write_content(fs, pending, &input, write); !written.ok())
+      return written;
   }
-  new_path_.clear();
-  fs_.sync_directory(directory_);
-  return true;
+  // The permission bits last: writing would clear set-user and set-group bits.
+  if (HostError e = fs.set_mode(pending.handle(), facts.value.mode); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
+  if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+  if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))
+    return io_error(e);
+  pending.committed();
+  // The old content is gone now; a failed flush of the directory is still
+  // reported, as the change might not outlast a power loss.
+  if (HostError e = fs.sync_directory(target.directory); !succeeded(e)) return io_error(e);
+  return because(ReplaceReason::replaced);
+}
+
+}  // namespace
+
+ReplaceOutcome replace_file(FileSystem& fs, const std::string& path, WhenMissing when_missing,
+                            const ContentWriter& write) {
+  Target target;
+  if (ReplaceOutcome located = locate(fs, path, when_missing, target);
+      located.reason != ReplaceReason::replaced)
+    return located;
+  // Held from here, once the lock is ours, so a run waiting for another
+  // writer can still be interrupted; released before the lock.
+  platform::HeldSignals held;
+  switch (target.kind) {
+    case PathKind::missing:
+      if (when_missing == WhenMissing::leave) return because(ReplaceReason::nothing_to_do);
+      return create(fs, target, write);
+    case PathKind::regular:
+      return rewrite(fs, target, write);
+    case PathKind::other:
+      return because(ReplaceReason::not_a_file);
+    default:
+      return io_error(HostError::other);
+  }
 }
 
 }  // namespace quill::profile

@@ -1,57 +1,52 @@
-// Replacing a profile file whole: the new content goes to a new file created
-// exclusively in the target's directory, is flushed, and is renamed over the
-// target in one step. Until then the target is untouched; on any failure the
-// new file is removed. Writers of one directory are serialised by a lock, and
-// the signals that would end the process wait until the replacement is over.
+// Replacing a profile file whole, in one call. Under the lock of the file's
+// directory, the new content goes to a new file (unnamed where the host can
+// make one so), is flushed, is given the old file's owner, group,
+// permission bits and extended attributes, and is renamed over the old file
+// in one step. Until then the old file is untouched; on any failure the new
+// file is dropped. Writes the rename could not make faithfully (no lock, a
+// file the user may not write, an owner that cannot be kept, other names of
+// the file, an attribute that cannot be copied) are refused before anything
+// changes.
 #pragma once
 
-#include <optional>
+#include <functional>
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/held_signals.h"
 #include "platform/text_input.h"
 #include "platform/text_output.h"
 
 namespace quill::profile {
 
-class FileReplacement {
- public:
-  explicit FileReplacement(platform::FileSystem& fs);
-  // Abandons an uncommitted replacement: the new file is removed.
-  ~FileReplacement();
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
-
-  // Takes the lock and looks at path: missing, regular (symbolic links
-  // followed), other or unknown.
-  platform::PathKind prepare(const char* path);
-
-  // Opens the old content of a regular target; null when it can't be read.
-  platform::TextInput* open_old();
-  // Creates the new file beside the target; null when it can't be created.
-  platform::TextOutput* create_new();
-
-  // Completes the replacement of the existing target with the new content.
-  bool commit_replace();
-  // Gives the new content the missing target's name, never over a file that
-  // appeared meanwhile.
-  bool commit_create();
-
- private:
-  bool finish_new_file(bool keep_attributes);
-  void discard();
-
-  platform::FileSystem& fs_;
-  std::string path_;
-  std::string directory_;
-  platform::FileFacts facts_;
-  platform::FileHandle lock_;
-  std::optional<platform::HeldSignals> held_;
-  std::optional<platform::TextInput> old_;
-  platform::FileHandle new_file_;
-  std::string new_path_;
-  std::optional<platform::TextOutput> new_;
+enum class ReplaceReason {
+  replaced,              // the new content is in place
+  nothing_to_do,         // the file is missing and was not to be created
+  no_lock,               // the writers of the file could not be serialised
+  not_a_file,            // a directory, device, FIFO or the like
+  not_writable,          // the user may not write the existing file
+  other_links,           // the file has other names the rename would leave stale
+  owner_not_kept,        // the new file could not be given the old owner and group
+  attribute_not_copied,  // an extended attribute or the access list could not be kept
+  content_not_written,   // the content writer gave up
+  io_error,              // a host call failed
 };
+
+struct ReplaceOutcome {
+  ReplaceReason reason = ReplaceReason::io_error;
+  platform::HostError error = platform::HostError::none;  // the host's part, if any
+  bool ok() const { return reason == ReplaceReason::replaced || reason == ReplaceReason::nothing_to_do; }
+};
+
+// Writes the new content to out given the old content (null when the file
+// is being created); false when it cannot be made whole. Called once, under
+// the lock.
+using ContentWriter = std::function<bool(platform::TextInput* old, platform::TextOutput& out)>;
+
+enum class WhenMissing { create, leave };
+
+// Replaces the file named path (symbolic links followed) with what write
+// makes of it.
+ReplaceOutcome replace_file(platform::FileSystem& fs, const std::string& path,
+                            WhenMissing when_missing, const ContentWriter& write);
 
 }  // namespace quill::profile

@@ -45,51 +45,48 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const ch
   if (mode > mode_delete_section || (mode != mode_delete_section && !key) || (needs_value && !value))
     return 0;
 
-  FileReplacement replacement(fs);
-  switch (replacement.prepare(file)) {
-    case platform::PathKind::missing: {
-      if (!is_adding_mode(mode)) return 1;  // nothing to comment or delete
-      platform::TextOutput* out = replacement.create_new();
-      if (!out) return 0;
-      write_new_profile(*out, mode, rules.given_name(section), rules.given_name(key), value);
-      if (!replacement.commit_create()) return 0;
-      return saturated_count(std::strlen(value));
-    }
-    case platform::PathKind::regular: {
-      platform::TextInput* in = replacement.open_old();
-      if (!in) return 0;
-      platform::TextOutput* out = replacement.create_new();
-      if (!out) return 0;
-      RewriteOutcome outcome = rewrite(*in, *out, mode, section, key, value, rules);
-      if (!outcome.complete || !replacement.commit_replace()) return 0;
-      return outcome.result_count;
-    }
+  std::int16_t result = 0;
+  WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
+  ReplaceOutcome outcome = replace_file(
+      fs, file, when_missing, [&](platform::TextInput* old, platform::TextOutput& out) {
+        if (!old) {
+          write_new_profile(out, mode, rules.given_name(section), rules.given_name(key), value);
+          result = saturated_count(std::strlen(value));
+          return true;
+        }
+        RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value, rules);
+        result = rewritten.result_count;
+        return rewritten.complete;
+      });
+  switch (outcome.reason) {
+    case ReplaceReason::replaced:
+      return result;
+    case ReplaceReason::nothing_to_do:
+      return 1;  // nothing to comment or delete
     default:
-      return 0;  // not a regular file, or the host can't tell
+      return 0;
   }
 }
 
 std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
   if (!present(file)) return 0;
-  FileReplacement replacement(fs);
-  if (replacement.prepare(file) != platform::PathKind::regular) return 0;
-  platform::TextInput* in = replacement.open_old();
-  if (!in) return 0;
-  platform::TextOutput* out = replacement.create_new();
-  if (!out) return 0;
-  // Only the first byte decides: empty lines and those begun by ';', space,
-  // tab, VT or LF go; every other line is kept whole.
-  platform::TextInput::LineHead head;
-  while (in->peek_line(1, head)) {
-    char first = head.text.empty() ? '\0' : head.text[0];
-    if (first == '\0' || std::strchr("; \t\v\n", first)) {
-      in->skip_line();
-    } else {
-      in->copy_line(*out);
-      out->end_line();
-    }
-  }
-  return replacement.commit_replace() ? 1 : 0;
+  ReplaceOutcome outcome = replace_file(
+      fs, file, WhenMissing::leave, [](platform::TextInput* in, platform::TextOutput& out) {
+        // Only the first byte decides: empty lines and those begun by ';',
+        // space, tab, VT or LF go; every other line is kept whole.
+        platform::TextInput::LineHead head;
+        while (in->peek_line(1, head)) {
+          char first = head.text.empty() ? '\0' : head.text[0];
+          if (first == '\0' || std::strchr("; \t\v\n", first)) {
+            in->skip_line();
+          } else {
+            in->copy_line(out);
+            out.end_line();
+          }
+        }
+        return true;
+      });
+  return outcome.reason == ReplaceReason::replaced ? 1 : 0;
 }
 
 }  // namespace quill::profile

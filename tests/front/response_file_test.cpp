@@ -192,7 +192,7 @@ TEST_F(ResponseFile, FileThatCannotBeOpenedGivesTheMessageOnStandardOutput) {
 class ShortReadFileSystem final : public quill::test::FaultyFileSystem {
  public:
   explicit ShortReadFileSystem(int fail_at) : FaultyFileSystem(fail_at) { refuse_views = true; }
-  long read(quill::platform::FileHandle file, char* buffer, std::size_t size) override {
+  long read(const quill::platform::FileHandle& file, char* buffer, std::size_t size) override {
     return FaultyFileSystem::read(file, buffer, std::min<std::size_t>(size, 8));
   }
 };

@@ -3,6 +3,7 @@
 // in blocks, across every window and block boundary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,16 +134,16 @@ std::string copied(platform::FileSystem& fs, TempDir& dir, const std::string& by
   write_file(path, bytes);
   TextInput in(fs);
   EXPECT_TRUE(in.open(path));
-  std::string out_path;
-  platform::FileHandle file = platform::host_file_system().create_temporary(dir.path() + "/", out_path);
+  std::string out_path = dir.file("out.ini");
+  platform::FileHandle file = open_output_file(out_path);
   {
     TextOutput out(platform::host_file_system(), file);
     copy(in, out);
     EXPECT_TRUE(out.flush());
   }
-  platform::host_file_system().close(file);
+  file.reset();
   std::string result = read_file(out_path);
-  platform::host_file_system().remove(out_path);
+  std::remove(out_path.c_str());
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/file_replacement.h"
 #include "profile/rewrite.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
@@ -63,29 +64,35 @@ std::vector<Operation> operations() {
   };
 }
 
-void check_every_failure(const Operation& op, bool refuse_views) {
+void check_every_failure(const Operation& op, bool refuse_views, bool named_temporaries = false) {
   for (int fail_at = 1;; ++fail_at) {
     TempDir dir;
     std::string path = dir.file("profile.ini");
     if (op.file_exists_before) write_file(path, op.before);
     FaultyFileSystem fs(fail_at);
     fs.refuse_views = refuse_views;
+    fs.named_temporaries = named_temporaries;
     std::int16_t result = op.run(fs, path);
     std::string failed = fs.failed_call();
     SCOPED_TRACE(std::string(op.name) + ": call " + std::to_string(fail_at) + " (" +
                  (failed.empty() ? "none" : failed) + ") fails");
     std::vector<std::string> names = names_in(dir.path());
     bool exists = std::count(names.begin(), names.end(), "profile.ini") == 1;
-    if (result == 0) {
+    if (failed == "sync_directory") {
+      // The new name is in place but may not outlast a power loss: reported.
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(exists);
+      EXPECT_TRUE(read_file(path) == op.after);
+    } else if (result == 0) {
       EXPECT_FALSE(failed.empty()) << "a run without a fault must succeed";
       EXPECT_EQ(exists, op.file_exists_before);
       if (op.file_exists_before) {
-        EXPECT_EQ(read_file(path), op.before);
+        EXPECT_TRUE(read_file(path) == op.before) << "the old content changed";
       }
     } else {
       EXPECT_EQ(result, op.result);
       EXPECT_TRUE(exists);
-      EXPECT_EQ(read_file(path), op.after);
+      EXPECT_TRUE(read_file(path) == op.after) << "not the new content";
     }
     // Only a failed removal may leave the new file behind.
     std::vector<std::string> expected_names;
@@ -106,6 +113,10 @@ TEST(ReplacementFaults, EveryFailingCallLeavesTheProfileWholeThroughBlockReads) 
   for (const Operation& op : operations()) check_every_failure(op, true);
 }
 
+TEST(ReplacementFaults, EveryFailingCallLeavesTheProfileWholeWithNamedTemporaryFiles) {
+  for (const Operation& op : operations()) check_every_failure(op, true, true);
+}
+
 TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   TempDir dir;
   std::string path = dir.file("p.ini");
@@ -116,15 +127,87 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   auto at = [&](const char* name) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
   };
-  // Locked before the old content is read, flushed before the rename, and
-  // the rename made durable last.
-  EXPECT_LT(at("lock_directory"), at("open_read"));
-  EXPECT_LT(at("write"), at("sync"));
-  EXPECT_LT(at("copy_attributes"), at("replace"));
-  EXPECT_LT(at("sync"), at("replace"));
+  // Locked before the old file is opened; owner and attributes settled
+  // before any content is written; the permission bits after it (a write
+  // clears set-id bits); flushed before the new file gets a name, and the
+  // rename made durable last.
+  EXPECT_LT(at("lock_directory"), at("open_existing"));
+  EXPECT_LT(at("open_existing"), at("create_file"));
+  EXPECT_LT(at("set_owner"), at("write"));
+  EXPECT_LT(at("copy_extended_attributes"), at("write"));
+  EXPECT_LT(at("write"), at("set_mode"));
+  EXPECT_LT(at("set_mode"), at("sync"));
+  EXPECT_LT(at("sync"), at("name_temporary"));
+  EXPECT_LT(at("name_temporary"), at("replace"));
   EXPECT_LT(at("replace"), at("sync_directory"));
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "remove"), 0);
   EXPECT_EQ(read_file(path), "[A]\r\nx=2\r\n");
+}
+
+// A host error in one step comes back as the replacement's reason, with the
+// host's error kind kept, and leaves the file as it was.
+TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
+  using platform::HostError;
+  using profile::ReplaceReason;
+  struct Case {
+    const char* call;
+    HostError injected;
+    ReplaceReason reason;
+  };
+  const Case cases[] = {
+      {"lock_directory", HostError::permission, ReplaceReason::no_lock},
+      {"open_existing", HostError::permission, ReplaceReason::not_writable},
+      {"open_existing", HostError::other, ReplaceReason::io_error},
+      {"set_owner", HostError::permission, ReplaceReason::owner_not_kept},
+      {"copy_extended_attributes", HostError::permission, ReplaceReason::attribute_not_copied},
+      {"copy_extended_attributes", HostError::no_space, ReplaceReason::attribute_not_copied},
+      {"create_file", HostError::no_space, ReplaceReason::io_error},
+      {"write", HostError::no_space, ReplaceReason::io_error},
+      {"sync", HostError::other, ReplaceReason::io_error},
+      {"replace", HostError::permission, ReplaceReason::io_error},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call));
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    write_file(path, "[A]\r\nx=1\r\n");
+    FaultyFileSystem fs(c.call, c.injected);
+    profile::ReplaceOutcome outcome = profile::replace_file(
+        fs, path, profile::WhenMissing::leave,
+        [](platform::TextInput* old, platform::TextOutput& out) {
+          old->copy_rest(out);
+          out.write_raw("y=2\r\n");
+          return true;
+        });
+    EXPECT_EQ(fs.failed_call(), c.call);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(outcome.error, c.injected);
+    EXPECT_EQ(read_file(path), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+  }
+}
+
+// The content writer is handed the old content and may give up; the file
+// then stays as it was.
+TEST(ReplacementFaults, AContentWriterThatGivesUpChangesNothing) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  platform::FileSystem& fs = platform::host_file_system();
+  std::string seen;
+  profile::ReplaceOutcome outcome = profile::replace_file(
+      fs, path, profile::WhenMissing::leave, [&](platform::TextInput* old, platform::TextOutput& out) {
+        platform::TextInput::LineHead head;
+        while (old->peek_line(100, head)) {
+          seen += std::string(head.text) + "|";
+          old->copy_line(out);
+        }
+        return false;
+      });
+  EXPECT_EQ(outcome.reason, profile::ReplaceReason::content_not_written);
+  EXPECT_EQ(seen, "[A]|x=1|");
+  EXPECT_EQ(read_file(path), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,15 +52,16 @@ std::string big_profile(int sections) {
 }
 
 // A write killed or interrupted at any moment leaves the old or the new
-// content, never a mix, a partial file or no file.
-void interrupt_at_random_moments(int signal_number, bool temporary_may_remain) {
+// content, never a mix, a partial file or no file. Returns the number of
+// rounds that left another file beside the profile.
+int interrupt_at_random_moments(int signal_number, int rounds, bool temporary_may_remain) {
   TempDir dir;
   std::string path = dir.file("big.ini");
   std::string before = big_profile(60000);
   std::string after = before.substr(0, before.size() - 10) + "beta=new\r\n";
   std::mt19937 random(7);
-  int saw_old = 0, saw_new = 0;
-  for (int round = 0; round < 24; ++round) {
+  int saw_old = 0, saw_new = 0, left_behind = 0;
+  for (int round = 0; round < rounds; ++round) {
     write_file(path, before);
     pid_t pid = start_quill({"write", path, "Last", "beta", "new"});
     // The first round strikes at once, the others anywhere in the run.
@@ -67,9 +69,11 @@ void interrupt_at_random_moments(int signal_number, bool temporary_may_remain) {
     kill(pid, signal_number);
     wait_for(pid);
     std::string now = read_file(path);
-    ASSERT_TRUE(now == before || now == after) << "round " << round << ": " << now.size() << " bytes";
+    EXPECT_TRUE(now == before || now == after) << "round " << round << ": " << now.size() << " bytes";
+    if (now != before && now != after) return left_behind;
     (now == before ? saw_old : saw_new)++;
     std::vector<std::string> names = names_in(dir.path());
+    if (names.size() > 1) ++left_behind;
     if (!temporary_may_remain) {
       EXPECT_EQ(names, std::vector<std::string>{"big.ini"}) << "round " << round;
     }
@@ -78,15 +82,26 @@ void interrupt_at_random_moments(int signal_number, bool temporary_may_remain) {
   }
   ::testing::Test::RecordProperty("old_files_seen", saw_old);
   ::testing::Test::RecordProperty("new_files_seen", saw_new);
+  return left_behind;
 }
 
 TEST(ReplacementSafety, KilledAtAnyMomentLeavesTheOldOrTheNewFile) {
-  interrupt_at_random_moments(SIGKILL, true);
+  // The new content has no name until the commit, so only a kill in the
+  // few instructions between naming it and the rename leaves it behind.
+  EXPECT_LE(interrupt_at_random_moments(SIGKILL, 24, true), 1);
 }
 
 TEST(ReplacementSafety, InterruptedAtAnyMomentCompletesOrAbandonsWithNothingLeft) {
-  interrupt_at_random_moments(SIGTERM, false);
-  interrupt_at_random_moments(SIGINT, false);
+  interrupt_at_random_moments(SIGTERM, 24, false);
+  interrupt_at_random_moments(SIGINT, 24, false);
+}
+
+TEST(ReplacementSafety, EveryCatchableEndingSignalIsHeldUntilTheReplacementIsOver) {
+  for (int signal_number : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                            SIGPIPE, SIGXCPU}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    interrupt_at_random_moments(signal_number, 6, false);
+  }
 }
 
 TEST(ReplacementSafety, ParallelWritersOfDifferentKeysLoseNothing) {

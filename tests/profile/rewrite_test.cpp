@@ -112,8 +112,8 @@ Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* 
     write_file(old_path, input);
   TextInput in(fs);
   EXPECT_TRUE(in.open(old_path));
-  std::string new_path;
-  FileHandle file = fs.create_temporary(dir.path() + "/", new_path);
+  std::string new_path = dir.file("new.ini");
+  FileHandle file = quill::test::open_output_file(new_path);
   EXPECT_TRUE(file.valid());
   Rewritten done;
   {
@@ -121,7 +121,7 @@ Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* 
     done.outcome = rewrite(in, out, mode, section, key, value);
     EXPECT_TRUE(out.flush());
   }
-  EXPECT_TRUE(fs.close(file));
+  EXPECT_EQ(fs.close(file), quill::platform::HostError::none);
   EXPECT_FALSE(in.failed());
   in.close();
   done.bytes = read_file(new_path);
@@ -551,8 +551,8 @@ TEST(RewriteEngine, ProfileRewriteRunsInWriteModeAndLeavesIt) {
   write_file(dir.file("old.ini"), base);
   TextInput in(fs);
   ASSERT_TRUE(in.open(dir.file("old.ini")));
-  std::string new_path;
-  FileHandle file = fs.create_temporary(dir.path() + "/", new_path);
+  std::string new_path = dir.file("new.ini");
+  FileHandle file = quill::test::open_output_file(new_path);
   ASSERT_TRUE(file.valid());
   std::int16_t result;
   WriteMode = mode_quoted;
@@ -563,7 +563,7 @@ TEST(RewriteEngine, ProfileRewriteRunsInWriteModeAndLeavesIt) {
   }
   EXPECT_EQ(WriteMode, mode_quoted);
   WriteMode = mode_plain;
-  fs.close(file);
+  file.reset();
   EXPECT_EQ(result, 3);
   EXPECT_TRUE(same_bytes(read_file(new_path), "[A]\r\nx=\"5\"\r\n\r\n[B]\r\ny=2\r\n"));
 }

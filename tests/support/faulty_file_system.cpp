@@ -5,93 +5,119 @@ namespace quill::test {
 using platform::FileFacts;
 using platform::FileHandle;
 using platform::FileView;
+using platform::HostError;
+using platform::HostResult;
+using platform::NewFile;
+using Base = ForwardingFileSystem;
 
 bool FaultyFileSystem::fails(const char* name) {
   calls_.emplace_back(name);
-  if (static_cast<int>(calls_.size()) != fail_at_) return false;
+  bool chosen = fail_name_.empty() ? static_cast<int>(calls_.size()) == fail_at_
+                                   : failed_call_.empty() && fail_name_ == name;
+  if (!chosen) return false;
   failed_call_ = name;
   return true;
 }
 
-bool FaultyFileSystem::exists(const char* path) {
-  return !fails("exists") && host_.exists(path);
-}
-
-FileFacts FaultyFileSystem::inspect(const std::string& path) {
-  if (fails("inspect")) return FileFacts{};  // the host could not tell
-  return host_.inspect(path);
-}
+bool FaultyFileSystem::exists(const char* path) { return !fails("exists") && Base::exists(path); }
 
 FileHandle FaultyFileSystem::open_read(const std::string& path) {
   if (fails("open_read")) return {};
-  return host_.open_read(path);
+  return Base::open_read(path);
 }
 
-long FaultyFileSystem::read(FileHandle file, char* buffer, std::size_t size) {
+long FaultyFileSystem::read(const FileHandle& file, char* buffer, std::size_t size) {
   if (fails("read")) return -1;
-  return host_.read(file, buffer, size);
+  return Base::read(file, buffer, size);
 }
 
-long long FaultyFileSystem::regular_size(FileHandle file) {
+long long FaultyFileSystem::regular_size(const FileHandle& file) {
   if (refuse_views) return -1;
-  return host_.regular_size(file);
+  return Base::regular_size(file);
 }
 
-FileView FaultyFileSystem::map_view(FileHandle file, long long offset, std::size_t size) {
+FileView FaultyFileSystem::map_view(const FileHandle& file, long long offset, std::size_t size) {
   if (refuse_views || fails("map_view")) return {};
-  return host_.map_view(file, offset, size);
+  return Base::map_view(file, offset, size);
 }
 
-bool FaultyFileSystem::view_intact(const FileView& view) { return host_.view_intact(view); }
-
-void FaultyFileSystem::unmap_view(FileView& view) { host_.unmap_view(view); }
-
-FileHandle FaultyFileSystem::create_temporary(const std::string& directory, std::string& path) {
-  if (fails("create_temporary")) return {};
-  return host_.create_temporary(directory, path);
+HostResult<FileHandle> FaultyFileSystem::lock_directory(const std::string& directory) {
+  return result_unless_failing<FileHandle>("lock_directory",
+                                           [&] { return Base::lock_directory(directory); });
 }
 
-bool FaultyFileSystem::write(FileHandle file, const char* data, std::size_t size) {
-  return !fails("write") && host_.write(file, data, size);
+HostResult<FileHandle> FaultyFileSystem::open_existing(const FileHandle& directory,
+                                                       const std::string& name) {
+  return result_unless_failing<FileHandle>("open_existing",
+                                           [&] { return Base::open_existing(directory, name); });
 }
 
-bool FaultyFileSystem::sync(FileHandle file) { return !fails("sync") && host_.sync(file); }
-
-bool FaultyFileSystem::copy_attributes(FileHandle file, const FileFacts& from) {
-  return !fails("copy_attributes") && host_.copy_attributes(file, from);
+HostResult<FileHandle> FaultyFileSystem::duplicate(const FileHandle& file) {
+  return result_unless_failing<FileHandle>("duplicate", [&] { return Base::duplicate(file); });
 }
 
-bool FaultyFileSystem::apply_default_mode(FileHandle file) {
-  return !fails("apply_default_mode") && host_.apply_default_mode(file);
+HostResult<FileFacts> FaultyFileSystem::facts(const FileHandle& file) {
+  return result_unless_failing<FileFacts>("facts", [&] { return Base::facts(file); });
 }
 
-bool FaultyFileSystem::close(FileHandle file) {
+HostResult<NewFile> FaultyFileSystem::create_file(const FileHandle& directory) {
+  return result_unless_failing<NewFile>("create_file", [&] {
+    HostResult<NewFile> created = Base::create_file(directory);
+    if (created.ok() && named_temporaries) {
+      created.error = Base::name_temporary(directory, created.value);
+      if (!created.ok()) created.value = NewFile{};
+    }
+    return created;
+  });
+}
+
+HostError FaultyFileSystem::write(const FileHandle& file, const char* data, std::size_t size) {
+  return unless_failing("write", [&] { return Base::write(file, data, size); });
+}
+
+HostError FaultyFileSystem::sync(const FileHandle& file) {
+  return unless_failing("sync", [&] { return Base::sync(file); });
+}
+
+HostError FaultyFileSystem::set_owner(const FileHandle& file, long owner, long group) {
+  return unless_failing("set_owner", [&] { return Base::set_owner(file, owner, group); });
+}
+
+HostError FaultyFileSystem::set_mode(const FileHandle& file, unsigned mode) {
+  return unless_failing("set_mode", [&] { return Base::set_mode(file, mode); });
+}
+
+HostError FaultyFileSystem::copy_extended_attributes(const FileHandle& from, const FileHandle& to) {
+  return unless_failing("copy_extended_attributes",
+                        [&] { return Base::copy_extended_attributes(from, to); });
+}
+
+HostError FaultyFileSystem::close(FileHandle& file) {
   bool injected = fails("close");
-  bool closed = host_.close(file);  // the handle goes either way
-  return !injected && closed;
+  HostError closed = Base::close(file);  // the handle goes either way
+  return injected ? injected_ : closed;
 }
 
-bool FaultyFileSystem::replace(const std::string& from, const std::string& to) {
-  return !fails("replace") && host_.replace(from, to);
+HostError FaultyFileSystem::name_temporary(const FileHandle& directory, NewFile& file) {
+  return unless_failing("name_temporary", [&] { return Base::name_temporary(directory, file); });
 }
 
-bool FaultyFileSystem::place_new(const std::string& from, const std::string& to) {
-  return !fails("place_new") && host_.place_new(from, to);
+HostError FaultyFileSystem::name_new(const FileHandle& directory, NewFile& file,
+                                     const std::string& name) {
+  return unless_failing("name_new", [&] { return Base::name_new(directory, file, name); });
 }
 
-bool FaultyFileSystem::remove(const std::string& path) {
-  return !fails("remove") && host_.remove(path);
+HostError FaultyFileSystem::replace(const FileHandle& directory, const std::string& from,
+                                    const std::string& to) {
+  return unless_failing("replace", [&] { return Base::replace(directory, from, to); });
 }
 
-bool FaultyFileSystem::sync_directory(const std::string& directory) {
-  return !fails("sync_directory") && host_.sync_directory(directory);
+HostError FaultyFileSystem::remove(const FileHandle& directory, const std::string& name) {
+  return unless_failing("remove", [&] { return Base::remove(directory, name); });
 }
 
-FileHandle FaultyFileSystem::lock_directory(const std::string& directory) {
-  if (fails("lock_directory")) return {};
-  return host_.lock_directory(directory);
+HostError FaultyFileSystem::sync_directory(const FileHandle& directory) {
+  return unless_failing("sync_directory", [&] { return Base::sync_directory(directory); });
 }
-
-void FaultyFileSystem::unlock(FileHandle lock) { host_.unlock(lock); }
 
 }  // namespace quill::test

@@ -4,51 +4,82 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace quill::test {
 
-class FaultyFileSystem : public platform::FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
  public:
   // fail_at: the 1-based number of the call that fails; 0 fails none.
-  explicit FaultyFileSystem(int fail_at = 0) : fail_at_(fail_at) {}
+  // A failing call reports injected as its host error.
+  explicit FaultyFileSystem(int fail_at = 0,
+                            platform::HostError injected = platform::HostError::other)
+      : fail_at_(fail_at), injected_(injected) {}
+  // Makes the first call named call fail with injected.
+  FaultyFileSystem(std::string call, platform::HostError injected)
+      : fail_at_(0), injected_(injected), fail_name_(std::move(call)) {}
 
   // When set, files are never shown through views, so they are read in blocks.
   bool refuse_views = false;
+  // When set, new files get a temporary name at once, as on a file system
+  // that has no unnamed files.
+  bool named_temporaries = false;
 
   const std::vector<std::string>& calls() const { return calls_; }
   // The name of the call that was made to fail, or empty.
   const std::string& failed_call() const { return failed_call_; }
 
   bool exists(const char* path) override;
-  platform::FileFacts inspect(const std::string& path) override;
   platform::FileHandle open_read(const std::string& path) override;
-  long read(platform::FileHandle file, char* buffer, std::size_t size) override;
-  long long regular_size(platform::FileHandle file) override;
-  platform::FileView map_view(platform::FileHandle file, long long offset, std::size_t size) override;
-  bool view_intact(const platform::FileView& view) override;
-  void unmap_view(platform::FileView& view) override;
-  platform::FileHandle create_temporary(const std::string& directory, std::string& path) override;
-  bool write(platform::FileHandle file, const char* data, std::size_t size) override;
-  bool sync(platform::FileHandle file) override;
-  bool copy_attributes(platform::FileHandle file, const platform::FileFacts& from) override;
-  bool apply_default_mode(platform::FileHandle file) override;
-  bool close(platform::FileHandle file) override;
-  bool replace(const std::string& from, const std::string& to) override;
-  bool place_new(const std::string& from, const std::string& to) override;
-  bool remove(const std::string& path) override;
-  bool sync_directory(const std::string& directory) override;
-  platform::FileHandle lock_directory(const std::string& directory) override;
-  void unlock(platform::FileHandle lock) override;
+  long read(const platform::FileHandle& file, char* buffer, std::size_t size) override;
+  long long regular_size(const platform::FileHandle& file) override;
+  platform::FileView map_view(const platform::FileHandle& file, long long offset,
+                              std::size_t size) override;
+
+  platform::HostResult<platform::FileHandle> lock_directory(const std::string& directory) override;
+  platform::HostResult<platform::FileHandle> open_existing(const platform::FileHandle& directory,
+                                                           const std::string& name) override;
+  platform::HostResult<platform::FileHandle> duplicate(const platform::FileHandle& file) override;
+  platform::HostResult<platform::FileFacts> facts(const platform::FileHandle& file) override;
+  platform::HostResult<platform::NewFile> create_file(const platform::FileHandle& directory) override;
+  platform::HostError write(const platform::FileHandle& file, const char* data,
+                            std::size_t size) override;
+  platform::HostError sync(const platform::FileHandle& file) override;
+  platform::HostError set_owner(const platform::FileHandle& file, long owner, long group) override;
+  platform::HostError set_mode(const platform::FileHandle& file, unsigned mode) override;
+  platform::HostError copy_extended_attributes(const platform::FileHandle& from,
+                                               const platform::FileHandle& to) override;
+  platform::HostError close(platform::FileHandle& file) override;
+  platform::HostError name_temporary(const platform::FileHandle& directory,
+                                     platform::NewFile& file) override;
+  platform::HostError name_new(const platform::FileHandle& directory, platform::NewFile& file,
+                               const std::string& name) override;
+  platform::HostError replace(const platform::FileHandle& directory, const std::string& from,
+                              const std::string& to) override;
+  platform::HostError remove(const platform::FileHandle& directory,
+                             const std::string& name) override;
+  platform::HostError sync_directory(const platform::FileHandle& directory) override;
 
  private:
   // Records the call; true when this one is to fail.
   bool fails(const char* name);
+  // The injected error when this call is to fail, else what the host does.
+  template <typename Call>
+  platform::HostError unless_failing(const char* name, Call call) {
+    return fails(name) ? injected_ : call();
+  }
+  template <typename T, typename Call>
+  platform::HostResult<T> result_unless_failing(const char* name, Call call) {
+    if (fails(name)) return {T{}, injected_};
+    return call();
+  }
 
-  platform::FileSystem& host_ = platform::host_file_system();
   int fail_at_;
+  platform::HostError injected_;
+  std::string fail_name_;
   std::vector<std::string> calls_;
   std::string failed_call_;
 };

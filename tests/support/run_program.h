@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_handle.h"
+
 namespace quill::test {
 
 struct ProgramRun {
@@ -32,6 +34,8 @@ ProgramRun run_quill(const std::vector<std::string>& args, const RunOptions& opt
 // Reads or writes a whole file in binary.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// Creates (or empties) a file and opens it for writing.
+platform::FileHandle open_output_file(const std::string& path);
 
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> names_in(const std::string& directory);

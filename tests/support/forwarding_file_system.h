@@ -1,0 +1,93 @@
+// A file system that hands every call on to another (the host's by
+// default), for test fakes to derive from and override only what they
+// change.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace quill::test {
+
+class ForwardingFileSystem : public platform::FileSystem {
+ public:
+  explicit ForwardingFileSystem(platform::FileSystem& target = platform::host_file_system())
+      : target_(target) {}
+
+  bool exists(const char* path) override { return target_.exists(path); }
+  platform::FileHandle open_read(const std::string& path) override {
+    return target_.open_read(path);
+  }
+  long read(const platform::FileHandle& file, char* buffer, std::size_t size) override {
+    return target_.read(file, buffer, size);
+  }
+  long long regular_size(const platform::FileHandle& file) override {
+    return target_.regular_size(file);
+  }
+  platform::FileView map_view(const platform::FileHandle& file, long long offset,
+                              std::size_t size) override {
+    return target_.map_view(file, offset, size);
+  }
+  bool view_intact(const platform::FileView& view) override { return target_.view_intact(view); }
+  void unmap_view(platform::FileView& view) override { target_.unmap_view(view); }
+
+  platform::HostResult<platform::FileHandle> lock_directory(const std::string& directory) override {
+    return target_.lock_directory(directory);
+  }
+  platform::DirectoryEntry look_at(const platform::FileHandle& directory,
+                                   const std::string& name) override {
+    return target_.look_at(directory, name);
+  }
+  platform::HostResult<platform::FileHandle> open_existing(const platform::FileHandle& directory,
+                                                           const std::string& name) override {
+    return target_.open_existing(directory, name);
+  }
+  platform::HostResult<platform::FileHandle> duplicate(const platform::FileHandle& file) override {
+    return target_.duplicate(file);
+  }
+  platform::HostResult<platform::FileFacts> facts(const platform::FileHandle& file) override {
+    return target_.facts(file);
+  }
+  platform::HostResult<platform::NewFile> create_file(const platform::FileHandle& directory) override {
+    return target_.create_file(directory);
+  }
+  platform::HostError write(const platform::FileHandle& file, const char* data,
+                            std::size_t size) override {
+    return target_.write(file, data, size);
+  }
+  platform::HostError sync(const platform::FileHandle& file) override { return target_.sync(file); }
+  platform::HostError set_owner(const platform::FileHandle& file, long owner, long group) override {
+    return target_.set_owner(file, owner, group);
+  }
+  platform::HostError set_mode(const platform::FileHandle& file, unsigned mode) override {
+    return target_.set_mode(file, mode);
+  }
+  unsigned default_mode() override { return target_.default_mode(); }
+  platform::HostError copy_extended_attributes(const platform::FileHandle& from,
+                                               const platform::FileHandle& to) override {
+    return target_.copy_extended_attributes(from, to);
+  }
+  platform::HostError close(platform::FileHandle& file) override { return target_.close(file); }
+  platform::HostError name_temporary(const platform::FileHandle& directory,
+                                     platform::NewFile& file) override {
+    return target_.name_temporary(directory, file);
+  }
+  platform::HostError name_new(const platform::FileHandle& directory, platform::NewFile& file,
+                               const std::string& name) override {
+    return target_.name_new(directory, file, name);
+  }
+  platform::HostError replace(const platform::FileHandle& directory, const std::string& from,
+                              const std::string& to) override {
+    return target_.replace(directory, from, to);
+  }
+  platform::HostError remove(const platform::FileHandle& directory,
+                             const std::string& name) override {
+    return target_.remove(directory, name);
+  }
+  platform::HostError sync_directory(const platform::FileHandle& directory) override {
+    return target_.sync_directory(directory);
+  }
+
+ private:
+  platform::FileSystem& target_;
+};
+
+}  // namespace quill::test
