@@ -177,9 +177,12 @@ TEST_F(TrimReads, OnlyTheSettingOneTurnsTheModeOn) {
   EXPECT_EQ(run({"read", file_mark, "PHP", "memory_limit"}, "1").out, "-1\n");
 }
 
-TEST_F(TrimReads, WithoutTheModeAWriteAddsASecondLine) {
-  EXPECT_EQ(run({"write", file_mark, "PHP", "memory_limit", "512M"}, std::nullopt).status, 1);
-  EXPECT_EQ(read_file(path_), php_with(2, "memory_limit = -1\r\nmemory_limit=512M\r\n"));
+TEST(TrimMode, WithoutItAWriteAddsASecondLine) {
+  TempDir dir;
+  std::string path = dir.file("php.ini");
+  write_file(path, "[PHP]\r\nmemory_limit = -1\r\n");
+  EXPECT_EQ(run_quill({"write", path, "PHP", "memory_limit", "512M"}).status, 1);
+  EXPECT_EQ(read_file(path), "[PHP]\r\nmemory_limit = -1\r\nmemory_limit=512M\r\n");
 }
 
 TEST_F(TrimReads, VersionKeepsItsTwoLines) {
