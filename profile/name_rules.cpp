@@ -33,6 +33,14 @@ void strip_quotes(std::string_view text, std::size_t& begin, std::size_t& end) {
   }
 }
 
+// Under the trim rules, what goes behind the "=" of a changed line whose old
+// value is empty and which ends at its "=": the blanks that stand in front
+// of the "=", so "port =" becomes "port = 1" rather than "port =1".
+std::string_view mirrored_blanks(std::string_view line, const KeyLineLayout& parts) {
+  if (parts.equals == KeyLineLayout::npos || parts.equals + 1 != line.size()) return {};
+  return line.substr(parts.name_end, parts.equals - parts.name_end);
+}
+
 }  // namespace
 
 std::size_t NameRules::indentation(std::string_view line) const {
@@ -123,6 +131,7 @@ std::string NameRules::replaced_line(std::string_view line, std::string_view key
       // The blanks in front of "=", the "=" and the blanks behind it.
       std::size_t after = skip_space(line, parts.equals + 1);
       out += line.substr(parts.name_end, after - parts.name_end);
+      out += mirrored_blanks(line, parts);
     } else {
       out += '=';
     }
@@ -149,6 +158,7 @@ std::string NameRules::inserted_line(std::string_view line, std::string_view key
     out = line.substr(0, parts.name_begin);
     out += given_name(key);
     out += line.substr(parts.name_end, parts.value_begin - parts.name_end);
+    out += mirrored_blanks(line, parts);
   } else {
     out = key;
     out += '=';
@@ -168,6 +178,7 @@ std::string NameRules::appended_line(std::string_view line, std::string_view val
     return out;
   }
   out = line.substr(0, parts.value_end);
+  if (trims()) out += mirrored_blanks(line, parts);
   out += value;
   out += line.substr(parts.value_end);
   return out;

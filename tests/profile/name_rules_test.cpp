@@ -226,7 +226,11 @@ TEST(NameRules, WrittenLines) {
        "  path\t=  C:\\DOSC:\\BIN;  "},
       {"q = \"a b\"", "q", "c", "q=c", "q = c", "q=c\"a b\"", "q = \"ca b\"", "q = \"a b\"c",
        "q = \"a bc\""},
-      {"k =", "k", "v", "k=v", "k =v", "k=v", "k =v", "k =v", "k =v"},
+      // An empty value at the line's end: the blanks before "=" are mirrored.
+      {"k =", "k", "v", "k=v", "k = v", "k=v", "k = v", "k =v", "k = v"},
+      {"port\t\t=", "port", "1", "port=1", "port\t\t=\t\t1", "port=1", "port\t\t=\t\t1",
+       "port\t\t=1", "port\t\t=\t\t1"},
+      {"k=", "k", "v", "k=v", "k=v", "k=v", "k=v", "k=v", "k=v"},
       {"k = ", "k", "v", "k=v", "k = v", "k=v", "k = v", "k = v", "k = v"},
       {"k = \"\"", "k", "v", "k=v", "k = v", "k=v\"\"", "k = \"v\"", "k = \"\"v", "k = \"v\""},
       {"alone", "Alone", "v", "Alone=v", "Alone=v", "alone=v", "alone=v", "alone=v", "alone=v"},
