@@ -1,10 +1,18 @@
-# Runs ORACLE on every CASES/*.ini with the lookups of its .queries file and
-# compares the output, kept in WORK, with EXPECTED/*.txt.
+# Runs ORACLE on every CASES/*.ini (with the lookups of its .queries file)
+# and every file in DATA, and compares the output, kept in WORK, with
+# EXPECTED/<case>.txt and EXPECTED/data_<file name>.txt.
+cmake_minimum_required(VERSION 3.20)
 file(GLOB case_files "${CASES}/*.ini")
+file(GLOB data_files "${DATA}/*")
 list(SORT case_files)
 set(failed "")
-foreach(case_file IN LISTS case_files)
-  get_filename_component(name "${case_file}" NAME_WE)
+foreach(case_file IN LISTS case_files data_files)
+  if(case_file IN_LIST data_files)
+    get_filename_component(name "${case_file}" NAME)
+    set(name "data_${name}")
+  else()
+    get_filename_component(name "${case_file}" NAME_WE)
+  endif()
   set(queries "")
   if(EXISTS "${CASES}/${name}.queries")
     file(STRINGS "${CASES}/${name}.queries" queries)

@@ -30,9 +30,15 @@ mkdir -p "$build" "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k || true' EXIT
 
+# The crafted cases, and the realistic files of the test data, whose
+# answers are recorded as data_<file name>.
 failed=0
-for case_file in "$here"/cases/*.ini; do
-  name=$(basename "$case_file" .ini)
+for case_file in "$here"/cases/*.ini "$here"/../data/*; do
+  [ -f "$case_file" ] || continue
+  case "$case_file" in
+    "$here"/cases/*) name=$(basename "$case_file" .ini) ;;
+    *) name=data_$(basename "$case_file") ;;
+  esac
   queries="$here/cases/$name.queries"
   out="$build/$name.txt"
   set -- "$case_file"

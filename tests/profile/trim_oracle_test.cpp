@@ -76,9 +76,15 @@ std::string dump(const std::string& file, const std::vector<std::string>& querie
   return out;
 }
 
-std::vector<std::string> queries_of(const fs::path& case_file) {
-  fs::path path = case_file;
-  path.replace_extension(".queries");
+// The crafted cases and the realistic files of the test data, each with
+// the name its answers are recorded under.
+struct OracleCase {
+  std::string name;
+  fs::path file;
+};
+
+std::vector<std::string> queries_of(const OracleCase& c) {
+  fs::path path = oracle_dir / "cases" / (c.name + ".queries");
   std::vector<std::string> queries;
   if (!fs::exists(path)) return queries;
   std::string text = read_file(path.string());
@@ -112,49 +118,56 @@ bool listed(const char* const (&list)[n], const std::string& name) {
   return false;
 }
 
-std::vector<fs::path> case_files() {
-  std::vector<fs::path> files;
+std::vector<OracleCase> oracle_cases() {
+  std::vector<OracleCase> cases;
   for (const auto& entry : fs::directory_iterator(oracle_dir / "cases"))
-    if (entry.path().extension() == ".ini") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
+    if (entry.path().extension() == ".ini") cases.push_back({entry.path().stem().string(), entry.path()});
+  fs::path data = QUILL_TEST_DATA;
+  if (fs::is_directory(data))
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.is_regular_file())
+        cases.push_back({"data_" + entry.path().filename().string(), entry.path()});
+  std::sort(cases.begin(), cases.end(),
+            [](const OracleCase& a, const OracleCase& b) { return a.name < b.name; });
+  return cases;
+}
+
+std::string expected_of(const std::string& name, const char* folder = "expected") {
+  return read_file((oracle_dir / folder / (name + ".txt")).string());
 }
 
 TEST(TrimOracle, EveryCaseHasRecordedAnswers) {
-  std::vector<fs::path> files = case_files();
-  ASSERT_GE(files.size(), 20u);
-  for (const fs::path& f : files) {
-    SCOPED_TRACE(f.string());
-    EXPECT_TRUE(fs::exists(oracle_dir / "expected" / (f.stem().string() + ".txt")));
+  std::vector<OracleCase> cases = oracle_cases();
+  ASSERT_GE(cases.size(), 20u);
+  for (const OracleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(fs::exists(oracle_dir / "expected" / (c.name + ".txt")));
   }
 }
 
 TEST(TrimOracle, ReadsAgreeWithTheOracle) {
-  for (const fs::path& f : case_files()) {
-    std::string name = f.stem().string();
-    if (listed(known_differences, name) || listed(pending, name)) continue;
-    SCOPED_TRACE(name);
-    std::string expected = read_file((oracle_dir / "expected" / (name + ".txt")).string());
-    EXPECT_EQ(dump(f.string(), queries_of(f)), expected);
+  for (const OracleCase& c : oracle_cases()) {
+    if (listed(known_differences, c.name) || listed(pending, c.name)) continue;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dump(c.file.string(), queries_of(c)), expected_of(c.name));
   }
 }
 
 TEST(TrimOracle, KnownDifferencesAreExactlyTheRecordedOnes) {
   for (const char* name : known_differences) {
     SCOPED_TRACE(name);
-    fs::path f = oracle_dir / "cases" / (std::string(name) + ".ini");
-    std::string ours = dump(f.string(), queries_of(f));
-    EXPECT_EQ(ours, read_file((oracle_dir / "differences" / (std::string(name) + ".txt")).string()));
-    EXPECT_NE(ours, read_file((oracle_dir / "expected" / (std::string(name) + ".txt")).string()));
+    OracleCase c{name, oracle_dir / "cases" / (std::string(name) + ".ini")};
+    std::string ours = dump(c.file.string(), queries_of(c));
+    EXPECT_EQ(ours, expected_of(name, "differences"));
+    EXPECT_NE(ours, expected_of(name));
   }
 }
 
 TEST(TrimOracle, PendingCasesStillDiffer) {
   for (const char* name : pending) {
     SCOPED_TRACE(name);
-    fs::path f = oracle_dir / "cases" / (std::string(name) + ".ini");
-    EXPECT_NE(dump(f.string(), queries_of(f)),
-              read_file((oracle_dir / "expected" / (std::string(name) + ".txt")).string()));
+    OracleCase c{name, oracle_dir / "cases" / (std::string(name) + ".ini")};
+    EXPECT_NE(dump(c.file.string(), queries_of(c)), expected_of(name));
   }
 }
 
