@@ -1,5 +1,6 @@
 // The engine's two hot paths on a generated 10 MB profile: rewriting a key
-// of the last section and reading it.
+// of the last section and reading it; and reading behind one long line of
+// "[" bytes, whose time must grow linearly with the line.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -68,12 +69,44 @@ void ReadLastSection(benchmark::State& state) {
   const std::string& path = profile_path();
   char value[8192];
   for (auto _ : state) {
-    auto length = quill::profile::get_string("Last", "beta", "", value, sizeof value, path.c_str());
+    auto length = quill::profile::get_string(quill::platform::host_file_system(), "Last", "beta", "",
+                                             value, sizeof value, path.c_str());
     benchmark::DoNotOptimize(length);
   }
   state.SetBytesProcessed(state.iterations() * file_size(path));
 }
 BENCHMARK(ReadLastSection)->Unit(benchmark::kMillisecond);
+
+// A profile whose first line is n bytes of "[" (or of "x"), then [S] k=1.
+std::string long_line_profile(std::size_t n, char byte) {
+  std::string p = benchmark_directory() + "quill-engine-line-" + (byte == '[' ? "b" : "x") + ".ini";
+  std::string text(n, byte);
+  text += "\r\n[S]\r\nk=1\r\n";
+  std::FILE* out = std::fopen(p.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return p;
+}
+
+void read_behind_long_line(benchmark::State& state, char byte) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const std::string path = long_line_profile(n, byte);
+  char value[16];
+  for (auto _ : state) {
+    auto length = quill::profile::get_string(quill::platform::host_file_system(), "S", "k", "",
+                                             value, sizeof value, path.c_str());
+    if (length != 1) state.SkipWithError("the value behind the line was not found");
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(n));
+  std::remove(path.c_str());
+}
+
+void ReadBehindBracketLine(benchmark::State& state) { read_behind_long_line(state, '['); }
+BENCHMARK(ReadBehindBracketLine)->RangeMultiplier(4)->Range(64 << 10, 16 << 20)->Complexity(benchmark::oN);
+
+void ReadBehindPlainLine(benchmark::State& state) { read_behind_long_line(state, 'x'); }
+BENCHMARK(ReadBehindPlainLine)->RangeMultiplier(4)->Range(64 << 10, 16 << 20)->Complexity(benchmark::oN);
 
 }  // namespace
 

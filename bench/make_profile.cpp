@@ -1,5 +1,6 @@
 // Writes a CR LF profile of about the given number of MB: numbered sections
-// of twenty keys each, then a section [Last] with the keys alpha and beta.
+// of twenty keys each, then a section [Last] of ten keys: alpha, beta and
+// key2 to key9.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     std::fwrite(block.data(), 1, block.size(), out);
   }
   std::fputs("[Last]\r\nalpha=1\r\nbeta=2\r\n", out);
+  for (int key = 2; key < 10; ++key) std::fprintf(out, "key%d=value %d\r\n", key, key);
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -1,28 +1,65 @@
 #!/usr/bin/env bash
-# Times quill write and quill read of a key in the last section of generated
-# CR LF profiles of 1, 10 and 100 MB beside cp of the file and grep -m1 -F of
-# the last section's header, and prints the ratios and quill's peak memory.
-# Run after a build: bench/run.sh [build directory]. Files go to a tmpfs
-# (QUILL_BENCH_DIR, /dev/shm by default) so the disk's flush is not measured.
+# Prints, in one run, every figure of the performance aims as a ratio of
+# quill to its floor (the same work done by a plain tool), with the minimum
+# and the median of interleaved runs, pair by pair, and the peak memory of a
+# large write. Run after a build: bench/run.sh [build directory].
+# Files go to a tmpfs (QUILL_BENCH_DIR, /dev/shm by default); the one figure
+# on disk uses QUILL_BENCH_DISK_DIR (/var/tmp by default). QUILL_BENCH_RUNS
+# sets the runs per command (9).
 set -euo pipefail
 build=${1:-build}
 quill="$build/quill"
 make_profile="$build/bench/quill_make_profile"
 measure="$build/bench/quill_measure"
+scan_floor="$build/bench/quill_scan_floor"
 dir=${QUILL_BENCH_DIR:-/dev/shm/quill-bench}
+disk=${QUILL_BENCH_DISK_DIR:-/var/tmp}/quill-bench-disk
 runs=${QUILL_BENCH_RUNS:-9}
-mkdir -p "$dir"
-trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir" "$disk"
+trap 'rm -rf "$dir" "$disk"' EXIT
 
-printf '%-7s %9s %9s %9s %7s %9s %9s %7s %10s %10s\n' size cp_ms write_ms ratio "" grep_ms read_ms ratio write_KiB read_KiB
-for mb in 1 10 100; do
-  profile="$dir/profile-$mb.ini"
-  "$make_profile" "$mb" "$profile"
-  cp "$profile" "$dir/work.ini"
-  read -r cp_ms _ < <("$measure" "$runs" -- cp "$profile" "$dir/copy.ini")
-  read -r write_ms write_kb < <("$measure" "$runs" -- "$quill" write "$dir/work.ini" Last beta 3)
-  read -r grep_ms _ < <("$measure" "$runs" -- grep -m1 -F "[Last]" "$profile")
-  read -r read_ms read_kb < <("$measure" "$runs" -- "$quill" read "$profile" Last beta)
-  awk -v mb="$mb" -v c="$cp_ms" -v w="$write_ms" -v g="$grep_ms" -v r="$read_ms" -v wk="$write_kb" -v rk="$read_kb" \
-    'BEGIN { printf "%-7s %9.2f %9.2f %9.2f %7s %9.2f %9.2f %7.2f %10d %10d\n", mb " MB", c, w, w / c, "", g, r, r / g, wk, rk }'
+"$make_profile" 100 "$dir/p100.ini"
+"$make_profile" 1 "$dir/p1.ini"
+cp "$dir/p100.ini" "$dir/w100.ini"
+cp "$dir/p100.ini" "$disk/w100.ini"
+cp "$dir/p1.ini" "$dir/m1.ini"
+cp "$dir/p1.ini" "$dir/w1.ini"
+printf '[Main]\r\nTitle=Hello\r\n' > "$dir/small.ini"
+head -c 1000 "$dir/p1.ini" >> "$dir/small.ini"
+# One line of 1 MiB, of "[" or of "x", then the section read.
+for byte in '[' x; do
+  name=$([ "$byte" = x ] && echo other || echo brackets)
+  { head -c 1048576 /dev/zero | tr '\0' "$byte"; printf '\r\n[S]\r\nk=1\r\n'; } > "$dir/$name.ini"
 done
+# A source of one section of 200 keys.
+{ printf '[Merged]\r\n'; for i in $(seq 1 200); do printf 'key%d=value %d\r\n' "$i" "$i"; done; } > "$dir/source.ini"
+
+printf '%-44s %-28s %17s %17s %13s %s\n' figure floor "quill min/med ms" "floor min/med ms" "ratio min/med" aim
+figure() {
+  local what=$1 floor=$2 aim=$3
+  shift 3
+  local a_min a_med b_min b_med r_min r_med peak
+  read -r a_min a_med b_min b_med r_min r_med peak < <("$measure" "$runs" -- "$@")
+  printf '%-44s %-28s %8s/%-8s %8s/%-8s %6s/%-6s %s\n' "$what" "$floor" "$a_min" "$a_med" \
+    "$b_min" "$b_med" "$r_min" "$r_med" "$aim"
+  last_peak=$peak
+}
+
+figure "read_section, 10-key last section, 100 MB" "read of one key of it" "<= 1.3" \
+  "$quill" read_section "$dir/p100.ini" Last --vs "$quill" read "$dir/p100.ini" Last beta
+figure "read, last section, 100 MB" "read() + memchr for [" "<= 1.3" \
+  "$quill" read "$dir/p100.ini" Last beta --vs "$scan_floor" "$dir/p100.ini"
+figure "write, last section, 100 MB, tmpfs" "cp" "<= 1.15" \
+  "$quill" write "$dir/w100.ini" Last beta 3 --vs cp "$dir/p100.ini" "$dir/copy.ini"
+write_peak=$last_peak
+figure "write, last section, 100 MB, disk" "dd bs=1M conv=fsync" "<= 1.10" \
+  "$quill" write "$disk/w100.ini" Last beta 3 \
+  --vs dd if="$dir/p100.ini" of="$disk/copy.ini" bs=1M conv=fsync status=none
+figure "read of a 1 KB profile" "/bin/true" "<= 1.2" \
+  "$quill" read "$dir/small.ini" Main Title --vs /bin/true
+figure "a 1 MiB line full of [" "the same line of x" "<= 3" \
+  "$quill" read "$dir/brackets.ini" S k --vs "$quill" read "$dir/other.ini" S k
+figure "merge of 200 keys into 1 MB" "one write into it" "<= 3" \
+  "$quill" merge "$dir/m1.ini" "$dir/source.ini" --vs "$quill" write "$dir/w1.ini" Last beta 3
+printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, 100 MB write" "" "${write_peak} KiB" "" "" "< 4096 KiB"
+printf 'runs per command: %s; cores: %s; %s\n' "$runs" "$(nproc)" "$(date -u '+%Y-%m-%d %H:%M UTC')"

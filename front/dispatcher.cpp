@@ -23,7 +23,7 @@ constexpr std::size_t value_size = 8192;
 constexpr std::size_t list_start_size = 1024;
 constexpr std::size_t word_limit = value_size - 1;
 
-char value_buffer[value_size];
+platform::FileSystem& host() { return platform::host_file_system(); }
 
 // Entry i of the vector when it and every entry before it are present.
 const char* entry(char** argv, int i) {
@@ -59,7 +59,7 @@ std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
 std::vector<char> all_keys(const char* section, const char* file, std::size_t& count,
                            profile::NameRules rules) {
   std::vector<char> list(list_start_size);
-  while ((count = profile::list_keys(section, list.data(), list.size(), file, rules)) + 1 >=
+  while ((count = profile::list_keys(host(), section, list.data(), list.size(), file, rules)) + 1 >=
          list.size())
     list.resize(list.size() * 2);
   return list;
@@ -70,34 +70,54 @@ std::vector<char> all_sections(const char* file, std::size_t& count, profile::Na
   std::vector<char> list(list_start_size);
   for (;;) {
     list.back() = 1;  // written only when the list fills the buffer
-    count = profile::list_sections(list.data(), list.size(), file, rules);
+    count = profile::list_sections(host(), list.data(), list.size(), file, rules);
     if (list.back() != '\0') return list;
     list.resize(list.size() * 2);
   }
 }
 
+// Text streamed to standard output as it is read.
+class OutputSink final : public profile::TextSink, public profile::SectionSink {
+ public:
+  void put(std::string_view text) override { platform::write_output(text); }
+  void begin_entry(std::string_view name) override {
+    platform::write_output(name);
+    platform::write_output("=");
+  }
+  void put_value(std::string_view text) override { platform::write_output(text); }
+  void end_entry() override { platform::write_output("\n"); }
+};
+
+// What a command that prints its findings reports: its own status when all
+// of its output was written, else 0 and one line on standard error.
+int with_output_checked(int status, const ProgramFileName& program) {
+  if (platform::flush_output()) return status;
+  std::string message = program.base_name;
+  message += " : the output could not be written (";
+  message += platform::output_failure();
+  message += ").\n";
+  platform::write_error(message);
+  return 0;
+}
+
 int read_value(const char* file, const char* section, const char* key, profile::NameRules rules) {
-  std::size_t length =
-      profile::get_string(section, key, "", value_buffer, value_size, file, rules);
-  platform::write_output(value_buffer);
+  OutputSink out;
+  bool found = profile::stream_value(host(), file, section, key, out, rules);
   platform::write_output("\n");
-  return length != 0;
+  return found ? 1 : 0;
 }
 
 int read_section(const char* file, const char* section, profile::NameRules rules) {
-  std::size_t count = 0;
-  std::vector<char> keys = all_keys(section, file, count, rules);
-  if (count == 0) return 0;
-  for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
-    profile::get_string(section, key, "", value_buffer, value_size, file, rules);
-    std::string line = key;
-    line += '=';
-    line += value_buffer;
-    line += '\n';
-    platform::write_output(line);
-  });
-  return 1;
+  OutputSink out;
+  return profile::stream_section(host(), file, section, out, rules) ? 1 : 0;
 }
+
+// A value read whole, however long.
+class WholeValue final : public profile::TextSink {
+ public:
+  void put(std::string_view text) override { value.append(text); }
+  std::string value;
+};
 
 int merge(const char* target, const char* source, profile::NameRules rules) {
   std::size_t count = 0;
@@ -110,8 +130,7 @@ int merge(const char* target, const char* source, profile::NameRules rules) {
 // One write of mode under rules; 1 when it succeeded.
 int write_in(std::uint8_t mode, const char* section, const char* key, const char* value,
              const char* file, profile::NameRules rules) {
-  return profile::write_profile(platform::host_file_system(), mode, section, key, value, file,
-                                rules) != 0;
+  return profile::write_profile(host(), mode, section, key, value, file, rules) != 0;
 }
 
 }  // namespace
@@ -121,13 +140,13 @@ void merge_section(const char* section, const char* target, const char* source,
   std::size_t count = 0;
   std::vector<char> keys = all_keys(section, source, count, rules);
   if (count == 0) return;
-  std::vector<char> value(value_size);
   bool stopped = false;
   for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
     if (stopped) return;
-    if (profile::get_string(section, key, "", value.data(), value.size(), source, rules) == 0)
-      return;
-    if (!write_in(profile::mode_plain, section, key, value.data(), target, rules)) stopped = true;
+    WholeValue value;
+    if (!profile::stream_value(host(), source, section, key, value, rules)) return;
+    if (!write_in(profile::mode_plain, section, key, value.value.c_str(), target, rules))
+      stopped = true;
   });
 }
 
@@ -135,20 +154,20 @@ int dispatch_command(CommandCode code, char** argv, const ProgramFileName& progr
                      profile::NameRules rules) {
   // A fourth argument that begins with '-' is replaced by a word from
   // standard input. Without a word the command is not carried out.
-  static std::string input_word;
-  if (const char* e5 = entry(argv, 5); e5 && e5[0] == '-') {
-    if (platform::read_input_word(input_word, word_limit) != platform::WordRead::ok) return 0;
-    argv[5] = input_word.data();
-  }
+  std::string input_word;
   const char* e2 = entry(argv, 2);
   const char* e3 = entry(argv, 3);
   const char* e4 = entry(argv, 4);
   const char* e5 = entry(argv, 5);
+  if (e5 && e5[0] == '-') {
+    if (platform::read_input_word(input_word, word_limit) != platform::WordRead::ok) return 0;
+    e5 = input_word.c_str();
+  }
   switch (code) {
     case command::read:
-      return read_value(e2, e3, e4, rules);
+      return with_output_checked(read_value(e2, e3, e4, rules), program);
     case command::read_section:
-      return read_section(e2, e3, rules);
+      return with_output_checked(read_section(e2, e3, rules), program);
     case command::write:
       return write_in(profile::mode_plain, e3, e4, e5, e2, rules);
     case command::write_quoted:
@@ -183,9 +202,10 @@ int dispatch_command(CommandCode code, char** argv, const ProgramFileName& progr
     case command::merge:
       return merge(e2, e3, rules);
     case command::read_to_environment: {
-      std::size_t length = profile::get_string(e3, e4, "", value_buffer, value_size, e2, rules);
+      std::vector<char> value(value_size);
+      std::size_t length = profile::get_string(host(), e3, e4, "", value.data(), value.size(), e2, rules);
       std::string name = e5 ? e5 : "";
-      env::env_set_parent_variable(name.data(), value_buffer);
+      env::env_set_parent_variable(name.data(), value.data());
       return length != 0;
     }
     default:

@@ -1,12 +1,23 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quill::platform {
 
+namespace {
+int output_error = 0;  // the first failure of standard output, as errno gave it
+
+void note_output_failure() {
+  if (output_error == 0) output_error = errno != 0 ? errno : EIO;
+}
+}  // namespace
+
 void write_output(std::string_view text) {
   if (text.empty()) return;
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) note_output_failure();
 }
 
 void write_error(std::string_view text) {
@@ -15,7 +26,13 @@ void write_error(std::string_view text) {
   std::fflush(stderr);
 }
 
-void flush_output() { std::fflush(stdout); }
+bool flush_output() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_output_failure();
+  return output_error == 0;
+}
+
+std::string output_failure() { return output_error != 0 ? std::strerror(output_error) : ""; }
 
 namespace {
 bool is_word_space(int c) {

@@ -15,8 +15,13 @@ void write_output(std::string_view text);
 // Flushes standard output, then writes text to standard error unbuffered.
 void write_error(std::string_view text);
 
-// Flushes whatever standard output holds.
-void flush_output();
+// Flushes whatever standard output holds; false when any of the text given
+// to it so far could not be written.
+bool flush_output();
+
+// Why standard output could not be written, in a few words, once
+// flush_output has returned false.
+std::string output_failure();
 
 enum class WordRead {
   ok,        // a word was read

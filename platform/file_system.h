@@ -63,6 +63,11 @@ class FileSystem {
   virtual FileHandle open_read(const std::string& path) = 0;
   // Reads up to size bytes: the count, 0 at the end, -1 on an error.
   virtual long read(const FileHandle& file, char* buffer, std::size_t size) = 0;
+  // Reads up to size bytes from offset on, leaving the file's position
+  // alone: the count, 0 at the end, -1 on an error or where the file can't
+  // be read at an offset (a pipe).
+  virtual long read_at(const FileHandle& file, long long offset, char* buffer,
+                       std::size_t size) = 0;
   // The size of an open regular file, or -1 for a pipe or device.
   virtual long long regular_size(const FileHandle& file) = 0;
   // A read-only view of size bytes of file from offset on; data null when

@@ -139,6 +139,12 @@ class PosixFileSystem final : public FileSystem {
         retry_interrupted([&] { return ::read(fd_of(file), buffer, size); }));
   }
 
+  long read_at(const FileHandle& file, long long offset, char* buffer,
+               std::size_t size) override {
+    return static_cast<long>(retry_interrupted(
+        [&] { return ::pread(fd_of(file), buffer, size, static_cast<off_t>(offset)); }));
+  }
+
   long long regular_size(const FileHandle& file) override {
     struct stat st;
     if (::fstat(fd_of(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

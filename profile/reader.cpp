@@ -1,84 +1,183 @@
 #include "profile/reader.h"
 
 #include <cstring>
-#include <string_view>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
 
-#include "platform/text_input.h"
+#include "profile/line_scanner.h"
 #include "profile/name_rules.h"
-#include "profile/profile.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
 
 namespace {
 
-using platform::TextInput;
+// A name given, and not empty under rules.
+bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
 
-// The current line's text: up to its first NUL.
-std::string_view current_line() { return std::string_view(line_buffer); }
-
-bool read_line(TextInput& in) {
-  std::size_t length;
-  return in.read_piece(line_buffer, line_buffer_size, length);
+// At the start of a line: the line's first byte that the class test looks
+// at (under trim rules, behind its blanks and tabs, which are consumed).
+int class_byte(LineScanner& in, NameRules rules) {
+  int first = in.first_byte();
+  if (rules.trims() && first >= 0 && first != '\n' && is_profile_space(static_cast<char>(first)))
+    first = in.skip_blanks();
+  return first;
 }
 
-// Reads the next header line under rules; false at the end of the input.
-// Where headers begin their lines, the search jumps from one "[" piece to
-// the next.
-bool next_header(TextInput& in, NameRules rules) {
-  if (rules.headers_start_lines())
-    return in.skip_to_piece_starting_with('[', line_limit) && read_line(in);
-  while (read_line(in))
-    if (rules.line_class(current_line()) == LineClass::header) return true;
-  return false;
-}
-
-// Reads up to and including the first header line that names section.
-bool find_section(TextInput& in, std::string_view section, NameRules rules) {
-  while (next_header(in, rules))
-    if (rules.section_matches(current_line(), section)) return true;
-  return false;
-}
-
-enum class Lookup { found, not_found };
-
-Lookup look_up_value(TextInput& in, std::string_view section, std::string_view key,
-                     char* buffer, std::size_t size, std::size_t& length, NameRules rules) {
-  if (size <= 1 || !find_section(in, section, rules)) return Lookup::not_found;
-  while (read_line(in)) {
-    std::string_view line = current_line();
-    LineClass kind = rules.line_class(line);
-    if (kind == LineClass::comment || kind == LineClass::indented) continue;
-    if (kind == LineClass::header) return Lookup::not_found;
-    if (!rules.key_matches(line, key)) continue;
-    std::string_view value = rules.value(line);
-    if (value.empty()) return Lookup::not_found;  // a bare key, or nothing after "="
-    length = value.size() < size ? value.size() : size - 1;
-    std::memcpy(buffer, value.data(), length);
-    std::memset(buffer + length, 0, size - length);
-    return Lookup::found;
+// Moves to the next header line and consumes its "[". Under the exact rules
+// only lines begun by "[" are headers, found by a search; under the trim
+// rules every line is looked at.
+bool next_header(LineScanner& in, NameRules rules) {
+  if (!rules.trims()) return in.next_header();
+  for (;;) {
+    int first = class_byte(in, rules);
+    if (first < 0) return false;
+    if (first == '[') return in.take_until('[', [](std::string_view) {});
+    in.skip_line();
   }
-  return Lookup::not_found;
 }
 
-std::size_t list_section_keys(TextInput& in, std::string_view section, char* buffer,
+// Reads up to and including the name of the first header line that names
+// section; the rest of that line is left to the caller.
+bool find_section(LineScanner& in, std::string_view section, NameRules rules) {
+  std::string_view wanted = rules.given_name(section);
+  while (next_header(in, rules)) {
+    RunNameMatch match(rules, wanted);
+    in.take_until(']', match);
+    if (match.matched()) return true;
+    in.skip_line();
+  }
+  return false;
+}
+
+enum class LineKind { end_of_section, skipped, plain };
+
+// At the start of a line inside the section being read: what the line is.
+// Comment, indented and empty lines are consumed.
+LineKind next_line_kind(LineScanner& in, NameRules rules) {
+  int first = class_byte(in, rules);
+  if (first < 0 || first == '[') return LineKind::end_of_section;
+  if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
+    in.skip_line();
+    return LineKind::skipped;
+  }
+  return LineKind::plain;
+}
+
+// After a key line's "=": consumes the value's leading white space. True
+// when a value follows, the scanner then at its first byte.
+bool value_follows(LineScanner& in) {
+  int next = in.skip_blanks();
+  return next > 0 && next != '\n';
+}
+
+// Positions the open input at the first byte of the value of key in
+// section; true when there is one.
+bool find_value(LineScanner& in, std::string_view section, std::string_view key,
+                NameRules rules) {
+  if (!find_section(in, section, rules)) return false;
+  in.skip_line();
+  std::string_view wanted = rules.given_name(key);
+  for (;;) {
+    switch (next_line_kind(in, rules)) {
+      case LineKind::end_of_section:
+        return false;
+      case LineKind::skipped:
+        continue;
+      case LineKind::plain:
+        break;
+    }
+    RunNameMatch match(rules, wanted);
+    bool has_equals = in.take_until('=', match);
+    if (!match.matched()) {
+      in.skip_line();
+      continue;
+    }
+    // The first line that holds the key settles the lookup.
+    return has_equals && value_follows(in);
+  }
+}
+
+// Hands the line's text up to stop to sink as a name under rules (trimmed
+// under the trim rules) and consumes it; as LineScanner::take_until.
+template <typename Sink>
+bool take_name(LineScanner& in, char stop, NameRules rules, Sink&& sink) {
+  if (!rules.trims()) return in.take_until(stop, sink);
+  TrimmedRuns<std::remove_reference_t<Sink>> trimmed(sink);
+  return in.take_until(stop, trimmed);
+}
+
+// Hands the value at the scanner (its leading white space passed) to sink
+// as the value rule keeps it and consumes it up to the line end. Under the
+// trim rules its end is known only once the line is read: a file's value is
+// read a second time, a pipe's is held. False when the rule keeps nothing
+// (a value of a pair of quotes alone), and then nothing reached sink.
+template <typename Sink>
+bool take_value(LineScanner& in, NameRules rules, Sink&& sink) {
+  if (!rules.trims()) {
+    in.take_until('\n', sink);
+    return true;
+  }
+  ValueShape shape;
+  if (in.can_reread()) {
+    long long from = in.offset();
+    in.take_until('\n', shape);
+    long long to = in.offset();
+    if (shape.begin(rules) == shape.end(rules)) return false;
+    RunWindow<std::remove_reference_t<Sink>> window(sink, shape.begin(rules), shape.end(rules));
+    return in.reread(from, to, window);
+  }
+  std::string text;
+  in.take_until('\n', [&](std::string_view run) { text.append(run); });
+  shape(text);
+  if (shape.begin(rules) == shape.end(rules)) return false;
+  sink(std::string_view(text).substr(shape.begin(rules), shape.end(rules) - shape.begin(rules)));
+  return true;
+}
+
+// A value copied into a caller's buffer, cut to fit.
+class BoundedCopy {
+ public:
+  BoundedCopy(char* buffer, std::size_t size) : buffer_(buffer), room_(size - 1) {}
+  void operator()(std::string_view run) {
+    std::size_t n = run.size() < room_ - length_ ? run.size() : room_ - length_;
+    std::memcpy(buffer_ + length_, run.data(), n);
+    length_ += n;
+  }
+  std::size_t length() const { return length_; }
+
+ private:
+  char* buffer_;
+  std::size_t room_;
+  std::size_t length_ = 0;
+};
+
+// The key names of a section stored in a bounded buffer as a list.
+std::size_t list_section_keys(LineScanner& in, std::string_view section, char* buffer,
                               std::size_t size, NameRules rules) {
   std::size_t remaining = size;
   char* write = buffer;
   if (remaining <= 1 || !find_section(in, section, rules)) return 0;
-  while (remaining > 1 && read_line(in)) {
-    std::string_view line = current_line();
-    LineClass kind = rules.line_class(line);
-    if (kind == LineClass::comment || kind == LineClass::indented) continue;
-    if (kind == LineClass::header) break;
-    if (line.find('=') == std::string_view::npos) continue;
-    std::string_view name = rules.key_name(line);
-    std::size_t equals = name.size();
-    if (equals < remaining) {
-      std::memcpy(write, name.data(), equals);
-      write[equals] = '\0';
-      write += equals + 1;
-      remaining -= equals + 1;
+  in.skip_line();
+  std::string name;  // the part of a name that can be stored, until its "=" is seen
+  while (remaining > 1) {
+    LineKind kind = next_line_kind(in, rules);
+    if (kind == LineKind::end_of_section) break;
+    if (kind == LineKind::skipped) continue;
+    name.clear();
+    std::size_t length = 0;
+    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) {
+      length += run.size();
+      if (name.size() < remaining) name.append(run.substr(0, remaining - name.size()));
+    });
+    in.skip_line();
+    if (!has_equals) continue;
+    if (length < remaining) {
+      std::memcpy(write, name.data(), length);
+      write[length] = '\0';
+      write += length + 1;
+      remaining -= length + 1;
       if (remaining > 0) *write = '\0';
     } else {
       std::memcpy(write, name.data(), remaining - 1);
@@ -89,7 +188,108 @@ std::size_t list_section_keys(TextInput& in, std::string_view section, char* buf
   return size - remaining;
 }
 
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = fold_ascii(c);
+  return out;
+}
+
 }  // namespace
+
+bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
+                  TextSink& out, NameRules rules) {
+  LineScanner in(fs);
+  if (!file || !in.open(file) || !present(section, rules) || !present(key, rules) ||
+      !find_value(in, section, key, rules))
+    return false;
+  return take_value(in, rules, [&](std::string_view run) { out.put(run); });
+}
+
+bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
+                    SectionSink& out, NameRules rules) {
+  LineScanner in(fs);
+  if (!file || !in.open(file) || !present(section, rules) || !find_section(in, section, rules))
+    return false;
+  in.skip_line();
+  // The first value of every name seen so far, for the name's later lines:
+  // where the file can be read again, where it lies in the file (and which
+  // of its bytes the value rule keeps); else its text.
+  struct FirstValue {
+    long long from = 0;
+    long long to = 0;
+    std::size_t keep_from = 0;
+    std::size_t keep_to = std::string::npos;
+    std::string text;
+  };
+  std::unordered_map<std::string, FirstValue> first_values;
+  const bool keep_ranges = in.can_reread();
+  bool any_key = false;
+  std::string name;
+  for (;;) {
+    LineKind kind = next_line_kind(in, rules);
+    if (kind == LineKind::end_of_section) break;
+    if (kind == LineKind::skipped) continue;
+    name.clear();
+    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { name.append(run); });
+    if (!has_equals) {
+      // A bare key settles its name's lookups as "no value".
+      first_values.try_emplace(folded(name));
+      in.skip_line();
+      continue;
+    }
+    any_key = true;
+    if (name.empty()) {
+      in.skip_line();
+      continue;
+    }
+    auto [seen, is_new] = first_values.try_emplace(folded(name));
+    out.begin_entry(name);
+    FirstValue& first = seen->second;
+    auto put_value = [&](std::string_view run) { out.put_value(run); };
+    if (is_new) {
+      if (value_follows(in)) {
+        first.from = in.offset();
+        if (!rules.trims()) {
+          in.take_until('\n', [&](std::string_view run) {
+            out.put_value(run);
+            if (!keep_ranges) first.text.append(run);
+          });
+        } else if (keep_ranges) {
+          // The value's end is known once its line is read; then its kept
+          // bytes are read again.
+          ValueShape shape;
+          in.take_until('\n', shape);
+          first.keep_from = shape.begin(rules);
+          first.keep_to = shape.end(rules);
+          RunWindow<decltype(put_value)> kept(put_value, first.keep_from, first.keep_to);
+          if (!in.reread(first.from, in.offset(), kept)) {
+            out.end_entry();
+            break;
+          }
+        } else {
+          in.take_until('\n', [&](std::string_view run) { first.text.append(run); });
+          ValueShape shape;
+          shape(first.text);
+          first.text = first.text.substr(shape.begin(rules), shape.end(rules) - shape.begin(rules));
+          out.put_value(first.text);
+        }
+        first.to = in.offset();
+      }
+    } else if (keep_ranges) {
+      // A read error ends the reading here, as it does anywhere else.
+      RunWindow<decltype(put_value)> kept(put_value, first.keep_from, first.keep_to);
+      if (!in.reread(first.from, first.to, kept)) {
+        out.end_entry();
+        break;
+      }
+    } else if (!first.text.empty()) {
+      out.put_value(first.text);
+    }
+    out.end_entry();
+    in.skip_line();
+  }
+  return any_key;
+}
 
 void copy_bounded(char* destination, const char* source, std::size_t n) {
   if (n == 0) return;  // no room, not even for the NUL
@@ -99,31 +299,35 @@ void copy_bounded(char* destination, const char* source, std::size_t n) {
   destination[n - 1] = '\0';
 }
 
-std::size_t get_string(const char* section, const char* key, const char* default_value,
-                       char* buffer, std::size_t size, const char* file, NameRules rules) {
-  TextInput in;
-  if (!file || !in.open(file) || !default_value || !section ||
-      rules.given_name(section).empty()) {
+std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
+                       const char* default_value, char* buffer, std::size_t size,
+                       const char* file, NameRules rules) {
+  LineScanner in(fs);
+  if (!file || !in.open(file) || !default_value || !present(section, rules)) {
     if (size > 0) buffer[0] = '\0';
     return 0;
   }
-  if (!key || rules.given_name(key).empty())
-    return list_section_keys(in, section, buffer, size, rules);
-  std::size_t length = 0;
-  if (look_up_value(in, section, key, buffer, size, length, rules) == Lookup::found)
-    return length;
+  if (!present(key, rules)) return list_section_keys(in, section, buffer, size, rules);
+  if (size > 1 && find_value(in, section, key, rules)) {
+    BoundedCopy copy(buffer, size);
+    if (take_value(in, rules, copy)) {
+      std::memset(buffer + copy.length(), 0, size - copy.length());
+      return copy.length();
+    }
+  }
   copy_bounded(buffer, default_value, size);
   return std::strlen(default_value);
 }
 
-std::size_t list_keys(const char* section, char* buffer, std::size_t size, const char* file,
-                      NameRules rules) {
-  return get_string(section, nullptr, "", buffer, size, file, rules);
+std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffer,
+                      std::size_t size, const char* file, NameRules rules) {
+  return get_string(fs, section, nullptr, "", buffer, size, file, rules);
 }
 
-std::size_t list_sections(char* buffer, std::size_t size, const char* file, NameRules rules) {
+std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
+                          const char* file, NameRules rules) {
   if (!buffer || size == 0 || !file || !*file) return 0;
-  TextInput in;
+  LineScanner in(fs);
   if (!in.open(file)) return 0;
   // Names and their NULs fill at most size - 1 bytes; the last byte is kept
   // for the closing NUL, so the list stays whole however many names are cut.
@@ -131,70 +335,20 @@ std::size_t list_sections(char* buffer, std::size_t size, const char* file, Name
   std::size_t at = 0;
   while (next_header(in, rules)) {
     ++count;
-    std::string_view name = rules.section_name(current_line());
     if (at + 1 < size) {
       std::size_t room = size - 2 - at;
-      std::size_t n = name.size() < room ? name.size() : room;
-      std::memcpy(buffer + at, name.data(), n);
-      at += n;
+      take_name(in, ']', rules, [&](std::string_view run) {
+        std::size_t n = run.size() < room ? run.size() : room;
+        std::memcpy(buffer + at, run.data(), n);
+        at += n;
+        room -= n;
+      });
       buffer[at++] = '\0';
     }
+    in.skip_line();
   }
   buffer[at] = '\0';
   return count;
 }
 
 }  // namespace quill::profile
-
-namespace {
-std::int16_t narrow(std::size_t value) { return static_cast<std::int16_t>(value); }
-std::size_t widen(std::int16_t size) { return size > 0 ? static_cast<std::size_t>(size) : 0; }
-constexpr const char* default_file = "win.ini";
-}  // namespace
-
-std::int16_t profile_get_string(const char* section, const char* key, const char* default_value,
-                                char* buffer, std::int16_t size, const char* file) {
-  return narrow(quill::profile::get_string(section, key, default_value, buffer, widen(size), file));
-}
-
-std::int16_t profile_list_keys(const char* section, char* buffer, std::int16_t size,
-                               const char* file) {
-  return narrow(quill::profile::list_keys(section, buffer, widen(size), file));
-}
-
-std::int16_t profile_list_sections(char* buffer, std::int16_t size, const char* file) {
-  return narrow(quill::profile::list_sections(buffer, widen(size), file));
-}
-
-std::int16_t profile_get_int(const char* section, const char* key, std::int16_t default_value,
-                             const char* file) {
-  static char number[quill::profile::line_buffer_size];
-  if (profile_get_string(section, key, "", number, sizeof number, file) == 0) return default_value;
-  const char* p = number;
-  while (quill::profile::is_profile_space(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  std::uint16_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*p - '0'));
-  if (negative) value = static_cast<std::uint16_t>(0u - value);
-  return static_cast<std::int16_t>(value);
-}
-
-std::int16_t profile_get_string_winini(const char* section, const char* key,
-                                       const char* default_value, char* buffer,
-                                       std::int16_t size) {
-  return profile_get_string(section, key, default_value, buffer, size, default_file);
-}
-
-std::int16_t profile_get_int_winini(const char* section, const char* key,
-                                    std::int16_t default_value) {
-  return profile_get_int(section, key, default_value, default_file);
-}
-
-std::int16_t profile_list_keys_winini(const char* section, char* buffer, std::int16_t size) {
-  return profile_list_keys(section, buffer, size, default_file);
-}
-
-std::int16_t profile_list_sections_winini(char* buffer, std::int16_t size) {
-  return profile_list_sections(buffer, size, default_file);
-}

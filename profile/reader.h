@@ -1,29 +1,73 @@
-// Reading profiles: values, key lists and section lists. These forms take
+// Reading profiles: values, key lists, section lists and whole sections,
+// each in one forward pass over the file through the host's file services
+// passed in. A line is one line however long it is. The bounded forms take
 // sizes of any width, for callers that grow their buffers until a list fits;
-// the 16-bit interface in profile.h is built on them.
+// the 16-bit interface in profile.h is built on them. The streaming forms
+// hand text on as it is read, so values of any length pass in constant
+// memory.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
+#include "platform/file_system.h"
 #include "profile/name_rules.h"
 
 namespace quill::profile {
 
-// Each reads names and values under rules (the exact rules unless a caller
-// chooses otherwise).
+// Where streamed text goes; it receives the text in runs of any size.
+class TextSink {
+ public:
+  virtual void put(std::string_view text) = 0;
+
+ protected:
+  ~TextSink() = default;
+};
+
+// Receives the entries of a section, one key line after another.
+class SectionSink {
+ public:
+  // An entry begins: its key name, whole.
+  virtual void begin_entry(std::string_view name) = 0;
+  // The next run of the entry's value.
+  virtual void put_value(std::string_view text) = 0;
+  virtual void end_entry() = 0;
+
+ protected:
+  ~SectionSink() = default;
+};
+
+// Streams the value of key in section to out. False when the file can't be
+// read, the section or key is missing or empty, or the key has no value
+// (nothing then reaches out).
+bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
+                  TextSink& out, NameRules rules = NameRules::exact());
+
+// Gives out one entry for every key line of the first section named section
+// (names compared ignoring ASCII case), in file order and duplicates
+// included, each with the value that looking its name up gives: the first
+// line of the section that holds the name settles it, so a repeated key
+// shows its first value again, and a bare key line or an empty value gives
+// an empty one. Key lines with an empty name give no entry. One pass, so a
+// pipe works too. The names seen are kept; a repeated name's first value is
+// read again from the file where it can be (a regular file), so values of
+// any length pass in constant memory, and is kept from its first line where
+// it cannot (a pipe). True when the section holds at least one key line.
+bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
+                    SectionSink& out, NameRules rules = NameRules::exact());
 
 // As profile_get_string; the result is the length as described there.
-std::size_t get_string(const char* section, const char* key, const char* default_value,
-                       char* buffer, std::size_t size, const char* file,
-                       NameRules rules = NameRules::exact());
+std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
+                       const char* default_value, char* buffer, std::size_t size,
+                       const char* file, NameRules rules = NameRules::exact());
 // As profile_list_keys: the bytes stored, or size when the buffer filled.
-std::size_t list_keys(const char* section, char* buffer, std::size_t size, const char* file,
-                      NameRules rules = NameRules::exact());
+std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffer,
+                      std::size_t size, const char* file, NameRules rules = NameRules::exact());
 // As profile_list_sections: the number of header lines. The list always
 // ends with its closing NUL inside the buffer; buffer[size - 1] is written
 // only when the list filled the buffer.
-std::size_t list_sections(char* buffer, std::size_t size, const char* file,
-                          NameRules rules = NameRules::exact());
+std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
+                          const char* file, NameRules rules = NameRules::exact());
 
 // Copies source up to its NUL but at most n bytes, NUL-fills the rest of n
 // bytes, and terminates at n - 1.

@@ -2,13 +2,7 @@
 
 #include <cstring>
 
-#include "platform/file_system.h"
-#include "profile/profile.h"
-#include "profile/reader.h"
-
 namespace quill::profile {
-
-char line_buffer[line_buffer_size];
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -34,16 +28,3 @@ std::string_view value_of(std::string_view line) {
 }
 
 }  // namespace quill::profile
-
-std::int16_t profile_match_name(const char* text, const char* name, char delimiter) {
-  return static_cast<std::int16_t>(quill::profile::match_name(text, name, delimiter));
-}
-
-char* profile_copy_bounded(char* destination, const char* source, std::int16_t n) {
-  if (n > 0) quill::profile::copy_bounded(destination, source, static_cast<std::size_t>(n));
-  return destination;
-}
-
-std::int16_t profile_file_exists(const char* file) {
-  return quill::platform::host_file_system().exists(file) ? 1 : 0;
-}

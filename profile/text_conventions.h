@@ -1,5 +1,5 @@
 // What every part of the profile engine agrees on about profile text: the
-// shared line buffer, the line classes and name matching.
+// line classes and name matching.
 #pragma once
 
 #include <cstddef>
@@ -7,11 +7,6 @@
 #include <string_view>
 
 namespace quill::profile {
-
-// Longest piece of a line one read delivers, and the buffer that holds it.
-inline constexpr std::size_t line_limit = 8191;
-inline constexpr std::size_t line_buffer_size = line_limit + 1;
-extern char line_buffer[line_buffer_size];
 
 // The engine's white space: tab, LF, VT, FF, CR and space; nothing else.
 constexpr bool is_profile_space(char c) {

@@ -423,9 +423,9 @@ TEST_F(FrontEnd, ReadsAProfileGivenAsAPipe) {
       {"read <(printf '[S]\\r\\nk=v\\r\\n') S k", "v\n", 1},
       {"read <(printf '[S]\\r\\nk=v\\r\\nj=w\\x1a') S j", "w\n", 1},
       {"read <(printf '[S]\\r\\n') S k", "\n", 0},
-      // read_section opens the file again for each value: the pipe gives the
-      // names, then has nothing left for the values.
-      {"read_section <(printf ';c\\r\\n[S]\\r\\na=1\\r\\nb=2\\r\\n') s", "a=\nb=\n", 1},
+      // read_section reads the pipe once, the values with the names.
+      {"read_section <(printf ';c\\r\\n[S]\\r\\na=1\\r\\nb=2\\r\\na=3\\r\\n') s",
+       "a=1\nb=2\na=1\n", 1},
       {"read <(head -c 300000 /dev/zero | tr '\\0' x; printf '\\n[S]\\nk=far\\n') S k", "far\n",
        1},
   };

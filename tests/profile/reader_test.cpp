@@ -1,7 +1,8 @@
 // The profile reader on real files: values, integers, key lists and section
-// lists, the DOS text rules (CR dropped, a final Ctrl-Z ignored, 8191-byte
-// pieces), the bounds of the caller's buffer, pipes, and a randomised check
-// of the block-buffered stream against a plain in-memory reader.
+// lists, the DOS text rules (CR dropped, a final Ctrl-Z ignored, a leading
+// byte-order mark skipped, a line one line however long), the bounds of the
+// caller's buffer, pipes, and a randomised check of the block-buffered
+// reader against a plain in-memory reader.
 #include "profile/reader.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -23,13 +25,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text_input.h"
+#include "profile/line_scanner.h"
 #include "profile/profile.h"
 #include "support/faulty_file_system.h"
 #include "support/run_program.h"
 
 namespace {
 
+using quill::platform::host_file_system;
 using quill::test::TempDir;
 using quill::test::write_file;
 
@@ -186,35 +189,43 @@ std::vector<ValueCase> value_cases() {
       {"a NUL ends the section name", std::string("[ma\0in]\r\nsize=1\r\n", 17), "ma", "size", "1"},
       {"a line led by NUL is empty", std::string("[main]\r\n\0size=1\r\nsize=3\r\n", 25), "main",
        "size", "3"},
-      {"a key 8191 bytes into a line starts a piece",
-       "[main]\r\n" + x8191 + "size=v\r\n", "main", "size", "v"},
-      {"8190 bytes before it do not", "[main]\r\n" + x8190 + "size=v\r\n", "main", "size", "dflt"},
-      {"a [ at byte 8191 opens a section", x8191 + "[main]\r\nsize=1\r\n", "main", "size", "1"},
-      {"a [ at byte 8190 does not", x8190 + "[main]\r\nsize=1\r\n", "main", "size", "dflt"},
-      {"a [ at byte 8191 ends the section", "[main]\r\n" + x8191 + "[other]zz\r\nsize=1\r\n", "main",
-       "size", "dflt"},
-      {"the line of 8191 + 9 bytes: its second piece names a section",
-       "[main]\r\n" + x8191 + "[other]zz\r\nsize=1\r\n", "other", "size", "1"},
+      // A line is one line however long: nothing past byte 8191 starts a new one.
+      {"a key past byte 8191 of a line is text of that line",
+       "[main]\r\n" + x8191 + "size=v\r\n", "main", "size", "dflt"},
+      {"that line's key is all of its text before =", "[main]\r\n" + x8191 + "size=v\r\n",
+       "main", x8191 + "size", "v"},
+      {"a [ at byte 8191 opens no section", x8191 + "[main]\r\nsize=1\r\n", "main", "size",
+       "dflt"},
+      {"a [ at byte 8192 opens no section", x8191 + "x[main]\r\nsize=1\r\n", "main", "size",
+       "dflt"},
+      {"a [ at byte 8191 does not end the section",
+       "[main]\r\n" + x8191 + "[other]zz\r\nsize=1\r\n", "main", "size", "1"},
       {"a [ at byte 8190 stays inside the line", "[main]\r\n" + x8190 + "[other]\r\nsize=1\r\n",
        "main", "size", "1"},
-      {"CRs do not count towards the piece",
-       "[main]\r\n\r" + repeat('x', 4000) + "\r\r" + repeat('x', 4191) + "size=1\r\n", "main",
-       "size", "1"},
-      {"the rest of a long header line lies in the section",
-       "[main]" + repeat('x', 8185) + "size=1\r\n", "main", "size", "1"},
-      {"a header past the first read block, found by its offset",
-       repeat('x', 8191 * 37) + "[main]\r\nsize=1\r\n", "main", "size", "1"},
-      {"one byte short of that offset",
-       repeat('x', 8191 * 37 - 1) + "[main]\r\nsize=1\r\n", "main", "size", "dflt"},
+      {"the rest of a long header line is not in the section",
+       "[main]" + repeat('x', 8185) + "size=1\r\n", "main", "size", "dflt"},
+      {"a header behind a line longer than a read block",
+       repeat('x', 600000) + "\r\n[main]\r\nsize=1\r\n", "main", "size", "1"},
       {"CRs all along a line longer than a read block",
-       with_crs(repeat('x', 8191 * 37), 1000) + "[main]\r\nsize=1\r\n", "main", "size", "1"},
-      {"a third piece", "[main]\r\n" + repeat('x', 16382) + "size=3\r\n", "main", "size", "3"},
-      {"a line of exactly 8191 bytes, then a header",
-       "[main]\r\nk=" + repeat('v', 8189) + "\r\n[next]\r\nsize=2\r\n", "next", "size", "2"},
-      {"a value of 8189 bytes is whole", "[main]\r\nk=" + repeat('v', 8189) + "\r\n", "main", "k",
-       repeat('v', 8189)},
-      {"a value is cut by its piece", "[main]\r\nsize=" + repeat('v', 9000) + "\r\n", "main",
-       "size", repeat('v', 8186)},
+       with_crs(repeat('x', 600000), 1000) + "\r\n[main]\r\nsize=1\r\n", "main", "size", "1"},
+      {"a line of brackets longer than a read block is one header",
+       repeat('[', 600000) + "\r\nsize=1\r\n[main]\r\nsize=2\r\n", "main", "size", "2"},
+      {"a value of 8191 bytes fills the buffer", "[main]\r\nk=" + repeat('v', 8191) + "\r\n", "main",
+       "k", repeat('v', 8191)},
+      {"a value of 20000 bytes is cut to the buffer", "[main]\r\nsize=" + repeat('v', 20000) + "\r\n",
+       "main", "size", repeat('v', 8191)},
+      // Line ends and the byte-order mark.
+      {"mixed line ends", "[main]\nA=1\r\nsize=2\n[b]\r\n", "main", "size", "2"},
+      {"a byte-order mark before the first header", "\xEF\xBB\xBF[main]\r\nsize=1\r\n", "main",
+       "size", "1"},
+      {"a byte-order mark with LF line ends", "\xEF\xBB\xBF[main]\nsize=1\n", "main", "size", "1"},
+      {"only the first three bytes are a mark", "\xEF\xBB\xBF\xEF\xBB\xBF[main]\r\nsize=1\r\n",
+       "main", "size", "dflt"},
+      {"a mark later in the file is text", "[x]\r\n\xEF\xBB\xBF[main]\r\nsize=1\r\n", "main",
+       "size", "dflt"},
+      {"a mark before a key line", "\xEF\xBB\xBFsize=0\r\n[main]\r\nsize=1\r\n", "main", "size",
+       "1"},
+      {"half a mark is text", "\xEF\xBB[main]\r\nsize=1\r\n", "main", "size", "dflt"},
   };
 }
 
@@ -438,10 +449,11 @@ std::vector<SectionListCase> section_list_cases() {
        std::string("z\0q\0\0", 5), 2},
       {"a NUL ends a name", std::string("[a\0b]\r\n[c]\r\n", 12), 16, std::string("a\0c\0\0", 5), 2},
       {"a CR inside a header is dropped", "[a\rb]\r\n", 16, std::string("ab\0\0", 4), 1},
-      {"a [ at byte 8191 of a line is a header", repeat('x', 8191) + "[long]\r\n", 16,
-       std::string("long\0\0", 6), 1},
-      {"a [ at byte 8190 is not", repeat('x', 8190) + "[long]\r\n", 16, std::string(1, '\0'), 0},
-      {"a long header name is cut by its piece", std::string(1, '[') + repeat('n', 9000) + "]\r\n[b]\r\n", 16,
+      {"a [ at byte 8191 of a line is no header", repeat('x', 8191) + "[long]\r\n", 16,
+       std::string(1, '\0'), 0},
+      {"a byte-order mark before the first header", "\xEF\xBB\xBF[a]\r\n[b]", 16,
+       std::string("a\0b\0\0", 5), 2},
+      {"a long header name is cut by the room left", std::string(1, '[') + repeat('n', 9000) + "]\r\n[b]\r\n", 16,
        repeat('n', 14) + std::string(2, '\0'), 2},
       {"a final Ctrl-Z is not text", "[a]\r\n[b\x1A", 16, std::string("a\0b\0\0", 5), 2},
       {"an inner Ctrl-Z is an ordinary byte", "[a\x1A]\r\n[b]", 16,
@@ -616,39 +628,36 @@ TEST(ReaderFiles, FilesThatReportNoSizeAreReadToTheirEnd) {
 }
 
 // --- A plain reader over the whole file in memory ---------------------------
-// The same rules as the engine, written the obvious way: drop a final 0x1A,
-// drop every CR, cut the text into fgets-style pieces of at most 8191 bytes
-// (an LF counts as one and ends the piece), and cut each piece at a NUL.
+// The same rules as the engine, written the obvious way: drop a leading
+// byte-order mark and a final 0x1A, drop every CR, cut the text into lines at
+// LF (a final LF adds no empty line), and cut each line at a NUL.
 
 class ReferenceProfile {
  public:
   explicit ReferenceProfile(std::string raw) {
     if (!raw.empty() && raw.back() == '\x1A') raw.pop_back();
+    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
     std::string text;
     text.reserve(raw.size());
     for (char c : raw)
       if (c != '\r') text += c;
     std::size_t i = 0;
     while (i < text.size()) {
-      std::string piece;
-      std::size_t taken = 0;
-      while (i < text.size() && taken < 8191) {
-        char c = text[i++];
-        ++taken;
-        if (c == '\n') break;
-        piece += c;
-      }
-      raw_pieces_.push_back(piece);
-      pieces_.push_back(piece.substr(0, piece.find('\0')));
+      std::size_t lf = text.find('\n', i);
+      if (lf == std::string::npos) lf = text.size();
+      std::string line = text.substr(i, lf - i);
+      raw_lines_.push_back(line);
+      lines_.push_back(line.substr(0, line.find('\0')));
+      i = lf + 1;
     }
   }
 
-  // The pieces as a bounded line reader delivers them, NULs included.
-  const std::vector<std::string>& raw_pieces() const { return raw_pieces_; }
+  // The lines, NULs included.
+  const std::vector<std::string>& raw_lines() const { return raw_lines_; }
 
   std::optional<std::string> value(const std::string& section, const std::string& key) const {
     bool found = false;
-    for (const std::string& p : pieces_) {
+    for (const std::string& p : lines_) {
       char first = p.empty() ? '\0' : p[0];
       if (first == ';' || is_space(first)) continue;
       if (!found) {
@@ -670,7 +679,7 @@ class ReferenceProfile {
   std::vector<std::string> keys(const std::string& section) const {
     std::vector<std::string> names;
     bool found = false;
-    for (const std::string& p : pieces_) {
+    for (const std::string& p : lines_) {
       char first = p.empty() ? '\0' : p[0];
       if (first == ';' || is_space(first)) continue;
       if (!found) {
@@ -686,7 +695,7 @@ class ReferenceProfile {
 
   std::vector<std::string> sections() const {
     std::vector<std::string> names;
-    for (const std::string& p : pieces_)
+    for (const std::string& p : lines_)
       if (!p.empty() && p[0] == '[') names.push_back(p.substr(1, p.find(']', 1) - 1));
     return names;
   }
@@ -704,8 +713,8 @@ class ReferenceProfile {
     return true;
   }
 
-  std::vector<std::string> raw_pieces_;
-  std::vector<std::string> pieces_;  // each cut at its first NUL
+  std::vector<std::string> raw_lines_;
+  std::vector<std::string> lines_;  // each cut at its first NUL
 };
 
 // Splits a list (names each followed by NUL) of count bytes into its names.
@@ -744,7 +753,7 @@ std::string bounded_key_list(const std::vector<std::string>& names, std::size_t 
 
 // Builds a random profile of about target bytes, with an awkward construct
 // on every multiple of 32 KiB: so on every boundary of the stream's read
-// blocks and file windows (their sizes are multiples of 32 KiB), and on the
+// blocks (their size is a multiple of 32 KiB), and on the
 // chunk ends a test feeds into a pipe.
 class RandomProfile {
  public:
@@ -824,7 +833,8 @@ class RandomProfile {
       case 4: return line_end();
       case 5: return key_name() + line_end();  // a bare key
       case 6: {
-        // A long line whose later pieces may start with a header or a key.
+        // A long line with a header or a key where an 8191-byte piece would end:
+        // text of the same line.
         std::size_t pieces = 1 + pick(3);
         std::size_t length = pieces * 8191 + pick(5) - 2;
         std::string line(length, 'x');
@@ -841,7 +851,7 @@ class RandomProfile {
   }
 
   // Pads with a comment so that a construct straddles boundary at a chosen
-  // byte: a header, a CR LF, a run of CRs, or a piece boundary.
+  // byte: a header, a CR LF, a run of CRs, or the 8191st byte of a long line.
   void place_on_boundary(std::size_t boundary) {
     std::string name = numbered("edge", edge_sections_.size());
     std::string construct;
@@ -859,12 +869,12 @@ class RandomProfile {
         construct = "[" + name + "]\r\r\r\r\nk1=o\r\r\rne\r\r\r\r\nk2=two\r\n";
         split = construct.find("k1") - 1 - pick(4);
         break;
-      case 3: {  // a header at a piece boundary on the block boundary
+      case 3: {  // a [ at byte 8191 of a line, on the block boundary
         construct = repeat('y', 8191) + "[" + name + "]\r\nk1=one\r\n";
         split = 8191 - 1 + pick(3);
         break;
       }
-      default: {  // a key at a piece boundary, CRs inside the long line
+      default: {  // a key at byte 8191 of a line, CRs inside the long line
         std::string longline = repeat('y', 8191);
         longline.insert(4000, "\r\r");
         construct = "[" + name + "]\r\n" + longline + "k1=one\r\nk2=two\r\n";
@@ -895,7 +905,8 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
 
   std::vector<std::string> sections = reference.sections();
   std::vector<char> big(bytes.size() + 16);
-  std::size_t count = quill::profile::list_sections(big.data(), big.size(), path.c_str());
+  std::size_t count =
+      quill::profile::list_sections(host_file_system(), big.data(), big.size(), path.c_str());
   ASSERT_EQ(count, sections.size());
   std::size_t list_bytes = 0;
   for (const std::string& s : sections) list_bytes += s.size() + 1;
@@ -915,7 +926,8 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
     std::size_t key_bytes = 0;
     for (const std::string& k : keys) key_bytes += k.size() + 1;
     std::vector<char> list(key_bytes + 16, canary);
-    std::size_t got = quill::profile::list_keys(section.c_str(), list.data(), list.size(), path.c_str());
+    std::size_t got = quill::profile::list_keys(host_file_system(), section.c_str(), list.data(),
+                                                list.size(), path.c_str());
     ASSERT_EQ(got, key_bytes);
     // An empty name ends a walk, so compare the bytes themselves.
     std::string expected_list;
@@ -930,7 +942,7 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
     int bounded_result = 0;
     std::string bounded = bounded_key_list(keys, size, bounded_result);
     GuardedBuffer small(size);
-    EXPECT_EQ(static_cast<int>(quill::profile::list_keys(section.c_str(), small.data(), size,
+    EXPECT_EQ(static_cast<int>(quill::profile::list_keys(host_file_system(), section.c_str(), small.data(), size,
                                                          path.c_str())),
               bounded_result)
         << "size " << size;
@@ -945,7 +957,7 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
       SCOPED_TRACE("key " + printable(key));
       std::optional<std::string> expected = reference.value(section, key);
       char buffer[8192];
-      std::size_t length = quill::profile::get_string(section.c_str(), key.c_str(), "?dflt",
+      std::size_t length = quill::profile::get_string(host_file_system(), section.c_str(), key.c_str(), "?dflt",
                                                       buffer, sizeof buffer, path.c_str());
       std::string want = expected ? *expected : "?dflt";
       ASSERT_EQ(printable(std::string(buffer)), printable(want));
@@ -969,10 +981,10 @@ TEST(ReaderLargeFiles, AgreeWithAPlainReaderAcrossReadBlocks) {
 }
 
 TEST(ReaderLargeFiles, CtrlZAroundTheEndOfAReadBlock) {
-  // A Ctrl-Z on the last byte of the first window onto the file, or just
+  // A Ctrl-Z on the last byte of the first read block, or just
   // before or after it: as the file's last byte it is dropped, followed by
   // more text it is kept.
-  constexpr std::size_t block_end = quill::platform::TextInput::view_size - 1;
+  constexpr std::size_t block_end = quill::profile::LineScanner::block_size - 1;
   struct Case {
     const char* line;  // the key line; its Ctrl-Z is placed on the byte
     const char* rest;  // what follows the Ctrl-Z
@@ -1014,7 +1026,7 @@ std::string bounded_section_list(const std::vector<std::string>& names, std::siz
 
 TEST(ReaderSmallFiles, DenseOddBytesAgreeWithAPlainReader) {
   // Many small files drawn from the bytes that matter, now and then with a
-  // run that reaches a piece boundary.
+  // run past byte 8191 of a line.
   static const char alphabet[] = "[]=; \t\r\n\x1A\0aAbB";
   std::mt19937 rng(2024);
   TempDir dir;
@@ -1027,6 +1039,7 @@ TEST(ReaderSmallFiles, DenseOddBytesAgreeWithAPlainReader) {
       bytes += alphabet[rng() % (sizeof alphabet - 1)];
       if (rng() % 400 == 0) bytes.append(8189 + rng() % 4, 'x');
     }
+    if (rng() % 8 == 0) bytes.insert(0, "\xEF\xBB\xBF");  // now and then a byte-order mark
     write_file(path, bytes);
     SCOPED_TRACE(printable(bytes));
     ReferenceProfile reference(bytes);
@@ -1172,7 +1185,8 @@ TEST(ReaderPipes, LargeRandomProfileThroughAPipe) {
   PipeFeeder feeder(profile.chunks());
   feeder.through_dev_fd([&](const std::string& path) {
     std::vector<char> big(bytes.size() + 16);
-    std::size_t count = quill::profile::list_sections(big.data(), big.size(), path.c_str());
+    std::size_t count =
+        quill::profile::list_sections(host_file_system(), big.data(), big.size(), path.c_str());
     ASSERT_EQ(count, sections.size());
     std::size_t list_bytes = 0;
     for (const std::string& s : sections) list_bytes += s.size() + 1;
@@ -1183,77 +1197,268 @@ TEST(ReaderPipes, LargeRandomProfileThroughAPipe) {
     char buffer[8192];
     std::optional<std::string> expected = reference.value(last_edge, "k1");
     ASSERT_TRUE(expected.has_value());
-    quill::profile::get_string(last_edge.c_str(), "k1", "", buffer, sizeof buffer, path.c_str());
+    quill::profile::get_string(host_file_system(), last_edge.c_str(), "k1", "", buffer, sizeof buffer,
+                               path.c_str());
     EXPECT_EQ(std::string(buffer), *expected);
   });
 }
 
-// --- The stream itself -------------------------------------------------------
-// The pieces the stream delivers, and the pieces its skip lands on, against
-// the plain reader's, through file windows, through read blocks and through
-// a pipe.
+// --- The scanner itself ----------------------------------------------------
+// The lines the scanner shows, and the headers its search lands on, against
+// the plain reader's, through whole read blocks, through reads that come
+// back a few bytes at a time, and through a pipe.
 
-void expect_same_pieces(quill::platform::TextInput& in, const ReferenceProfile& reference,
-                        unsigned seed) {
-  const std::vector<std::string>& pieces = reference.raw_pieces();
+// Hands back at most a few bytes per read, as a slow pipe would.
+class ShortReads : public quill::test::FaultyFileSystem {
+ public:
+  explicit ShortReads(std::size_t most) : most_(most) {}
+  long read(const quill::platform::FileHandle& file, char* buffer, std::size_t size) override {
+    return FaultyFileSystem::read(file, buffer, size < most_ ? size : most_);
+  }
+
+ private:
+  std::size_t most_;
+};
+
+void expect_same_lines(quill::profile::LineScanner& in, const ReferenceProfile& reference,
+                       unsigned seed) {
+  const std::vector<std::string>& lines = reference.raw_lines();
   std::mt19937 rng(seed);
-  std::vector<char> buffer(8192);
-  std::size_t next = 0;  // the reference piece the stream should deliver next
+  std::size_t next = 0;  // the reference line the scanner should show next
   std::size_t skips = 0;
   for (;;) {
     if (rng() % 4 == 0) {
-      // Skip to the next piece that begins with '['.
-      while (next < pieces.size() && (pieces[next].empty() || pieces[next][0] != '[')) ++next;
-      bool found = in.skip_to_piece_starting_with('[', 8191);
-      ASSERT_EQ(found, next < pieces.size()) << "skip before piece " << next;
+      // Search for the next header line, and take its text.
+      while (next < lines.size() && (lines[next].empty() || lines[next][0] != '[')) ++next;
+      bool found = in.next_header();
+      ASSERT_EQ(found, next < lines.size()) << "search before line " << next;
       if (!found) break;
+      std::string text = "[";
+      in.take_until('\n', [&](std::string_view run) { text.append(run); });
+      ASSERT_EQ(printable(text), printable(lines[next].substr(0, lines[next].find('\0'))))
+          << "header " << next;
+      in.skip_line();
+      ++next;
       ++skips;
+      continue;
     }
-    std::size_t length = 0;
-    bool got = in.read_piece(buffer.data(), buffer.size(), length);
-    ASSERT_EQ(got, next < pieces.size()) << "piece " << next;
-    if (!got) break;
-    ASSERT_EQ(printable(std::string(buffer.data(), length)), printable(pieces[next]))
-        << "piece " << next;
-    ASSERT_EQ(buffer[length], '\0');
+    int first = in.first_byte();
+    ASSERT_EQ(first >= 0, next < lines.size()) << "line " << next;
+    if (first < 0) break;
+    const std::string& line = lines[next];
+    ASSERT_EQ(first, line.empty() ? '\n' : static_cast<unsigned char>(line[0])) << "line " << next;
+    // The line up to its first "=", then the rest.
+    std::string before;
+    bool stopped = in.take_until('=', [&](std::string_view run) { before.append(run); });
+    std::string text = line.substr(0, line.find('\0'));
+    std::size_t equals = text.find('=');
+    ASSERT_EQ(stopped, equals != std::string::npos) << "line " << next;
+    ASSERT_EQ(printable(before), printable(text.substr(0, equals))) << "line " << next;
+    if (stopped) {
+      std::string after;
+      in.take_until('\n', [&](std::string_view run) { after.append(run); });
+      ASSERT_EQ(printable(after), printable(text.substr(equals + 1))) << "line " << next;
+    }
+    in.skip_line();
     ++next;
   }
-  EXPECT_EQ(next, pieces.size());
-  EXPECT_GT(skips, 100u);
+  EXPECT_EQ(next, lines.size());
+  EXPECT_GT(skips, 50u);
 }
 
-TEST(ReaderStream, PiecesAgreeWithAPlainReader) {
+TEST(ReaderScanner, LinesAgreeWithAPlainReader) {
   for (unsigned seed : {11u, 12u}) {
     SCOPED_TRACE(numbered("seed ", seed));
     RandomProfile profile(seed, 2 * 1024 * 1024);
-    ReferenceProfile reference(profile.text());
+    // One file opens with a byte-order mark.
+    const std::string bytes = seed == 12u ? "\xEF\xBB\xBF" + profile.text() : profile.text();
+    ReferenceProfile reference(bytes);
     TempDir dir;
     const std::string path = dir.file("large.ini");
-    write_file(path, profile.text());
+    write_file(path, bytes);
     {
-      SCOPED_TRACE("through file windows");
-      quill::platform::TextInput in;
-      ASSERT_TRUE(in.open(path));
-      expect_same_pieces(in, reference, seed);
+      SCOPED_TRACE("through whole blocks");
+      quill::profile::LineScanner in(host_file_system());
+      ASSERT_TRUE(in.open(path.c_str()));
+      expect_same_lines(in, reference, seed);
     }
     {
-      SCOPED_TRACE("through read blocks");
-      quill::test::FaultyFileSystem blocks;
-      blocks.refuse_views = true;
-      quill::platform::TextInput in(blocks);
-      ASSERT_TRUE(in.open(path));
-      expect_same_pieces(in, reference, seed);
+      SCOPED_TRACE("through short reads");
+      ShortReads short_reads(1 + seed % 7);
+      quill::profile::LineScanner in(short_reads);
+      ASSERT_TRUE(in.open(path.c_str()));
+      expect_same_lines(in, reference, seed);
     }
-    {
+    if (seed == 11u) {
       SCOPED_TRACE("through a pipe");
       PipeFeeder feeder(profile.chunks());
       feeder.through_dev_fd([&](const std::string& pipe_path) {
-        quill::platform::TextInput in;
-        ASSERT_TRUE(in.open(pipe_path));
-        expect_same_pieces(in, reference, seed);
+        quill::profile::LineScanner in(host_file_system());
+        ASSERT_TRUE(in.open(pipe_path.c_str()));
+        expect_same_lines(in, reference, seed);
       });
     }
   }
+}
+
+TEST(ReaderScanner, AReadErrorEndsTheInputAndIsReported) {
+  ProfileFile file("[a]\r\nk=1\r\n");
+  // Call 1 opens, call 2 is the first read.
+  quill::test::FaultyFileSystem failing(2);
+  quill::profile::LineScanner in(failing);
+  ASSERT_TRUE(in.open(file.path()));
+  EXPECT_FALSE(in.next_header());
+  EXPECT_TRUE(in.failed());
+  EXPECT_EQ(failing.failed_call(), "read");
+}
+
+TEST(ReaderScanner, ReadsGoThroughTheFileSystemHandedIn) {
+  ProfileFile file("[a]\r\nk=1\r\n");
+  quill::test::FaultyFileSystem recording;
+  char buffer[8];
+  EXPECT_EQ(quill::profile::get_string(recording, "a", "k", "", buffer, sizeof buffer, file.path()),
+            1u);
+  EXPECT_STREQ(buffer, "1");
+  ASSERT_GE(recording.calls().size(), 3u);
+  EXPECT_EQ(recording.calls().front(), "open_read");
+  EXPECT_EQ(recording.calls().back(), "close");
+}
+
+}  // namespace
+
+namespace {
+
+// --- Whole sections, streamed -----------------------------------------------
+
+// Collects what stream_section gives as "name=value" lines.
+class SectionText : public quill::profile::SectionSink {
+ public:
+  void begin_entry(std::string_view name) override {
+    text.append(name);
+    text += '=';
+  }
+  void put_value(std::string_view run) override { text.append(run); }
+  void end_entry() override { text += '\n'; }
+  std::string text;
+};
+
+struct SectionCase {
+  const char* what;
+  std::string file;
+  const char* section;
+  std::string entries;
+  bool result;
+};
+
+std::vector<SectionCase> section_cases() {
+  const std::string long_value = repeat('v', 8190) + "[x]" + repeat('w', 20000 - 8193);
+  return {
+      {"keys in file order", "[s]\r\na=1\r\nb=2\r\n[t]\r\nc=3\r\n", "S", "a=1\nb=2\n", true},
+      {"a repeated key shows its first value", "[s]\r\nk=1\r\nj=2\r\nk=3\r\n", "s",
+       "k=1\nj=2\nk=1\n", true},
+      {"names compare ignoring case", "[s]\r\nA=1\r\na=2\r\n", "s", "A=1\na=1\n", true},
+      {"an empty first value settles the name", "[s]\r\nk=\r\nk=5\r\n", "s", "k=\nk=\n", true},
+      {"a bare key before settles the name", "[s]\r\nsize\r\nsize=4\r\n", "s", "size=\n", true},
+      {"leading blanks dropped, the rest kept", "[s]\r\nk= \t 4 ;x \r\n", "s", "k=4 ;x \n", true},
+      {"comments and indented lines are no keys", "[s]\r\n;a=1\r\n b=2\r\n\r\nc=3\r\n", "s",
+       "c=3\n", true},
+      {"an empty name gives no entry but counts", "[s]\r\n=x\r\n", "s", "", true},
+      {"a section without key lines", "[s]\r\nbare\r\n[t]\r\nk=1\r\n", "s", "", false},
+      {"a missing section", "[s]\r\nk=1\r\n", "t", "", false},
+      {"only the first section of the name", "[s]\r\nk=1\r\n[s]\r\nj=2\r\n", "s", "k=1\n", true},
+      {"LF line ends", "[s]\na=1\nb=2\n", "s", "a=1\nb=2\n", true},
+      {"mixed line ends", "[s]\r\na=1\nb=2\r\n", "s", "a=1\nb=2\n", true},
+      {"a byte-order mark before the header", "\xEF\xBB\xBF[s]\r\na=1\r\n", "s", "a=1\n", true},
+      {"a value of 20000 bytes with a [ past byte 8191, whole",
+       "[s]\r\nk=" + long_value + "\r\nj=2\r\n", "s", "k=" + long_value + "\nj=2\n", true},
+      {"a repeat of the long value, whole", "[s]\r\nk=" + long_value + "\r\nk=\r\n", "s",
+       "k=" + long_value + "\nk=" + long_value + "\n", true},
+      {"a key past byte 8191 of a line is part of its name",
+       "[s]\r\n" + repeat('n', 8191) + "k=1\r\n", "s", repeat('n', 8191) + "k=1\n", true},
+  };
+}
+
+TEST(ReaderSection, OnePassGivesEveryKeyWithItsLookedUpValue) {
+  for (const SectionCase& c : section_cases()) {
+    SCOPED_TRACE(c.what);
+    ProfileFile file(c.file);
+    SectionText out;
+    EXPECT_EQ(quill::profile::stream_section(host_file_system(), file.path(), c.section, out),
+              c.result);
+    EXPECT_EQ(printable(out.text), printable(c.entries));
+    EXPECT_EQ(out.text.size(), c.entries.size());
+  }
+}
+
+TEST(ReaderSection, AgreesWithLookingUpEveryListedKey) {
+  // On random profiles, the one pass gives what listing the keys and then
+  // looking each up gives.
+  RandomProfile profile(21, 512 * 1024);
+  TempDir dir;
+  const std::string path = dir.file("random.ini");
+  write_file(path, profile.text());
+  ReferenceProfile reference(profile.text());
+  std::size_t entries = 0;
+  for (const std::string& section : reference.sections()) {
+    if (section.empty() || section.find('\0') != std::string::npos) continue;
+    std::string expected;
+    for (const std::string& key : reference.keys(section)) {
+      if (key.empty()) continue;
+      expected += key + "=" + reference.value(section, key).value_or("") + "\n";
+      ++entries;
+    }
+    SectionText out;
+    quill::profile::stream_section(host_file_system(), path.c_str(), section.c_str(), out);
+    ASSERT_EQ(printable(out.text), printable(expected)) << "section " << printable(section);
+  }
+  EXPECT_GT(entries, 100u);
+}
+
+TEST(ReaderSection, WorksOnAPipe) {
+  PipeFeeder feeder({"[s]\r\nk=1\r", "\nj=", "2\r\nk=3\r\n[t]\r\n"});
+  feeder.through_dev_fd([](const std::string& path) {
+    SectionText out;
+    EXPECT_TRUE(quill::profile::stream_section(host_file_system(), path.c_str(), "s", out));
+    EXPECT_EQ(out.text, "k=1\nj=2\nk=1\n");
+  });
+}
+
+// --- Counts in 16 bits ------------------------------------------------------
+
+TEST(ReaderCounts, CountsBeyond16BitsSaturate) {
+  std::string many;
+  for (int i = 0; i < 40000; ++i) many += "[s]\n";
+  ProfileFile file(many);
+  char buffer[8];
+  EXPECT_EQ(profile_list_sections(buffer, sizeof buffer, file.path()), 32767);
+  // A default longer than 32767 bytes: its length saturates too.
+  ProfileFile empty("");
+  const std::string long_default(40000, 'd');
+  EXPECT_EQ(profile_get_string("s", "k", long_default.c_str(), buffer, sizeof buffer, empty.path()),
+            32767);
+  EXPECT_STREQ(buffer, "ddddddd");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderSection, AFirstValueThatCannotBeReadAgainEndsTheListing) {
+  const std::string first_value(100000, 'v');
+  ProfileFile file("[s]\r\nk=" + first_value + "\r\nj=2\r\nk=3\r\nl=4\r\n");
+  // A run without failures shows where the first value is read again.
+  quill::test::FaultyFileSystem counting;
+  SectionText whole;
+  ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole));
+  EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=" + first_value + "\nl=4\n");
+  const std::vector<std::string>& calls = counting.calls();
+  auto reread = std::find(calls.begin(), calls.end(), "read_at");
+  ASSERT_NE(reread, calls.end());
+  quill::test::FaultyFileSystem failing(static_cast<int>(reread - calls.begin()) + 1);
+  SectionText cut;
+  EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut));
+  EXPECT_EQ(failing.failed_call(), "read_at");
+  EXPECT_EQ(cut.text, "k=" + first_value + "\nj=2\nk=\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "profile/name_rules.h"
 #include "profile/reader.h"
 #include "profile/text_conventions.h"
@@ -49,21 +50,21 @@ std::vector<std::string> names_of(const std::vector<char>& list) {
 
 std::string value_of(const std::string& section, const std::string& key, const std::string& file) {
   std::vector<char> value(big);
-  quill::profile::get_string(section.c_str(), key.c_str(), "", value.data(), value.size(),
+  quill::profile::get_string(quill::platform::host_file_system(), section.c_str(), key.c_str(), "", value.data(), value.size(),
                              file.c_str(), trim);
   return value.data();
 }
 
 std::string dump(const std::string& file, const std::vector<std::string>& queries) {
   std::vector<char> list(big);
-  quill::profile::list_sections(list.data(), list.size(), file.c_str(), trim);
+  quill::profile::list_sections(quill::platform::host_file_system(), list.data(), list.size(), file.c_str(), trim);
   std::vector<std::string> sections = names_of(list);
   std::string out = "sections\n";
   for (const std::string& s : sections) out += "<" + s + ">\n";
   for (const std::string& s : distinct(sections)) {
     out += "[<" + s + ">]\n";
     std::vector<char> keys(big);
-    quill::profile::list_keys(s.c_str(), keys.data(), keys.size(), file.c_str(), trim);
+    quill::profile::list_keys(quill::platform::host_file_system(), s.c_str(), keys.data(), keys.size(), file.c_str(), trim);
     for (const std::string& k : distinct(names_of(keys)))
       out += "<" + k + ">=" + value_of(s, k, file) + "\n";
   }
@@ -107,10 +108,6 @@ const char* const known_differences[] = {
     "header_without_bracket",     // a "[" line without "]" is still a header
 };
 
-// Cases today's reader cannot yet read as the oracle does: it keeps a
-// byte-order mark in the first line and reads lines in pieces of 8191 bytes.
-const char* const pending[] = {"bom", "bom_lf", "long_value"};
-
 template <std::size_t n>
 bool listed(const char* const (&list)[n], const std::string& name) {
   for (const char* k : list)
@@ -147,7 +144,7 @@ TEST(TrimOracle, EveryCaseHasRecordedAnswers) {
 
 TEST(TrimOracle, ReadsAgreeWithTheOracle) {
   for (const OracleCase& c : oracle_cases()) {
-    if (listed(known_differences, c.name) || listed(pending, c.name)) continue;
+    if (listed(known_differences, c.name)) continue;
     SCOPED_TRACE(c.name);
     EXPECT_EQ(dump(c.file.string(), queries_of(c)), expected_of(c.name));
   }
@@ -160,14 +157,6 @@ TEST(TrimOracle, KnownDifferencesAreExactlyTheRecordedOnes) {
     std::string ours = dump(c.file.string(), queries_of(c));
     EXPECT_EQ(ours, expected_of(name, "differences"));
     EXPECT_NE(ours, expected_of(name));
-  }
-}
-
-TEST(TrimOracle, PendingCasesStillDiffer) {
-  for (const char* name : pending) {
-    SCOPED_TRACE(name);
-    OracleCase c{name, oracle_dir / "cases" / (std::string(name) + ".ini")};
-    EXPECT_NE(dump(c.file.string(), queries_of(c)), expected_of(name));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "profile/name_rules.h"
 #include "profile/reader.h"
 #include "support/run_program.h"
@@ -51,7 +52,7 @@ TEST_F(TrimReader, ValuesAreCutAfterTrimming) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "|" + c.key + " in " + std::to_string(c.size));
     std::string buffer(c.size, '#');
-    std::size_t result = quill::profile::get_string(c.section, c.key, "dflt", buffer.data(),
+    std::size_t result = quill::profile::get_string(quill::platform::host_file_system(), c.section, c.key, "dflt", buffer.data(),
                                                     buffer.size(), path_.c_str(), NameRules::trim());
     EXPECT_EQ(std::string(buffer.c_str()), c.text);
     EXPECT_EQ(result, c.result);
@@ -60,26 +61,26 @@ TEST_F(TrimReader, ValuesAreCutAfterTrimming) {
 
 TEST_F(TrimReader, KeyListHoldsTrimmedNamesCutToTheBuffer) {
   std::string buffer(20, '#');
-  std::size_t n = quill::profile::list_keys("a", buffer.data(), buffer.size(), path_.c_str(),
+  std::size_t n = quill::profile::list_keys(quill::platform::host_file_system(), "a", buffer.data(), buffer.size(), path_.c_str(),
                                             NameRules::trim());
   EXPECT_EQ(n, 7u);
   EXPECT_EQ(buffer.substr(0, 8), std::string("aa\0b\0c\0\0", 8));
 
   std::string small(4, '#');
-  n = quill::profile::list_keys("a", small.data(), small.size(), path_.c_str(), NameRules::trim());
+  n = quill::profile::list_keys(quill::platform::host_file_system(), "a", small.data(), small.size(), path_.c_str(), NameRules::trim());
   EXPECT_EQ(n, 3u);  // one byte left: the list stops there
   EXPECT_EQ(small, std::string("aa\0\0", 4));
 }
 
 TEST_F(TrimReader, SectionListHoldsTrimmedNamesOfIndentedHeadersToo) {
   std::string buffer(20, '#');
-  std::size_t n = quill::profile::list_sections(buffer.data(), buffer.size(), path_.c_str(),
+  std::size_t n = quill::profile::list_sections(quill::platform::host_file_system(), buffer.data(), buffer.size(), path_.c_str(),
                                                 NameRules::trim());
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(buffer.substr(0, 6), std::string("a\0bb\0\0", 6));
 
   // The exact rules: one header, named with its blanks.
-  n = quill::profile::list_sections(buffer.data(), buffer.size(), path_.c_str());
+  n = quill::profile::list_sections(quill::platform::host_file_system(), buffer.data(), buffer.size(), path_.c_str());
   EXPECT_EQ(n, 1u);
   EXPECT_EQ(buffer.substr(0, 5), std::string(" a \0\0", 5));
 }

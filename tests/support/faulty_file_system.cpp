@@ -31,6 +31,12 @@ long FaultyFileSystem::read(const FileHandle& file, char* buffer, std::size_t si
   return Base::read(file, buffer, size);
 }
 
+long FaultyFileSystem::read_at(const FileHandle& file, long long offset, char* buffer,
+                               std::size_t size) {
+  if (fails("read_at")) return -1;
+  return Base::read_at(file, offset, buffer, size);
+}
+
 long long FaultyFileSystem::regular_size(const FileHandle& file) {
   if (refuse_views) return -1;
   return Base::regular_size(file);

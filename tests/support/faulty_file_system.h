@@ -35,6 +35,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
   bool exists(const char* path) override;
   platform::FileHandle open_read(const std::string& path) override;
   long read(const platform::FileHandle& file, char* buffer, std::size_t size) override;
+  long read_at(const platform::FileHandle& file, long long offset, char* buffer,
+               std::size_t size) override;
   long long regular_size(const platform::FileHandle& file) override;
   platform::FileView map_view(const platform::FileHandle& file, long long offset,
                               std::size_t size) override;

@@ -19,6 +19,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   long read(const platform::FileHandle& file, char* buffer, std::size_t size) override {
     return target_.read(file, buffer, size);
   }
+  long read_at(const platform::FileHandle& file, long long offset, char* buffer,
+               std::size_t size) override {
+    return target_.read_at(file, offset, buffer, size);
+  }
   long long regular_size(const platform::FileHandle& file) override {
     return target_.regular_size(file);
   }

@@ -1,0 +1,82 @@
+// The 16-bit interface of profile.h over the engine's reading routines: the
+// host's file services, the default file and the narrowing of sizes and
+// counts live here and nowhere else.
+#include "profile/profile.h"
+
+#include "platform/file_system.h"
+#include "profile/reader.h"
+#include "profile/text_conventions.h"
+
+namespace {
+
+using quill::profile::saturated_count;
+
+constexpr const char* default_file = "win.ini";
+// What profile_get_int converts: a value of up to this many bytes less one.
+constexpr std::int16_t number_size = 8192;
+
+quill::platform::FileSystem& host() { return quill::platform::host_file_system(); }
+
+std::size_t widen(std::int16_t size) { return size > 0 ? static_cast<std::size_t>(size) : 0; }
+
+}  // namespace
+
+std::int16_t profile_match_name(const char* text, const char* name, char delimiter) {
+  return saturated_count(quill::profile::match_name(text, name, delimiter));
+}
+
+char* profile_copy_bounded(char* destination, const char* source, std::int16_t n) {
+  if (n > 0) quill::profile::copy_bounded(destination, source, static_cast<std::size_t>(n));
+  return destination;
+}
+
+std::int16_t profile_file_exists(const char* file) { return host().exists(file) ? 1 : 0; }
+
+std::int16_t profile_get_string(const char* section, const char* key, const char* default_value,
+                                char* buffer, std::int16_t size, const char* file) {
+  return saturated_count(
+      quill::profile::get_string(host(), section, key, default_value, buffer, widen(size), file));
+}
+
+std::int16_t profile_list_keys(const char* section, char* buffer, std::int16_t size,
+                               const char* file) {
+  return saturated_count(quill::profile::list_keys(host(), section, buffer, widen(size), file));
+}
+
+std::int16_t profile_list_sections(char* buffer, std::int16_t size, const char* file) {
+  return saturated_count(quill::profile::list_sections(host(), buffer, widen(size), file));
+}
+
+std::int16_t profile_get_int(const char* section, const char* key, std::int16_t default_value,
+                             const char* file) {
+  char number[number_size];
+  if (profile_get_string(section, key, "", number, number_size, file) == 0) return default_value;
+  const char* p = number;
+  while (quill::profile::is_profile_space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  std::uint16_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*p - '0'));
+  if (negative) value = static_cast<std::uint16_t>(0u - value);
+  return static_cast<std::int16_t>(value);
+}
+
+std::int16_t profile_get_string_winini(const char* section, const char* key,
+                                       const char* default_value, char* buffer,
+                                       std::int16_t size) {
+  return profile_get_string(section, key, default_value, buffer, size, default_file);
+}
+
+std::int16_t profile_get_int_winini(const char* section, const char* key,
+                                    std::int16_t default_value) {
+  return profile_get_int(section, key, default_value, default_file);
+}
+
+std::int16_t profile_list_keys_winini(const char* section, char* buffer, std::int16_t size) {
+  return profile_list_keys(section, buffer, size, default_file);
+}
+
+std::int16_t profile_list_sections_winini(char* buffer, std::int16_t size) {
+  return profile_list_sections(buffer, size, default_file);
+}
