@@ -205,3 +205,30 @@ TEST(TrimMerge, CopiesTrimmedNamesAndValuesIntoTheLinesOfTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pipe can't be read twice, so a trimmed value is held until its line
+// ends; the answers are those of a file.
+TEST(TrimPipe, ReadsFromStandardInputAsFromAFile) {
+  const std::string text = "[s]\nq = \" a b \"  \nk = 1\nq = 2\ne = \"\"\n";
+  RunOptions options = with_setting("1");
+  options.input = text;
+  ProgramRun section = run_quill({"read_section", "/dev/stdin", " s "}, options);
+  EXPECT_EQ(section.out, "q= a b \nk=1\nq= a b \ne=\n");
+  EXPECT_EQ(section.status, 1);
+  ProgramRun value = run_quill({"read", "/dev/stdin", "s", "q"}, options);
+  EXPECT_EQ(value.out, " a b \n");
+  EXPECT_EQ(value.status, 1);
+  // A pair of quotes alone is no value.
+  ProgramRun empty = run_quill({"read", "/dev/stdin", "s", "e"}, options);
+  EXPECT_EQ(empty.out, "\n");
+  EXPECT_EQ(empty.status, 0);
+
+  TempDir dir;
+  std::string path = dir.file("s.ini");
+  write_file(path, text);
+  EXPECT_EQ(run_quill({"read_section", path, " s "}, with_setting("1")).out, section.out);
+}
+
+}  // namespace
