@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Fuzzing: installs clang when missing, builds the six fuzz targets with
+# libFuzzer and both sanitizers, and runs them all at once from their
+# committed corpora for a bounded time (QUILL_FUZZ_SECONDS, 60 by default).
+# Any finding (a crash, a broken property, a sanitizer report, a slow input)
+# fails the script, with the finding's log and input printed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${QUILL_FUZZ_SECONDS:-60}"
+targets="reader rewrite clean_up env_list env_locate response_file"
+
+# The test folder is configured too, so GoogleTest must be there.
+packages="cmake make clang libclang-rt-dev libgtest-dev libgmock-dev"
+missing=""
+for p in $packages; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y $missing
+fi
+
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILL_FUZZ=ON -DQUILL_WERROR=ON \
+  -DQUILL_BENCHMARKS=OFF
+cmake --build build-fuzz -j4 $(for t in $targets; do printf -- '--target fuzz_%s ' "$t"; done)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# The profile targets rewrite a file per input; memory-backed files keep the
+# flushes cheap.
+scratch="$work"
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch="$(mktemp -d /dev/shm/quill-fuzz.XXXXXX)"
+
+declare -A pids
+for t in $targets; do
+  mkdir -p "$work/$t/new" "$scratch/$t"
+  # New inputs go to a scratch corpus; the committed one is only read.
+  TMPDIR="$scratch/$t" ./build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=30 \
+    -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/$t/" \
+    "$work/$t/new" "fuzz/corpus/$t" >"$work/$t.log" 2>&1 &
+  pids[$t]=$!
+done
+
+failed=0
+for t in $targets; do
+  if wait "${pids[$t]}"; then
+    echo "fuzz_$t: $(grep -E '^#[0-9]+.*DONE' "$work/$t.log" | tail -n 1)"
+  else
+    failed=1
+    echo "fuzz_$t: FINDING" >&2
+    tail -n 60 "$work/$t.log" >&2
+    for artifact in "$work/$t"/crash-* "$work/$t"/timeout-* "$work/$t"/oom-* "$work/$t"/leak-*; do
+      [ -f "$artifact" ] || continue
+      echo "input $(basename "$artifact"), $(stat -c %s "$artifact") bytes:" >&2
+      od -A x -t x1z -v "$artifact" | head -n 64 >&2
+    done
+  fi
+done
+[ "$scratch" != "$work" ] && rm -rf "$scratch"
+if [ "$failed" -ne 0 ]; then
+  echo "fuzzing found a fault; add the input above to fuzz/corpus/<target>/ with the fix" >&2
+  exit 1
+fi
+echo "fuzzing: ${seconds} s for each target, no finding"

@@ -1,0 +1,65 @@
+// The clean-up over arbitrary file bytes (runs as in fuzz_input.h). Checked:
+// it succeeds on any existing file, leaves nothing beside it, and the lines
+// it keeps are exactly the input's lines that are not empty and do not begin
+// with ";", space, tab, VT or a NUL, in their order. Line ends are compared
+// with CRs taken off (see plain_text).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_input.h"
+#include "fuzz/profile_text.h"
+#include "fuzz/scratch_file.h"
+#include "profile/profile.h"
+
+namespace {
+
+using namespace quill::fuzz;
+
+constexpr std::size_t body_limit = 1u << 20;
+
+bool dropped(std::string_view line) {
+  return line.empty() || std::string_view("; \t\v\0", 5).find(line[0]) != std::string_view::npos;
+}
+
+std::vector<std::string> kept(const std::vector<std::string>& lines, std::size_t from) {
+  std::vector<std::string> result;
+  for (std::size_t i = from; i < lines.size(); ++i)
+    if (!dropped(lines[i])) result.push_back(lines[i]);
+  return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ScratchFile file("clean-up");
+  const std::string before =
+      expand_runs(std::string_view(reinterpret_cast<const char*>(data), size), body_limit);
+  file.write(before);
+  check(profile_clean_up(file.path()) == 1, "the clean-up of an existing file succeeds");
+  check(file.directory_holds_only_the_file(), "the clean-up leaves nothing beside the file");
+
+  std::string in_text = plain_text(before);
+  std::string out_text = plain_text(file.read());
+  const bool marked = in_text.substr(0, 3) == byte_order_mark;
+  if (marked) {
+    // A byte-order mark stays at the head of the file; whether it hides the
+    // first line's first byte is the reader's business, so both are allowed.
+    in_text.erase(0, 3);
+    check(out_text.substr(0, 3) == byte_order_mark || out_text.empty(),
+          "a byte-order mark stays at the head");
+    if (!out_text.empty()) out_text.erase(0, 3);
+  }
+  std::vector<std::string> in = lines_of(in_text);
+  if (marked && in.empty()) in.emplace_back();  // the mark alone is a first line
+  const std::vector<std::string> out = lines_of(out_text);
+  std::vector<std::string> expected = kept(in, 0);
+  if (marked && out != expected && !in.empty()) {
+    expected = kept(in, 1);
+    expected.insert(expected.begin(), in[0]);
+  }
+  check(out == expected, "the kept lines are the input's lines that are not dropped");
+  check(out_text.empty() || out_text.back() == '\n', "every kept line ends in a line end");
+  return 0;
+}

@@ -1,0 +1,176 @@
+// The reader over arbitrary file bytes, lines of a megabyte included: a value
+// read at a fuzzed buffer size, a key list, a section list and a number read.
+// Besides memory safety it checks what each result promises about the buffer.
+//
+// Input: buffer size (2 bytes), choice (1 byte: bit 0 takes the section from
+// the body, bit 1 the key, bits 2 to 7 which one and, for a body over 64 KiB,
+// which check runs), section, key and default
+// (each a length byte and bytes), then the body with runs (see fuzz_input.h).
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fuzz/body_names.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/profile_text.h"
+#include "fuzz/scratch_file.h"
+#include "profile/profile.h"
+
+namespace {
+
+using namespace quill::fuzz;
+
+constexpr std::size_t body_limit = 2u << 20;
+constexpr std::size_t large_body = 64u << 10;
+constexpr std::int16_t largest_size = 32767;
+constexpr char untouched = static_cast<char>(0xA5);
+// A default no value can equal: values never hold a line end.
+constexpr const char* absent_marker = "\n";
+
+// A buffer of exactly size bytes, so that any write past it is caught.
+struct Buffer {
+  explicit Buffer(std::int16_t n) : size(n), bytes(new char[static_cast<std::size_t>(n)]) {
+    std::memset(bytes.get(), untouched, static_cast<std::size_t>(n));
+  }
+  std::string_view view() const { return {bytes.get(), static_cast<std::size_t>(size)}; }
+  std::int16_t size;
+  std::unique_ptr<char[]> bytes;
+};
+
+std::string cut(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
+
+void check_value(const char* section, const char* key, const std::string& default_value,
+                 std::int16_t size, const char* file) {
+  Buffer whole(largest_size);
+  std::int16_t whole_result =
+      profile_get_string(section, key, absent_marker, whole.bytes.get(), whole.size, file);
+  std::string_view whole_text(whole.bytes.get());
+  const bool found = whole_text != absent_marker;
+  if (found) {
+    check(whole_result == static_cast<std::int16_t>(whole_text.size()),
+          "a value's result is its length");
+    check(whole_text.find_first_of("\r\n") == std::string_view::npos,
+          "a value holds no line end");
+    check(whole_text.empty() || !is_white(whole_text[0]), "a value has no leading white space");
+  }
+
+  Buffer small(size);
+  std::int16_t result =
+      profile_get_string(section, key, default_value.c_str(), small.bytes.get(), size, file);
+  std::string_view text(small.bytes.get(), strnlen(small.bytes.get(), small.view().size()));
+  check(text.size() < small.view().size(), "the value is terminated inside the buffer");
+  const auto room = static_cast<std::size_t>(size - 1);
+  if (found && size > 1) {
+    check(text == cut(whole_text, room), "a value cut to the buffer is the value's start");
+    check(result == static_cast<std::int16_t>(text.size()), "a cut value's result is its length");
+  } else if (whole_result == 0 && whole_text.empty()) {
+    // The file, section or default made the read fail: an empty buffer.
+    check(result == 0 && text.empty(), "a failed read gives an empty buffer and 0");
+  } else {
+    check(text == cut(default_value, room), "a missing value gives the default, cut");
+    check(result == static_cast<std::int16_t>(default_value.size()),
+          "a missing value's result is the default's length");
+  }
+}
+
+void check_key_list(const char* section, std::int16_t size, const char* file) {
+  Buffer whole(largest_size);
+  std::int16_t whole_result = profile_list_keys(section, whole.bytes.get(), whole.size, file);
+  Buffer small(size);
+  std::int16_t result = profile_list_keys(section, small.bytes.get(), size, file);
+  check(result >= 0 && result <= size, "a key list's count fits its buffer");
+  std::string_view bytes = small.view();
+  if (result == 0) return;  // nothing stored, or a single NUL on failure
+  check(result <= whole_result, "a smaller buffer lists no more");
+  if (result < size) {
+    check(bytes.substr(0, static_cast<std::size_t>(result)) ==
+              whole.view().substr(0, static_cast<std::size_t>(result)),
+          "a key list in a smaller buffer is the start of the whole list");
+    check(bytes[static_cast<std::size_t>(result)] == '\0' &&
+              bytes[static_cast<std::size_t>(result) - 1] == '\0',
+          "a key list ends in a name's NUL and the closing NUL");
+    check(bytes.substr(static_cast<std::size_t>(result) + 1).find_first_not_of(untouched) ==
+              std::string_view::npos,
+          "nothing is written behind the closing NUL");
+  } else {
+    const auto last = static_cast<std::size_t>(size) - 1;
+    check(bytes.substr(0, last) == whole.view().substr(0, last),
+          "a filled key list is the start of the whole list");
+    check(bytes[last] == '\0', "a filled key list ends in a NUL on its last byte");
+  }
+  check(bytes.substr(0, static_cast<std::size_t>(result)).find_first_of("\r\n") ==
+            std::string_view::npos,
+        "key names hold no line end");
+}
+
+void check_section_list(std::int16_t size, const char* file, std::string_view body) {
+  std::unique_ptr<Buffer> small = size > 0 ? std::make_unique<Buffer>(size) : nullptr;
+  char none = 0;
+  std::int16_t count = profile_list_sections(small ? small->bytes.get() : &none, size, file);
+  if (size == 0) {
+    check(count == 0, "a section list into no room gives 0");
+    return;
+  }
+  std::string_view bytes = small->view();
+  check(bytes.find('\0') != std::string_view::npos, "a section list is terminated");
+  // Lines that hold a second piece are counted as the reader counts them
+  // today; the count is exact for lines of one piece.
+  std::string text = plain_text(body);
+  if (longest_line(text) < 8191 && text.substr(0, 3) != byte_order_mark) {
+    std::size_t headers = 0;
+    for (const std::string& line : lines_of(text))
+      if (!line.empty() && line[0] == '[') ++headers;
+    check(count == static_cast<std::int16_t>(headers), "every header line is counted");
+  }
+}
+
+void check_number(const char* section, const char* key, std::int16_t fallback, const char* file) {
+  Buffer text(8192);
+  std::int16_t length = profile_get_string(section, key, "", text.bytes.get(), text.size, file);
+  std::int16_t number = profile_get_int(section, key, fallback, file);
+  if (length == 0) {
+    check(number == fallback, "no text gives the number's default");
+    return;
+  }
+  const char* p = text.bytes.get();
+  while (is_white(*p)) ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  std::uint16_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<std::uint16_t>(value * 10 + (*p - '0'));
+  if (negative) value = static_cast<std::uint16_t>(-value);
+  check(number == static_cast<std::int16_t>(value), "the number is the text's decimal digits");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ScratchFile file("reader");
+  FuzzInput input(data, size);
+  const auto buffer_size = static_cast<std::int16_t>(input.take_word() & 0x7FFF);
+  const std::uint8_t choice = input.take_byte();
+  std::string section = input.take_text();
+  std::string key = input.take_text();
+  std::string default_value = input.take_text();
+  const std::string body = expand_runs(input.take_rest(), body_limit);
+  if (choice & 1) section = nth_section(body, choice >> 2);
+  if (choice & 2) key = nth_key(body, choice >> 2);
+  file.write(body);
+
+  const std::int16_t value_size = buffer_size == 0 ? 1 : buffer_size;
+  // Every read of a large body costs a pass over it, so such a body gets one
+  // of the checks, chosen by the input; a small one gets them all.
+  const bool large = body.size() > large_body;
+  const unsigned pick = (choice >> 2) % 4;
+  // An empty key asks for the key list, which has checks of its own.
+  if ((!large || pick == 0) && !key.empty())
+    check_value(section.c_str(), key.c_str(), default_value, value_size, file.path());
+  if (!large || pick == 1) check_key_list(section.c_str(), value_size, file.path());
+  if (!large || pick == 2) check_section_list(buffer_size, file.path(), body);
+  if (!large || pick == 3)
+    check_number(section.c_str(), key.c_str(), static_cast<std::int16_t>(buffer_size - 16384),
+                 file.path());
+  return 0;
+}

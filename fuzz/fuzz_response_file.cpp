@@ -1,0 +1,56 @@
+// Response-file expansion over arbitrary file bytes (runs as in
+// fuzz_input.h). Checked: the file opens, and the arguments are exactly the
+// first six lines that are neither empty nor begun by ";", each without its
+// line end, CRs and what follows a NUL, in file order; the vector keeps entry
+// 0 and ends in a null entry.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/response_file.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/profile_text.h"
+#include "fuzz/scratch_file.h"
+
+namespace {
+
+using namespace quill::fuzz;
+
+constexpr std::size_t body_limit = 256u << 10;
+
+std::vector<std::string> expected_arguments(std::string_view bytes) {
+  std::vector<std::string> arguments;
+  for (const std::string& line : lines_of(plain_text(bytes))) {
+    std::string_view text = line_text(line);
+    if (text.empty() || text[0] == ';') continue;
+    arguments.emplace_back(text);
+    if (arguments.size() == quill::front::max_response_arguments) break;
+  }
+  return arguments;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ScratchFile file("response");
+  const std::string bytes =
+      expand_runs(std::string_view(reinterpret_cast<const char*>(data), size), body_limit);
+  file.write(bytes);
+
+  std::string program = "quill";
+  std::string at_name = std::string("@") + file.path();
+  char* argv[] = {program.data(), at_name.data(), nullptr};
+  quill::front::ResponseArguments arguments;
+  check(quill::front::expand_response_file(argv, arguments), "an existing file opens");
+
+  const std::vector<std::string> expected = expected_arguments(bytes);
+  char** vector = arguments.vector();
+  check(arguments.count() == static_cast<int>(expected.size()), "the argument count");
+  check(vector[0] == program.data(), "entry 0 is the command line's own");
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    check(vector[i + 1] != nullptr && vector[i + 1] == expected[i], "each argument is its line");
+  check(vector[expected.size() + 1] == nullptr, "the vector ends in a null entry");
+  return 0;
+}

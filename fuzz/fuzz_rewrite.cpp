@@ -1,0 +1,298 @@
+// Every write mode over arbitrary profile bytes with fuzzed section, key and
+// value, through the entry points that the commands call. Checked:
+//  - a write that reports failure leaves the file byte for byte as it was,
+//    and no write leaves anything beside the file;
+//  - lines outside the target section come out unchanged;
+//  - after a write of a valid non-empty value the key reads back as the mode
+//    says; after a delete the key reads as its next line, or not at all;
+//    after a comment it does not read; a deleted section is one header less.
+// Line ends are compared with CRs taken off (see plain_text).
+//
+// Input: mode (1 byte), choice (1 byte: bit 0 takes the section from the
+// body, bit 1 the key, bit 2 leaves the section absent, bit 3 the key, bit 4
+// the value, bits 5 to 7 which name of the body), section, key and value (each
+// a length byte and bytes), then the body with runs (see fuzz_input.h).
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/body_names.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/profile_text.h"
+#include "fuzz/scratch_file.h"
+#include "profile/profile.h"
+
+namespace {
+
+using namespace quill::fuzz;
+
+constexpr std::size_t body_limit = 1u << 20;
+constexpr std::size_t read_size = 8192;
+// Lines from this length on reach the reader in several pieces today, so the
+// read-back checks keep to files without them.
+constexpr std::size_t piece_length = 8191;
+constexpr const char* absent_marker = "\n";
+
+enum Mode : std::uint8_t {
+  plain, insert, append, quoted, blind, pair, comment_key, delete_key, delete_pair,
+  comment_pair, delete_section, mode_count
+};
+
+bool is_adding(Mode mode) { return mode < comment_key; }
+
+const char* text_or_null(const std::string& text, bool absent) {
+  return absent ? nullptr : text.c_str();
+}
+
+std::int16_t run_write(Mode mode, const char* section, const char* key, const char* value,
+                       const char* file) {
+  switch (mode) {
+    case plain: return profile_write(section, key, value, file);
+    case insert: return profile_insert(section, key, value, file);
+    case append: return profile_append(section, key, value, file);
+    case quoted: return profile_write_quoted(section, key, value, file);
+    case blind: return profile_write_blind(section, key, value, file);
+    case pair: return profile_write_pair(section, key, value, file);
+    case comment_key: return profile_comment_key(section, key, file);
+    case delete_key: return profile_delete_key(section, key, file);
+    case delete_pair: return profile_delete_pair(section, key, value, file);
+    case comment_pair: return profile_comment_pair(section, key, value, file);
+    default: return profile_delete_section(section, file);
+  }
+}
+
+bool uses_value(Mode mode) {
+  return mode != comment_key && mode != delete_key && mode != delete_section;
+}
+
+// What the reader gives for key: the value, or nothing.
+struct Reading {
+  bool found = false;
+  std::string value;
+};
+
+Reading read_key(const std::string& section, const std::string& key, const char* file) {
+  std::string buffer(read_size, '\0');
+  profile_get_string(section.c_str(), key.c_str(), absent_marker, buffer.data(),
+                     static_cast<std::int16_t>(read_size), file);
+  std::string text(buffer.c_str());
+  if (text == absent_marker) return {};
+  return {true, text};
+}
+
+std::int16_t count_sections(const char* file) {
+  char buffer[2];
+  return profile_list_sections(buffer, sizeof buffer, file);
+}
+
+// Names that read back: one line each, matched by the reader as written.
+bool valid_section(std::string_view s) {
+  return !s.empty() && s.find_first_of("]\r\n") == std::string_view::npos;
+}
+bool valid_key(std::string_view k) {
+  return !k.empty() && k.find_first_of("=\r\n") == std::string_view::npos && k[0] != ';' &&
+         k[0] != '[' && !is_white(k[0]);
+}
+bool valid_value(std::string_view v) {
+  return !v.empty() && v.find_first_of("\r\n") == std::string_view::npos && !is_white(v[0]);
+}
+
+bool same_lines(const std::vector<std::string>& a, std::size_t a_from,
+                const std::vector<std::string>& b, std::size_t b_from, std::size_t n) {
+  if (a.size() < a_from + n || b.size() < b_from + n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[a_from + i] != b[b_from + i]) return false;
+  return true;
+}
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+std::string without_crs(std::string_view text) {
+  std::string plain;
+  for (char c : text)
+    if (c != '\r') plain.push_back(c);
+  return plain;
+}
+
+// The mode a write works in: a plain write or a key delete without a key
+// deletes the section, a plain write without a value deletes the key.
+Mode effective_mode(Mode mode, bool key_absent, bool value_absent) {
+  if ((mode == plain || mode == delete_key) && key_absent) return delete_section;
+  if (mode == plain && value_absent) return delete_key;
+  return mode;
+}
+
+void check_outside_lines(Mode mode, const std::string& before, const std::string& after,
+                         const std::string& section, const std::string& key,
+                         const std::string& value) {
+  const std::string in_text = plain_text(before);
+  const std::string out_text = plain_text(after);
+  const std::vector<std::string> in = lines_of(in_text);
+  const std::vector<std::string> out = lines_of(out_text);
+  // A byte-order mark before a header of the section: whether that header
+  // counts is the reader's business, so nothing is assumed about it.
+  if (in_text.substr(0, 3) == byte_order_mark && names_section(in_text.substr(3), section))
+    return;
+  const std::size_t target = find_header(in, section);
+  if (target == in.size()) {
+    std::string expected = in_text;
+    if (!expected.empty() && expected.back() != '\n') expected += '\n';
+    if (is_adding(mode)) {
+      expected += joined({"\n[", without_crs(section), "]\n", without_crs(key),
+                          mode == quoted ? "=\"" : "=", without_crs(value),
+                          mode == quoted ? "\"\n" : "\n"});
+    }
+    check(out_text == expected, "without the section, the text is kept and the section added");
+    return;
+  }
+  const std::size_t kept_head = mode == delete_section ? target : target + 1;
+  check(same_lines(in, 0, out, 0, kept_head), "lines before the target section are unchanged");
+  const std::size_t next = next_header(in, target);
+  const std::size_t tail = in.size() - next;
+  check(out.size() >= kept_head + tail && same_lines(in, next, out, out.size() - tail, tail),
+        "lines after the target section are unchanged");
+}
+
+// The lines of file bytes but those that a rewrite holds back as blank:
+// empty, or begun by a space, a tab or a NUL.
+std::vector<std::string> without_blank_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::string& line : lines_of(plain_text(bytes)))
+    if (!line.empty() && line[0] != ' ' && line[0] != '\t' && line[0] != '\0')
+      lines.push_back(std::move(line));
+  return lines;
+}
+
+// The value the key reads as once its first line in the section is gone.
+Reading next_reading(const std::vector<std::string>& lines, const std::string& section,
+                     const std::string& key) {
+  const std::size_t target = find_header(lines, section);
+  if (target == lines.size()) return {};
+  const std::size_t end = next_header(lines, target);
+  bool first_seen = false;
+  for (std::size_t i = target + 1; i < end; ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() || line[0] == ';' || is_white(line[0]) || !holds_key(line, key)) continue;
+    if (!first_seen) {
+      first_seen = true;
+      continue;
+    }
+    std::string_view value = value_of(line);
+    if (line_text(line).find('=') == std::string_view::npos || value.empty()) return {};
+    return {true, std::string(value)};
+  }
+  return {};
+}
+
+void check_read_back(Mode mode, const std::string& before, const std::string& after,
+                     const Reading& old, const std::string& section, const std::string& key,
+                     const std::string& value, const char* file) {
+  const Reading now = read_key(section, key, file);
+  const auto limited = [](std::string text) { return text.substr(0, read_size - 1); };
+  switch (mode) {
+    case plain:
+    case blind:
+      check(now.found && now.value == value, "a written value reads back");
+      return;
+    case quoted:
+      check(now.found && now.value == joined({"\"", value, "\""}), "a quoted value reads back in quotes");
+      return;
+    case insert:
+      // A bare key line gets "=value" behind its whole text, so behind a NUL
+      // in it the value stays hidden (the line reads as the bare key still).
+      if (before.find('\0') != std::string::npos) return;
+      if (old.value.size() + value.size() + key.size() + 8 >= piece_length) return;
+      check(now.found && now.value == limited(value + old.value),
+            "an inserted value reads in front of the old one");
+      return;
+    case append:
+      // The old line is kept whole, so a NUL in it hides the appended value.
+      if (before.find('\0') != std::string::npos) return;
+      if (old.value.size() + value.size() + key.size() + 8 >= piece_length) return;
+      check(now.found && now.value == limited(old.value + value),
+            "an appended value reads behind the old one");
+      return;
+    case pair:
+      // Blank lines held in the section may still move behind a comment, so
+      // the lines are compared without them.
+      if (old.found && equal_ignoring_case(old.value, value))
+        check(without_blank_lines(after) == without_blank_lines(before),
+              "a pair already there changes nothing");
+      return;
+    case comment_key:
+      check(!now.found, "a commented key no longer reads");
+      return;
+    case delete_key: {
+      const Reading expected = next_reading(lines_of(plain_text(before)), section, key);
+      check(now.found == expected.found && now.value == expected.value,
+            "a deleted key reads as its next line, or not at all");
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ScratchFile file("rewrite");
+  FuzzInput input(data, size);
+  const auto mode = static_cast<Mode>(input.take_byte() % mode_count);
+  const std::uint8_t choice = input.take_byte();
+  std::string section = input.take_text();
+  std::string key = input.take_text();
+  std::string value = input.take_text();
+  const std::string before = expand_runs(input.take_rest(), body_limit);
+  if (choice & 1) section = nth_section(before, choice >> 5);
+  if (choice & 2) key = nth_key(before, choice >> 5);
+  const bool section_absent = choice & 4, key_absent = choice & 8, value_absent = choice & 16;
+  const Mode effective = effective_mode(mode, key_absent, value_absent);
+  file.write(before);
+
+  const bool readable = longest_line(plain_text(before)) < piece_length &&
+                        before.substr(0, 3) != byte_order_mark && !section_absent &&
+                        valid_section(section) && section.size() + 2 < piece_length &&
+                        (effective == delete_section || (!key_absent && valid_key(key))) &&
+                        (!uses_value(effective) || (!value_absent && valid_value(value))) &&
+                        key.size() + value.size() + 4 < piece_length;
+  Reading old;
+  std::int16_t sections_before = 0;
+  if (readable) {
+    if (effective != delete_section) old = read_key(section, key, file.path());
+    sections_before = count_sections(file.path());
+  }
+
+  const std::int16_t result =
+      run_write(mode, text_or_null(section, section_absent), text_or_null(key, key_absent),
+                text_or_null(value, value_absent), file.path());
+  const std::string after = file.read();
+  check(file.directory_holds_only_the_file(), "a write leaves nothing beside the file");
+
+  // An empty value reports its length, 0, even when written; any other 0 is
+  // a failure, and a failed write leaves the file as it was.
+  const bool zero_is_failure = !uses_value(mode) || value_absent || !value.empty();
+  if (result == 0) {
+    if (zero_is_failure) check(after == before, "a failed write leaves the file untouched");
+    return 0;
+  }
+  check(!section_absent && !section.empty(), "a write without a section fails");
+  check_outside_lines(effective, before, after, section, key_absent ? "" : key,
+                      value_absent ? "" : value);
+  if (!readable) return 0;
+  if (effective == delete_section) {
+    const bool had_section = find_header(lines_of(plain_text(before)), section) !=
+                             lines_of(plain_text(before)).size();
+    check(count_sections(file.path()) == static_cast<std::int16_t>(sections_before - had_section),
+          "a deleted section is one header line less");
+    return 0;
+  }
+  check_read_back(effective, before, after, old, section, key, value, file.path());
+  return 0;
+}
