@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/text_input.h"
 #include "platform/text_output.h"
+#include "profile/raw_line_source.h"
 #include "profile/reader.h"
 #include "profile/rewrite.h"
 
@@ -49,7 +49,7 @@ void RewriteLastSection(benchmark::State& state) {
   const std::string& path = profile_path();
   auto directory = fs.lock_directory(benchmark_directory());
   for (auto _ : state) {
-    quill::platform::TextInput in(fs);
+    quill::profile::RawLineSource in(fs);
     in.open(path);
     auto created = fs.create_file(directory.value);
     {

@@ -28,6 +28,13 @@ const CommandEntry command_table[command_count] = {
     {command::help, '?', "help", 0},
     {command::help, 'h', "help", 0},
     {command::version, 'v', "version", 0},
+    // Later commands have long forms only: a new letter would turn words
+    // that are refused today into commands.
+    {command::list_sections, ' ', "list_sections", 1},
+    {command::list_keys, ' ', "list_keys", 2},
+    {command::uncomment, ' ', "uncomment", 3},
+    {command::uncomment_pair, ' ', "uncomment_pair", 4},
+    {command::apply, ' ', "apply", 2},
 };
 
 Resolution resolve_command(const char* word) {

@@ -28,6 +28,11 @@ inline constexpr CommandCode comment_pair = 15;
 inline constexpr CommandCode clean_up = 16;
 inline constexpr CommandCode merge = 17;
 inline constexpr CommandCode read_to_environment = 18;
+inline constexpr CommandCode list_sections = 19;
+inline constexpr CommandCode list_keys = 20;
+inline constexpr CommandCode uncomment = 21;
+inline constexpr CommandCode uncomment_pair = 22;
+inline constexpr CommandCode apply = 23;
 }  // namespace command
 
 struct CommandEntry {
@@ -37,7 +42,7 @@ struct CommandEntry {
   std::int16_t min_args;
 };
 
-inline constexpr int command_count = 21;
+inline constexpr int command_count = 26;
 extern const CommandEntry command_table[command_count];
 
 struct Resolution {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "env/parent_environment.h"
+#include "front/edit_script.h"
 #include "front/help_pages.h"
 #include "front/version_banner.h"
 #include "platform/console.h"
+#include "profile/edit_batch.h"
+#include "profile/merge_plan.h"
 #include "profile/profile.h"
 #include "profile/reader.h"
 #include "profile/rewrite.h"
@@ -112,19 +115,42 @@ int read_section(const char* file, const char* section, profile::NameRules rules
   return profile::stream_section(host(), file, section, out, rules) ? 1 : 0;
 }
 
-// A value read whole, however long.
-class WholeValue final : public profile::TextSink {
- public:
-  void put(std::string_view text) override { value.append(text); }
-  std::string value;
-};
-
+// The source is read once, and every write of the merge reaches the target
+// in one replacement, or none does.
 int merge(const char* target, const char* source, profile::NameRules rules) {
+  platform::FileSystem& fs = platform::host_file_system();
+  profile::MergePlan plan = profile::plan_merge(fs, source, rules);
+  if (plan.header_count == 0) return 0;
+  if (plan.writes.empty()) return 1;
+  return profile::apply_edits(fs, target, plan.writes, rules).status ==
+         profile::BatchOutcome::Status::done;
+}
+
+// Every header line's name, one per line; an empty name gives an empty line.
+int list_sections(const char* file, profile::NameRules rules) {
   std::size_t count = 0;
-  std::vector<char> sections = all_sections(source, count, rules);
-  for_each_name(sections, count,
-                [&](const char* section) { merge_section(section, target, source, rules); });
+  std::vector<char> sections = all_sections(file, count, rules);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count && at < sections.size(); ++i) {
+    std::string line(sections.data() + at, strnlen(sections.data() + at, sections.size() - at));
+    at += line.size() + 1;
+    line += '\n';
+    platform::write_output(line);
+  }
   return count != 0;
+}
+
+// The key names read_section shows, without their values.
+int list_keys(const char* file, const char* section, profile::NameRules rules) {
+  std::size_t count = 0;
+  std::vector<char> keys = all_keys(section, file, count, rules);
+  if (count == 0) return 0;
+  for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
+    std::string line = key;
+    line += '\n';
+    platform::write_output(line);
+  });
+  return 1;
 }
 
 // One write of mode under rules; 1 when it succeeded.
@@ -134,21 +160,6 @@ int write_in(std::uint8_t mode, const char* section, const char* key, const char
 }
 
 }  // namespace
-
-void merge_section(const char* section, const char* target, const char* source,
-                   profile::NameRules rules) {
-  std::size_t count = 0;
-  std::vector<char> keys = all_keys(section, source, count, rules);
-  if (count == 0) return;
-  bool stopped = false;
-  for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
-    if (stopped) return;
-    WholeValue value;
-    if (!profile::stream_value(host(), source, section, key, value, rules)) return;
-    if (!write_in(profile::mode_plain, section, key, value.value.c_str(), target, rules))
-      stopped = true;
-  });
-}
 
 int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program,
                      profile::NameRules rules) {
@@ -201,6 +212,16 @@ int dispatch_command(CommandCode code, char** argv, const ProgramFileName& progr
       return profile_clean_up(e2) != 0;
     case command::merge:
       return merge(e2, e3, rules);
+    case command::list_sections:
+      return list_sections(e2, rules);
+    case command::list_keys:
+      return list_keys(e2, e3, rules);
+    case command::uncomment:
+      return write_in(profile::mode_uncomment_key, e3, e4, nullptr, e2, rules);
+    case command::uncomment_pair:
+      return write_in(profile::mode_uncomment_pair, e3, e4, e5, e2, rules);
+    case command::apply:
+      return apply_script(e2, e3, program, platform::host_file_system(), rules);
     case command::read_to_environment: {
       std::vector<char> value(value_size);
       std::size_t length = profile::get_string(host(), e3, e4, "", value.data(), value.size(), e2, rules);

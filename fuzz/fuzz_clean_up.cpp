@@ -1,8 +1,9 @@
 // The clean-up over arbitrary file bytes (runs as in fuzz_input.h). Checked:
 // it succeeds on any existing file, leaves nothing beside it, and the lines
 // it keeps are exactly the input's lines that are not empty and do not begin
-// with ";", space, tab, VT or a NUL, in their order. Line ends are compared
-// with CRs taken off (see plain_text).
+// with ";", space, tab, VT or a NUL, in their order, each with its line end
+// (a last line without one stays so). Line ends are compared with CRs taken
+// off (see plain_text).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.insert(expected.begin(), in[0]);
   }
   check(out == expected, "the kept lines are the input's lines that are not dropped");
-  check(out_text.empty() || out_text.back() == '\n', "every kept line ends in a line end");
+  // A last line without a line end keeps having none when it is kept; every
+  // other kept line ends in one.
+  const bool open_last = !in_text.empty() && in_text.back() != '\n';
+  const bool open_last_kept =
+      open_last && !in.empty() && (marked && in.size() == 1 ? !out.empty() : !dropped(in.back()));
+  check(out_text.empty() || (out_text.back() == '\n') != open_last_kept,
+        "kept lines keep their line ends, an open last line stays open");
   return 0;
 }

@@ -142,8 +142,10 @@ void check_outside_lines(Mode mode, const std::string& before, const std::string
   const std::size_t target = find_header(in, section);
   if (target == in.size()) {
     std::string expected = in_text;
-    if (!expected.empty() && expected.back() != '\n') expected += '\n';
     if (is_adding(mode)) {
+      // A last line without a line end gets one before the new section;
+      // otherwise it stays as it was.
+      if (!expected.empty() && expected.back() != '\n') expected += '\n';
       expected += joined({"\n[", without_crs(section), "]\n", without_crs(key),
                           mode == quoted ? "=\"" : "=", without_crs(value),
                           mode == quoted ? "\"\n" : "\n"});

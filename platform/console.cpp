@@ -56,4 +56,13 @@ WordRead read_input_word(std::string& word, std::size_t max_length) {
   return too_long ? WordRead::too_long : WordRead::ok;
 }
 
+bool read_input_line(std::string& line) {
+  line.clear();
+  int c = std::getchar();
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::getchar())
+    if (c != '\r') line.push_back(static_cast<char>(c));
+  return true;
+}
+
 }  // namespace quill::platform

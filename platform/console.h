@@ -34,4 +34,8 @@ enum class WordRead {
 // the input has ended.
 WordRead read_input_word(std::string& word, std::size_t max_length);
 
+// Reads the next line of standard input into line, without its LF and with
+// its CR bytes dropped. False at the end of input when no byte was left.
+bool read_input_line(std::string& line);
+
 }  // namespace quill::platform

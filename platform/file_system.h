@@ -10,14 +10,6 @@
 
 namespace quill::platform {
 
-// A read-only window onto part of an open file.
-struct FileView {
-  const char* data = nullptr;  // the first byte asked for
-  std::size_t size = 0;
-  void* base = nullptr;  // the host's own record of the window
-  std::size_t base_size = 0;
-};
-
 enum class PathKind {
   missing,  // nothing under the name
   regular,  // a regular file
@@ -70,14 +62,13 @@ class FileSystem {
                        std::size_t size) = 0;
   // The size of an open regular file, or -1 for a pipe or device.
   virtual long long regular_size(const FileHandle& file) = 0;
-  // A read-only view of size bytes of file from offset on; data null when
-  // the host can't give one (the caller reads instead). Should the file
-  // shrink under the view, the lost bytes read as NULs and the view reports
-  // itself damaged.
-  virtual FileView map_view(const FileHandle& file, long long offset, std::size_t size) = 0;
-  // True when no byte of the view was lost.
-  virtual bool view_intact(const FileView& view) = 0;
-  virtual void unmap_view(FileView& view) = 0;
+  // Copies up to size bytes of from, starting at offset, to the end of what
+  // has been written to to, inside the host: the count, 0 at the end of
+  // from, -1 on an error, copy_unsupported where the host can't (the caller
+  // copies through its own buffer instead).
+  static constexpr long copy_unsupported = -2;
+  virtual long copy_range(const FileHandle& from, long long offset, const FileHandle& to,
+                          std::size_t size) = 0;
 
   // --- Replacing ---
   // The lock's contract: while a writer holds the lock of a file's
@@ -99,6 +90,17 @@ class FileSystem {
   // Creates a new file for writing in directory, never through an existing
   // name or link: unnamed where the host can, else under a fresh name.
   virtual HostResult<NewFile> create_file(const FileHandle& directory) = 0;
+
+  // --- Scratch files ---
+  // Creates a file for reading and writing in directory (empty for the
+  // current one) that has no name, so it is gone once closed, whatever ends
+  // the process. For intermediate content that never replaces anything.
+  virtual HostResult<FileHandle> create_scratch(const std::string& directory) = 0;
+  // Moves an open file's position back to its first byte.
+  virtual HostError rewind(const FileHandle& file) = 0;
+  // Cuts an open file off at its current position.
+  virtual HostError cut_at_position(const FileHandle& file) = 0;
+
   // Writes all of data, or fails.
   virtual HostError write(const FileHandle& file, const char* data, std::size_t size) = 0;
   // Flushes a file's data to the disk.

@@ -1,13 +1,10 @@
 // File services on POSIX hosts.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -79,45 +76,6 @@ std::string temporary_name() {
   return name;
 }
 
-// Views whose file shrank underneath them: a read of a lost page raises
-// SIGBUS, which replaces the whole view by zero pages and marks it damaged,
-// so the reading goes on and the damage is reported instead of a crash.
-struct ActiveView {
-  std::atomic<char*> base{nullptr};
-  std::atomic<std::size_t> size{0};
-  std::atomic<bool> damaged{false};
-};
-constexpr int max_views = 8;
-ActiveView active_views[max_views];
-struct sigaction previous_bus_action;
-
-void on_bus_error(int signal_number, siginfo_t* info, void* context) {
-  char* address = static_cast<char*>(info->si_addr);
-  for (ActiveView& view : active_views) {
-    char* base = view.base.load();
-    if (base && address >= base && address < base + view.size.load()) {
-      ::mmap(base, view.size.load(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-      view.damaged = true;
-      return;
-    }
-  }
-  // Not one of ours: let it take its usual course.
-  ::sigaction(SIGBUS, &previous_bus_action, nullptr);
-  (void)signal_number;
-  (void)context;
-}
-
-void watch_bus_errors() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  struct sigaction action {};
-  action.sa_sigaction = on_bus_error;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGBUS, &action, &previous_bus_action);
-}
-
 class PosixFileSystem final : public FileSystem {
  public:
   bool exists(const char* path) override {
@@ -145,54 +103,28 @@ class PosixFileSystem final : public FileSystem {
         [&] { return ::pread(fd_of(file), buffer, size, static_cast<off_t>(offset)); }));
   }
 
+  long copy_range(const FileHandle& from, long long offset, const FileHandle& to,
+                  std::size_t size) override {
+#ifdef __linux__
+    off_t in_offset = static_cast<off_t>(offset);
+    ssize_t n = retry_interrupted(
+        [&] { return ::copy_file_range(fd_of(from), &in_offset, fd_of(to), nullptr, size, 0); });
+    if (n >= 0) return static_cast<long>(n);
+    // Kernels and file systems without it, or files it can't pair up.
+    if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
+        errno == EBADF)
+      return copy_unsupported;
+    return -1;
+#else
+    (void)from, (void)offset, (void)to, (void)size;
+    return copy_unsupported;
+#endif
+  }
+
   long long regular_size(const FileHandle& file) override {
     struct stat st;
     if (::fstat(fd_of(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<long long>(st.st_size);
-  }
-
-  FileView map_view(const FileHandle& file, long long offset, std::size_t size) override {
-    FileView view;
-    static const long page = ::sysconf(_SC_PAGESIZE);
-    if (size == 0 || offset < 0 || page <= 0) return view;
-    long long start = offset - offset % page;
-    std::size_t lead = static_cast<std::size_t>(offset - start);
-    ActiveView* slot = nullptr;
-    for (ActiveView& v : active_views)
-      if (!v.base.load()) {
-        slot = &v;
-        break;
-      }
-    if (!slot) return view;
-    watch_bus_errors();
-    void* base = ::mmap(nullptr, size + lead, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_of(file),
-                        static_cast<off_t>(start));
-    if (base == MAP_FAILED) return view;
-    slot->size = size + lead;
-    slot->damaged = false;
-    slot->base = static_cast<char*>(base);
-    view.base = base;
-    view.base_size = size + lead;
-    view.data = static_cast<const char*>(base) + lead;
-    view.size = size;
-    return view;
-  }
-
-  bool view_intact(const FileView& view) override {
-    for (ActiveView& v : active_views)
-      if (v.base.load() == view.base) return !v.damaged.load();
-    return true;
-  }
-
-  void unmap_view(FileView& view) override {
-    if (!view.base) return;
-    for (ActiveView& v : active_views)
-      if (v.base.load() == view.base) {
-        v.base = nullptr;
-        v.size = 0;
-      }
-    ::munmap(view.base, view.base_size);
-    view = FileView{};
   }
 
   HostResult<FileHandle> lock_directory(const std::string& directory) override {
@@ -299,6 +231,49 @@ class PosixFileSystem final : public FileSystem {
       if (errno != EEXIST) return failure<NewFile>();
     }
     return {NewFile{}, HostError::exists};
+  }
+
+  HostResult<FileHandle> create_scratch(const std::string& directory) override {
+#ifdef O_PATH
+    constexpr int directory_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int directory_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    int dir = retry_interrupted(
+        [&] { return ::open(directory_or_dot(directory).c_str(), directory_flags); });
+    if (dir < 0) return failure<FileHandle>();
+    FileHandle dir_handle(dir);
+#ifdef O_TMPFILE
+    int fd = retry_interrupted(
+        [&] { return ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+    if (fd >= 0) return {FileHandle(fd), HostError::none};
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure<FileHandle>();
+#endif
+    // Without unnamed files: a fresh name, removed at once.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = temporary_name();
+      int named = retry_interrupted([&] {
+        return ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+      });
+      if (named >= 0) {
+        FileHandle file(named);
+        if (::unlinkat(dir, name.c_str(), 0) != 0) return failure<FileHandle>();
+        return {std::move(file), HostError::none};
+      }
+      if (errno != EEXIST) return failure<FileHandle>();
+    }
+    return {FileHandle{}, HostError::exists};
+  }
+
+  HostError rewind(const FileHandle& file) override {
+    return ::lseek(fd_of(file), 0, SEEK_SET) == 0 ? HostError::none : last_error();
+  }
+
+  HostError cut_at_position(const FileHandle& file) override {
+    off_t at = ::lseek(fd_of(file), 0, SEEK_CUR);
+    if (at < 0) return last_error();
+    return outcome(retry_interrupted([&] { return ::ftruncate(fd_of(file), at); }));
   }
 
   HostError write(const FileHandle& file, const char* data, std::size_t size) override {

@@ -19,7 +19,7 @@ void TextOutput::drain() {
 }
 
 void TextOutput::write_raw(std::string_view bytes) {
-  if (failed_) return;
+  if (failed_ || bytes.empty()) return;
   // Large runs go to the file straight from where they lie, saving a copy.
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
@@ -43,6 +43,23 @@ void TextOutput::write_text(std::string_view text) {
     end_line();
     text.remove_prefix(lf + 1);
   }
+}
+
+long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t size) {
+  drain();
+  if (failed_) return -1;
+  std::size_t done = 0;
+  while (done < size) {
+    long n = fs_.copy_range(in, offset + static_cast<long long>(done), file_, size - done);
+    if (n == FileSystem::copy_unsupported && done == 0) return n;
+    if (n < 0) {
+      note(HostError::other);
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
 }
 
 bool TextOutput::flush() {

@@ -27,6 +27,12 @@ class TextOutput {
   void write_text(std::string_view text);
   void end_line() { write_raw("\r\n"); }
 
+  // Copies size bytes of in from offset on behind what is written so far,
+  // inside the host: the bytes copied (fewer at the end of in), or
+  // FileSystem::copy_unsupported when the host can't, having copied none.
+  // A failure is remembered like that of a write.
+  long copy_from(const FileHandle& in, long long offset, std::size_t size);
+
   // Writes out what is gathered; false when any write so far failed.
   bool flush();
   bool failed() const { return failed_; }

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/text_input.h"
 #include "platform/text_output.h"
+#include "profile/raw_line_source.h"
 
 namespace quill::profile {
 
@@ -40,7 +40,7 @@ struct ReplaceOutcome {
 // Writes the new content to out given the old content (null when the file
 // is being created); false when it cannot be made whole. Called once, under
 // the lock.
-using ContentWriter = std::function<bool(platform::TextInput* old, platform::TextOutput& out)>;
+using ContentWriter = std::function<bool(RawLineSource* old, platform::TextOutput& out)>;
 
 enum class WhenMissing { create, leave };
 

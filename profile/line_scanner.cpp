@@ -26,7 +26,7 @@ LineScanner::~LineScanner() {
   if (file_.valid()) fs_.close(file_);
 }
 
-bool LineScanner::open(const char* path) {
+bool LineScanner::open(const char* path, ByteOrderMark mark) {
   if (file_.valid()) fs_.close(file_);
   file_ = fs_.open_read(path);
   at_ = limit_ = end_ = buffer_start_ = 0;
@@ -35,6 +35,7 @@ bool LineScanner::open(const char* path) {
   eof_ = !file_.valid();
   if (eof_) return false;
   rereadable_ = fs_.regular_size(file_) > 0;
+  if (mark == ByteOrderMark::keep) return true;
   while (end_ < byte_order_mark_size && refill()) {
   }
   if (end_ >= byte_order_mark_size &&

@@ -27,7 +27,10 @@ class LineScanner {
   LineScanner& operator=(const LineScanner&) = delete;
 
   // Opens a file (or pipe) for reading; false when it can't be opened.
-  bool open(const char* path);
+  // Plain text that is no profile (response files, scripts) keeps a leading
+  // byte-order mark as text of its first line.
+  enum class ByteOrderMark { skip, keep };
+  bool open(const char* path, ByteOrderMark mark = ByteOrderMark::skip);
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return failed_; }
 

@@ -70,6 +70,13 @@ std::int16_t profile_delete_pair(const char* section, const char* key, const cha
 // Every line of the key with an equal value turned into a comment.
 std::int16_t profile_comment_pair(const char* section, const char* key, const char* value,
                                   const char* file);
+// The reverse of a comment: every line of the key in the section that is a
+// ";" directly followed by a key line of the key loses that ";". The number
+// of lines changed; 0 when none (the file then stays as it was).
+std::int16_t profile_uncomment_key(const char* section, const char* key, const char* file);
+// As profile_uncomment_key, only for the lines whose value equals value.
+std::int16_t profile_uncomment_pair(const char* section, const char* key, const char* value,
+                                    const char* file);
 std::int16_t profile_delete_key(const char* section, const char* key, const char* file);
 std::int16_t profile_delete_section(const char* section, const char* file);
 

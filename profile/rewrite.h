@@ -1,12 +1,14 @@
 // The line rewrite engine: the new text of a profile from its old text in
-// one streaming pass, applying one write mode to one section.
+// one streaming pass, applying one write mode to one section. Lines the
+// change is not about pass through byte for byte, each with its own line
+// end; a new or changed line ends like the file's first line.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/text_input.h"
 #include "platform/text_output.h"
 #include "profile/name_rules.h"
+#include "profile/raw_line_source.h"
 
 namespace quill::profile {
 
@@ -22,13 +24,16 @@ enum : std::uint8_t {
   mode_delete_pair = 8,
   mode_comment_pair = 9,
   mode_delete_section = 10,
+  mode_uncomment_key = 11,
+  mode_uncomment_pair = 12,
 };
-
-// The process-wide write mode; mode_plain between calls.
-extern std::uint8_t WriteMode;
 
 // Modes below this one add a key line (and the section) where missing.
 constexpr bool is_adding_mode(std::uint8_t mode) { return mode < mode_comment_key; }
+// Modes that take the ";" from commented-out lines of the key.
+constexpr bool is_uncomment_mode(std::uint8_t mode) {
+  return mode == mode_uncomment_key || mode == mode_uncomment_pair;
+}
 
 struct RewriteOutcome {
   std::int16_t result_count = 0;
@@ -38,13 +43,8 @@ struct RewriteOutcome {
 // Rewrites input into output under mode, matching names and values under
 // rules. key is absent only when deleting a section; value is absent in the
 // comment and delete modes.
-RewriteOutcome rewrite(platform::TextInput& input, platform::TextOutput& output,
-                       std::uint8_t mode, const char* section, const char* key,
-                       const char* value, NameRules rules = NameRules::exact());
+RewriteOutcome rewrite(RawLineSource& input, platform::TextOutput& output, std::uint8_t mode,
+                       const char* section, const char* key, const char* value,
+                       NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile
-
-// Rewrites input into output under the current WriteMode; the result count.
-std::int16_t profile_rewrite(quill::platform::TextInput& input,
-                             quill::platform::TextOutput& output, const char* section,
-                             const char* key, const char* value);

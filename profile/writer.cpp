@@ -15,54 +15,68 @@ namespace {
 
 bool present(const char* text) { return text && *text; }
 
+}  // namespace
+
 // A missing file gets the section and the key line and nothing else.
-void write_new_profile(platform::TextOutput& out, std::uint8_t mode, std::string_view section,
-                       std::string_view key, const char* value) {
+void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
+                       const char* key, const char* value, NameRules rules) {
   out.write_raw("[");
-  out.write_text(section);
+  out.write_text(rules.given_name(section));
   out.write_raw("]");
   out.end_line();
-  out.write_text(key);
+  out.write_text(rules.given_name(key));
   out.write_raw(mode == mode_quoted ? "=\"" : "=");
   out.write_text(value);
   if (mode == mode_quoted) out.write_raw("\"");
   out.end_line();
 }
 
-}  // namespace
-
-std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const char* section,
-                           const char* key, const char* value, const char* file,
-                           NameRules rules) {
-  if (!present(section) || rules.given_name(section).empty() || !present(file)) return 0;
+std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section, const char* key,
+                                         const char* value, NameRules rules) {
+  if (!present(section) || rules.given_name(section).empty()) return std::nullopt;
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
   else if (mode == mode_plain && !value)
     mode = mode_delete_key;
   // Every mode but the section delete needs a key; the adding and pair modes
   // need a value too. Without them nothing is touched.
-  bool needs_value = is_adding_mode(mode) || mode == mode_delete_pair || mode == mode_comment_pair;
-  if (mode > mode_delete_section || (mode != mode_delete_section && !key) || (needs_value && !value))
-    return 0;
+  bool needs_value = is_adding_mode(mode) || mode == mode_delete_pair ||
+                     mode == mode_comment_pair || mode == mode_uncomment_pair;
+  if (mode > mode_uncomment_pair || (mode != mode_delete_section && !key) || (needs_value && !value))
+    return std::nullopt;
+  return mode;
+}
+
+std::int16_t missing_file_result(std::uint8_t mode) { return is_uncomment_mode(mode) ? 0 : 1; }
+
+std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode,
+                           const char* section, const char* key, const char* value,
+                           const char* file, NameRules rules) {
+  if (!present(file)) return 0;
+  std::optional<std::uint8_t> settled = settled_mode(requested_mode, section, key, value, rules);
+  if (!settled) return 0;
+  std::uint8_t mode = *settled;
 
   std::int16_t result = 0;
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replace_file(
-      fs, file, when_missing, [&](platform::TextInput* old, platform::TextOutput& out) {
+      fs, file, when_missing, [&](RawLineSource* old, platform::TextOutput& out) {
         if (!old) {
-          write_new_profile(out, mode, rules.given_name(section), rules.given_name(key), value);
+          write_new_profile(out, mode, section, key, value, rules);
           result = saturated_count(std::strlen(value));
           return true;
         }
         RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value, rules);
         result = rewritten.result_count;
+        // An uncomment that changed no line leaves the file as it was.
+        if (is_uncomment_mode(mode) && result == 0) return false;
         return rewritten.complete;
       });
   switch (outcome.reason) {
     case ReplaceReason::replaced:
       return result;
     case ReplaceReason::nothing_to_do:
-      return 1;  // nothing to comment or delete
+      return missing_file_result(mode);
     default:
       return 0;
   }
@@ -70,24 +84,33 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const ch
 
 std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
   if (!present(file)) return 0;
-  ReplaceOutcome outcome = replace_file(
-      fs, file, WhenMissing::leave, [](platform::TextInput* in, platform::TextOutput& out) {
-        // Only the first byte decides: empty lines and those begun by ';',
-        // space, tab, VT or LF go; every other line is kept whole.
-        platform::TextInput::LineHead head;
+  ReplaceOutcome outcome =
+      replace_file(fs, file, WhenMissing::leave, [](RawLineSource* in, platform::TextOutput& out) {
+        // Only the first byte decides (CRs that begin a line aside): empty
+        // lines and those begun by ';', space, tab, VT or LF go; every other
+        // line is kept as it lies, its own line end included. A byte-order
+        // mark stays.
+        if (in->has_byte_order_mark()) out.write_raw(RawLineSource::byte_order_mark);
+        RawLineSource::Head head;
         while (in->peek_line(1, head)) {
-          char first = head.text.empty() ? '\0' : head.text[0];
+          char first = head.bytes.empty() ? '\0' : head.bytes[0];
           if (first == '\0' || std::strchr("; \t\v\n", first)) {
             in->skip_line();
           } else {
-            in->copy_line(out);
-            out.end_line();
+            in->copy_content(out);
+            out.write_raw(in->line_end());
           }
         }
         return true;
       });
   return outcome.reason == ReplaceReason::replaced ? 1 : 0;
 }
+
+}  // namespace quill::profile
+
+namespace quill::profile {
+
+std::uint8_t WriteMode = mode_plain;
 
 }  // namespace quill::profile
 
@@ -153,6 +176,15 @@ std::int16_t profile_delete_pair(const char* section, const char* key, const cha
 std::int16_t profile_comment_pair(const char* section, const char* key, const char* value,
                                   const char* file) {
   return write_in_mode(mode_comment_pair, section, key, value, file);
+}
+
+std::int16_t profile_uncomment_key(const char* section, const char* key, const char* file) {
+  return write_in_mode(mode_uncomment_key, section, key, nullptr, file);
+}
+
+std::int16_t profile_uncomment_pair(const char* section, const char* key, const char* value,
+                                    const char* file) {
+  return write_in_mode(mode_uncomment_pair, section, key, value, file);
 }
 
 std::int16_t profile_delete_key(const char* section, const char* key, const char* file) {

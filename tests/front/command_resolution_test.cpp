@@ -47,8 +47,13 @@ TEST(CommandTable, RowsInTheirSearchOrder) {
       {10, '?', "help", 0},
       {10, 'h', "help", 0},
       {11, 'v', "version", 0},
+      {19, ' ', "list_sections", 1},
+      {20, ' ', "list_keys", 2},
+      {21, ' ', "uncomment", 3},
+      {22, ' ', "uncomment_pair", 4},
+      {23, ' ', "apply", 2},
   };
-  ASSERT_EQ(command_count, 21);
+  ASSERT_EQ(command_count, 26);
   for (int i = 0; i < command_count; ++i) {
     SCOPED_TRACE(rows[i].name);
     const CommandEntry& row = command_table[i];

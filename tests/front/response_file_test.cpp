@@ -117,6 +117,8 @@ TEST_F(ResponseFile, EachLineLessItsLineEndIsOneArgument) {
       {"a last 0x1A on a line of its own", "read\n\x1a", {"read"}},
       {"a 0x1A elsewhere is an ordinary byte", "a\x1a" "b\n\x1a\n", {"a\x1a" "b", "\x1a"}},
       {"text after a NUL is not seen", std::string("ab\0cd\n\0x\nz\n", 11), {"ab", "z"}},
+      {"a leading byte-order mark is text of the first line", "\xEF\xBB\xBFread\nx\n",
+       {"\xEF\xBB\xBFread", "x"}},
       {"an empty file", "", {}},
       {"comments and empty lines only", ";a\n\n;b\r\n", {}},
   };
@@ -191,7 +193,7 @@ TEST_F(ResponseFile, FileThatCannotBeOpenedGivesTheMessageOnStandardOutput) {
 // numbered fail_at made to fail.
 class ShortReadFileSystem final : public quill::test::FaultyFileSystem {
  public:
-  explicit ShortReadFileSystem(int fail_at) : FaultyFileSystem(fail_at) { refuse_views = true; }
+  explicit ShortReadFileSystem(int fail_at) : FaultyFileSystem(fail_at) { report_no_size = true; }
   long read(const quill::platform::FileHandle& file, char* buffer, std::size_t size) override {
     return FaultyFileSystem::read(file, buffer, std::min<std::size_t>(size, 8));
   }

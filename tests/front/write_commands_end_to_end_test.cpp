@@ -101,7 +101,7 @@ std::vector<CommandCase> command_cases() {
       {"CommentPairMissingFile", {"comment_pair", file_mark, "S", "dev", "a"}, std::nullopt,
        std::nullopt, 1},
       {"CleanUp", {"clean_up", file_mark}, ";c\r\n[A]\r\n x=1\r\nx=2 ;n\r\n\r\n\f\r\n[B]\n",
-       "[A]\r\nx=2 ;n\r\n\f\r\n[B]\r\n", 1},
+       "[A]\r\nx=2 ;n\r\n\f\r\n[B]\n", 1},
       {"CleanUpMissingFile", {"clean_up", file_mark}, std::nullopt, std::nullopt, 0},
   };
 }

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_input.h"
 #include "profile/profile.h"
+#include "profile/raw_line_source.h"
 #include "profile/rewrite.h"
+#include "profile/writer.h"
 #include "support/run_program.h"
 
 namespace {
@@ -23,9 +24,8 @@ using quill::test::TempDir;
 using quill::test::write_file;
 namespace fs = std::filesystem;
 
-// Files are read through sliding views, pipes in blocks.
-constexpr std::size_t block = quill::platform::TextInput::block_size;
-constexpr std::size_t view = quill::platform::TextInput::view_size;
+// Files are read in blocks of this size.
+constexpr std::size_t block = quill::profile::RawLineSource::block_size;
 
 std::string cat(std::initializer_list<std::string_view> parts) {
   std::string text;
@@ -50,10 +50,16 @@ std::vector<CleanUpCase> cases() {
       {"OnlyDroppedLinesLeaveEmptyFile", ";a\r\n\r\n b\r\n\tc\r\n\v\r\n", ""},
       {"EmptyFileStaysEmpty", "", ""},
       {"IndentedHeaderDropped", "[A]\r\n [B]\r\nx=1\r\n", "[A]\r\nx=1\r\n"},
-      {"LfLineEndsBecomeCrLf", "[A]\nx=1\n;c\n\ny=2\n", "[A]\r\nx=1\r\ny=2\r\n"},
-      {"LastLineWithoutLineEnd", "[A]\r\nx=1", "[A]\r\nx=1\r\n"},
+      // Each kept line keeps its own line end, or none at the end of the file.
+      {"LfLineEndsKept", "[A]\nx=1\n;c\n\ny=2\n", "[A]\nx=1\ny=2\n"},
+      {"MixedLineEndsKept", "[A]\r\nx=1\n;c\r\n\ny=2\r\nz=3\n", "[A]\r\nx=1\ny=2\r\nz=3\n"},
+      {"LastLineWithoutLineEnd", "[A]\r\nx=1", "[A]\r\nx=1"},
       {"LastCommentWithoutLineEnd", "[A]\r\n;x=1", "[A]\r\n"},
-      {"StrayCrsDropped", "[A]\r\r\nx\r=1\r\n\r;c\r\n\r\r", "[A]\r\nx=1\r\n"},
+      {"StrayCrsKeptInKeptLines", "[A]\r\r\nx\r=1\r\n\r;c\r\n\r\r", "[A]\r\r\nx\r=1\r\n"},
+      // A byte-order mark is no part of the first line, and stays.
+      {"ByteOrderMarkKeptBeforeDroppedComment", "\xEF\xBB\xBF;c\r\n[A]\r\nx=1\r\n",
+       "\xEF\xBB\xBF[A]\r\nx=1\r\n"},
+      {"ByteOrderMarkKeptBeforeKeptLine", "\xEF\xBB\xBF[A]\n x\n", "\xEF\xBB\xBF[A]\n"},
       {"FinalCtrlZDropped", "[A]\r\nx=1\r\n\x1a", "[A]\r\nx=1\r\n"},
       {"InnerCtrlZKept", "\x1a\r\nx=\x1a\r\n\x1a", "\x1a\r\nx=\x1a\r\n"},
       {"NulBytesKeptInKeptLine", "[A]\r\nx=1\0tail\xff\r\n"s, "[A]\r\nx=1\0tail\xff\r\n"s},
@@ -61,7 +67,7 @@ std::vector<CleanUpCase> cases() {
       {"CommentWithNulDropped", "[A]\r\n;\0x=1\r\n"s, "[A]\r\n"},
   };
   for (std::size_t size : {std::size_t{8190}, std::size_t{8191}, std::size_t{8192},
-                           std::size_t{70000}, block + 100, std::size_t{300000}, view + 100}) {
+                           std::size_t{70000}, std::size_t{65636}, std::size_t{300000}, block + 100}) {
     std::string tag = std::to_string(size);
     std::string line = "long=";
     line.append(size - line.size(), 'a');
@@ -77,24 +83,24 @@ std::vector<CleanUpCase> cases() {
     all.push_back({cat({"IndentedOf", tag, "DroppedWhole"}), cat({"[A]\r\n", indented, "\r\nx=1\r\n"}),
                    "[A]\r\nx=1\r\n"});
     all.push_back({cat({"LineOf", tag, "LastWithoutLineEnd"}), cat({"[A]\r\n", line}),
-                   cat({"[A]\r\n", line, "\r\n"})});
+                   cat({"[A]\r\n", line})});
   }
-  std::string with_nul = cat({"k=", std::string(9000, 'a'), "\0"sv, std::string(view, 'b')});
+  std::string with_nul = cat({"k=", std::string(9000, 'a'), "\0"sv, std::string(block, 'b')});
   all.push_back({"LongLineWithNulKeptWhole", cat({with_nul, "\r\n;c\r\n"}), cat({with_nul, "\r\n"})});
-  std::string lf_long = cat({"k=", std::string(view + 3, 'a')});
-  all.push_back({"LongLfLineBecomesCrLf", cat({lf_long, "\n;c\n", lf_long}),
-                 cat({lf_long, "\r\n", lf_long, "\r\n"})});
-  // Lines whose first text byte lies behind more CRs than a view holds.
-  const std::string crs(view + 10, '\r');
+  std::string lf_long = cat({"k=", std::string(block + 3, 'a')});
+  all.push_back({"LongLfLinesKept", cat({lf_long, "\n;c\n", lf_long}), cat({lf_long, "\n", lf_long})});
+  // Lines whose first text byte lies behind more CRs than a block holds:
+  // the CRs decide nothing and stay with a kept line.
+  const std::string crs(block + 10, '\r');
   all.push_back({"LineBehindLongCrRunKept", cat({crs, "k=1\r\n", crs, ";c\r\n", crs, "\r\n", crs, "[A]"}),
-                 "k=1\r\n[A]\r\n"});
-  // A comment whose first byte is the last byte of the first block or view.
-  for (std::size_t edge : {block, view}) {
+                 cat({crs, "k=1\r\n", crs, "[A]"})});
+  // A comment whose first byte is the last byte of the first block.
+  for (std::size_t edge : {block}) {
     std::string before = "[A]\r\n";
     while (before.size() + 100 < edge) before += "x=0123456789012345678901234567890123456789\r\n";
     before.append(edge - 1 - before.size() - 2, 'y');
     before += "\r\n";
-    all.push_back({cat({"CommentAt", edge == block ? "Block" : "View", "EndDropped"}),
+    all.push_back({"CommentAtBlockEndDropped",
                    cat({before, ";", std::string(20000, 'c'), "\r\nz=1\r\n"}), cat({before, "z=1\r\n"})});
   }
   return all;

@@ -45,12 +45,21 @@ std::vector<Operation> operations() {
   std::string big = large_profile();
   std::string big_after = big.substr(0, big.size() - 8) + "beta=9\r\n";
   std::string small = "; note\r\n[A]\r\nx=1\r\n  indented\r\n";
+  // A blank line longer than a read block, held and then copied again
+  // from the old file.
+  std::string held = "[A]\r\nx=1\r\n" + std::string(600000, ' ') + "\r\ny=1\r\n";
+  std::string held_after = held.substr(0, held.size() - 5) + "y=9\r\n";
   return {
       {"write existing",
        [](platform::FileSystem& fs, const std::string& path) {
          return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str());
        },
        true, big, big_after, 1},
+      {"write behind a held run",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::write_profile(fs, profile::mode_plain, "A", "y", "9", path.c_str());
+       },
+       true, held, held_after, 1},
       {"create missing",
        [](platform::FileSystem& fs, const std::string& path) {
          return profile::write_profile(fs, profile::mode_plain, "S", "k", "value", path.c_str());
@@ -64,13 +73,13 @@ std::vector<Operation> operations() {
   };
 }
 
-void check_every_failure(const Operation& op, bool refuse_views, bool named_temporaries = false) {
+void check_every_failure(const Operation& op, bool report_no_size, bool named_temporaries = false) {
   for (int fail_at = 1;; ++fail_at) {
     TempDir dir;
     std::string path = dir.file("profile.ini");
     if (op.file_exists_before) write_file(path, op.before);
     FaultyFileSystem fs(fail_at);
-    fs.refuse_views = refuse_views;
+    fs.report_no_size = report_no_size;
     fs.named_temporaries = named_temporaries;
     std::int16_t result = op.run(fs, path);
     std::string failed = fs.failed_call();
@@ -174,7 +183,7 @@ TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
     FaultyFileSystem fs(c.call, c.injected);
     profile::ReplaceOutcome outcome = profile::replace_file(
         fs, path, profile::WhenMissing::leave,
-        [](platform::TextInput* old, platform::TextOutput& out) {
+        [](profile::RawLineSource* old, platform::TextOutput& out) {
           old->copy_rest(out);
           out.write_raw("y=2\r\n");
           return true;
@@ -196,11 +205,11 @@ TEST(ReplacementFaults, AContentWriterThatGivesUpChangesNothing) {
   platform::FileSystem& fs = platform::host_file_system();
   std::string seen;
   profile::ReplaceOutcome outcome = profile::replace_file(
-      fs, path, profile::WhenMissing::leave, [&](platform::TextInput* old, platform::TextOutput& out) {
-        platform::TextInput::LineHead head;
+      fs, path, profile::WhenMissing::leave, [&](profile::RawLineSource* old, platform::TextOutput& out) {
+        profile::RawLineSource::Head head;
         while (old->peek_line(100, head)) {
-          seen += std::string(head.text) + "|";
-          old->copy_line(out);
+          seen += std::string(head.bytes) + "|";
+          old->copy_content(out);
         }
         return false;
       });

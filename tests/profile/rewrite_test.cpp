@@ -1,6 +1,6 @@
 // The line rewrite engine, byte for byte: each case runs the real engine
-// from a file through the host's text streams into a new file, and compares
-// the new file's bytes and the result count.
+// from a file (and from a pipe) into a new file, and compares the new
+// file's bytes and the result count.
 #include "profile/rewrite.h"
 
 #include <fcntl.h>
@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/text_input.h"
 #include "platform/text_output.h"
+#include "profile/raw_line_source.h"
+#include "profile/writer.h"
+#include "support/faulty_file_system.h"
 #include "support/run_program.h"
 
 namespace {
@@ -32,16 +34,15 @@ using namespace quill::profile;
 using quill::platform::FileHandle;
 using quill::platform::FileSystem;
 using quill::platform::host_file_system;
-using quill::platform::TextInput;
 using quill::platform::TextOutput;
 using quill::test::read_file;
 using quill::test::TempDir;
 using quill::test::write_file;
 
-// The input is read in blocks from a pipe and through sliding views from a
-// file; both edges are exercised.
-constexpr std::size_t block = TextInput::block_size;
-constexpr std::size_t view = TextInput::view_size;
+// The input is read in blocks of this size, from a pipe in the pieces the
+// pipe gives; both edges are exercised.
+constexpr std::size_t block = RawLineSource::block_size;
+constexpr std::size_t pipe_piece = 64 * 1024;
 
 struct RewriteCase {
   std::string name;
@@ -101,16 +102,16 @@ enum class Source { file, pipe };
 // Runs the engine over input, read from a file or a pipe, and returns the
 // bytes it wrote.
 Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* section,
-                       const char* key, const char* value, Source source = Source::file) {
+                       const char* key, const char* value, Source source = Source::file,
+                       FileSystem& fs = host_file_system()) {
   TempDir dir;
-  FileSystem& fs = host_file_system();
   const std::string old_path = dir.file("old.ini");
   std::optional<PipeFeeder> feeder;
   if (source == Source::pipe)
     feeder.emplace(old_path, input);
   else
     write_file(old_path, input);
-  TextInput in(fs);
+  RawLineSource in(fs);
   EXPECT_TRUE(in.open(old_path));
   std::string new_path = dir.file("new.ini");
   FileHandle file = quill::test::open_output_file(new_path);
@@ -184,16 +185,6 @@ std::string filler(std::size_t size, const std::string& eol = "\r\n") {
   return text;
 }
 
-// The same lines as filler(size, "\n"), each ended by CR LF.
-std::string filler_as_dos(std::size_t size) {
-  std::string text;
-  for (char c : filler(size, "\n")) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
-  return text;
-}
-
 const std::string base = "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n";
 const std::string several = "[P]\r\ndev=a\r\ndev=b\r\ndev=A\r\n\r\n; note\r\n[Q]\r\n";
 
@@ -243,24 +234,24 @@ std::vector<RewriteCase> fixed_cases() {
 
       // A key with several lines in one section.
       {"SeveralPairAddedBehindComment", mode_pair, several, "P", "dev", "c",
-       "[P]\r\ndev=a\r\ndev=b\r\ndev=A\r\n; note\r\ndev=c\r\n\r\n[Q]\r\n", 1},
+       "[P]\r\ndev=a\r\ndev=b\r\ndev=A\r\n\r\n; note\r\ndev=c\r\n[Q]\r\n", 1},
       {"SeveralPairFoundIgnoringCase", mode_pair, several, "P", "DEV", "b", several, 1},
       {"SeveralCommentPairEveryEqualLine", mode_comment_pair, several, "P", "dev", "a",
-       "[P]\r\n;dev=a\r\ndev=b\r\n;dev=A\r\n; note\r\n\r\n[Q]\r\n", 1},
+       "[P]\r\n;dev=a\r\ndev=b\r\n;dev=A\r\n\r\n; note\r\n[Q]\r\n", 1},
       {"SeveralDeletePairFirstOnly", mode_delete_pair, several, "P", "dev", "a",
        "[P]\r\ndev=b\r\ndev=A\r\n\r\n; note\r\n[Q]\r\n", 1},
       {"SeveralCommentKeyEveryLine", mode_comment_key, several, "P", "dev", nullptr,
-       "[P]\r\n;dev=a\r\n;dev=b\r\n;dev=A\r\n; note\r\n\r\n[Q]\r\n", 4},
+       "[P]\r\n;dev=a\r\n;dev=b\r\n;dev=A\r\n\r\n; note\r\n[Q]\r\n", 4},
       {"SeveralDeleteSectionKeepsComment", mode_delete_section, several, "P", nullptr, nullptr,
-       "; note\r\n\r\n[Q]\r\n", 1},
+       "\r\n; note\r\n[Q]\r\n", 1},
       {"SeveralBlindAtHead", mode_blind, several, "P", "dev", "z",
        "[P]\r\ndev=z\r\ndev=a\r\ndev=b\r\ndev=A\r\n\r\n; note\r\n[Q]\r\n", 1},
 
       // Blank lines at the end of the last section.
-      {"TrailingBlanksDroppedWhenAdding", mode_plain, "[A]\r\nx=1\r\n\r\n\r\n", "A", "z", "2",
-       "[A]\r\nx=1\r\nz=2\r\n", 1},
-      {"TrailingBlanksDroppedWhenKeyMissing", mode_delete_key, "[A]\r\nx=1\r\n\r\n\r\n", "A", "q",
-       nullptr, "[A]\r\nx=1\r\n", 1},
+      {"TrailingBlanksKeptBehindAddedKey", mode_plain, "[A]\r\nx=1\r\n\r\n\r\n", "A", "z", "2",
+       "[A]\r\nx=1\r\nz=2\r\n\r\n\r\n", 1},
+      {"TrailingBlanksKeptWhenKeyMissing", mode_delete_key, "[A]\r\nx=1\r\n\r\n\r\n", "A", "q",
+       nullptr, "[A]\r\nx=1\r\n\r\n\r\n", 1},
       {"TrailingBlanksKeptBehindChange", mode_plain, "[A]\r\nx=1\r\n\r\n\r\n", "A", "x", "2",
        "[A]\r\nx=2\r\n\r\n\r\n", 1},
       {"EmptyInputGetsSectionAfterEmptyLine", mode_plain, "", "S", "k", "v", "\r\n[S]\r\nk=v\r\n",
@@ -304,14 +295,17 @@ std::vector<RewriteCase> fixed_cases() {
        nullptr, "[A]\r\nx =1\r\n", 1},
 
       // Line classes inside the target section.
-      {"CommentAfterBlanksComesFirst", mode_plain, "[A]\r\nx=1\r\n\r\n; c\r\n[B]\r\n", "A", "z",
-       "1", "[A]\r\nx=1\r\n; c\r\nz=1\r\n\r\n[B]\r\n", 1},
+      {"BlanksStayBeforeFollowingComment", mode_plain, "[A]\r\nx=1\r\n\r\n; c\r\n[B]\r\n", "A",
+       "z", "1", "[A]\r\nx=1\r\n\r\n; c\r\nz=1\r\n[B]\r\n", 1},
+      {"BlanksBetweenCommentsKeptInPlace", mode_plain,
+       "[A]\r\n; one\r\n\r\n\r\n; two\r\n\r\nx=1\r\n\r\n[B]\r\n", "A", "z", "1",
+       "[A]\r\n; one\r\n\r\n\r\n; two\r\n\r\nx=1\r\nz=1\r\n\r\n[B]\r\n", 1},
       {"IndentedHeaderIsHeldNotHeader", mode_plain, "[A]\r\nx=1\r\n [B]\r\ny=2\r\n", "A", "y", "3",
        "[A]\r\nx=1\r\n [B]\r\ny=3\r\n", 1},
       {"VerticalTabAndFormFeedLinesAreContent", mode_plain, "[A]\r\nx=1\r\n\v\r\n\f\r\n", "A", "z",
        "2", "[A]\r\nx=1\r\n\v\r\n\f\r\nz=2\r\n", 1},
       {"DeleteSectionKeepsCommentsAndBlanks", mode_delete_section,
-       "[A]\r\nx=1\r\n\r\n; c\r\ny=2\r\n[B]\r\n", "A", nullptr, nullptr, "; c\r\n\r\n[B]\r\n", 1},
+       "[A]\r\nx=1\r\n\r\n; c\r\ny=2\r\n[B]\r\n", "A", nullptr, nullptr, "\r\n; c\r\n[B]\r\n", 1},
 
       // Empty values.
       {"EmptyValueReplaces", mode_plain, "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n", 0},
@@ -320,23 +314,31 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\r\nk=\"\"\r\n", 2},
       {"QuotedEmptyValueAdded", mode_quoted, "[A]\r\n", "A", "k", "", "[A]\r\nk=\"\"\r\n", 0},
 
-      // Held lines that begin with a space or a tab keep their text.
-      {"HeldTextBeforeHeader", mode_plain, "[A]\r\nx=1\r\n  note\r\n\tk=2\r\n[B]\r\n", "A", "z", "1",
-       "[A]\r\nx=1\r\nz=1\r\n  note\r\n\tk=2\r\n[B]\r\n", 1},
+      // Lines begun by a space or a tab that hold text continue the value
+      // above: they stay with their key, in their place.
+      {"ContinuationLinesStayWithKey", mode_plain, "[A]\r\nx=1\r\n  note\r\n\tk=2\r\n[B]\r\n", "A",
+       "z", "1", "[A]\r\nx=1\r\n  note\r\n\tk=2\r\nz=1\r\n[B]\r\n", 1},
+      {"ContinuationAfterBlankWritesBlankFirst", mode_plain,
+       "[A]\r\nx=1\r\n\r\n \t\r\n  more\r\n\r\n[B]\r\n", "A", "z", "1",
+       "[A]\r\nx=1\r\n\r\n \t\r\n  more\r\nz=1\r\n\r\n[B]\r\n", 1},
+      {"ContinuationOfChangedKeyKept", mode_plain, "[A]\r\nx=1\r\n  more\r\n", "A", "x", "2",
+       "[A]\r\nx=2\r\n  more\r\n", 1},
+      {"ContinuationOfLastSectionBeforeAddedKey", mode_append, "[A]\nx=1\n\tmore\n", "A", "y", "2",
+       "[A]\nx=1\n\tmore\ny=2\n", 1},
       {"HeldTextBeforeContent", mode_plain, "[A]\r\n  note\r\n\r\nx=1\r\n", "A", "x", "2",
        "[A]\r\n  note\r\n\r\nx=2\r\n", 1},
       {"HeldWhiteBeforeHeaderAsRead", mode_plain, "[A]\r\nx=1\r\n  \r\n\t\r\n[B]\r\n", "A", "z",
        "1", "[A]\r\nx=1\r\nz=1\r\n  \r\n\t\r\n[B]\r\n", 1},
-      {"HeldTextAtEndKeepsEveryHeldLine", mode_plain, "[A]\r\nx=1\r\n\r\n  note\r\n \t\r\n", "A",
-       "z", "1", "[A]\r\nx=1\r\nz=1\r\n\r\n  note\r\n \t\r\n", 1},
-      {"HeldWhiteAtEndDropped", mode_plain, "[A]\r\nx=1\r\n  \r\n\t\r\n", "A", "z", "1",
-       "[A]\r\nx=1\r\nz=1\r\n", 1},
+      {"ContinuationAtEndBeforeAddedKey", mode_plain, "[A]\r\nx=1\r\n\r\n  note\r\n \t\r\n", "A",
+       "z", "1", "[A]\r\nx=1\r\n\r\n  note\r\nz=1\r\n \t\r\n", 1},
+      {"HeldWhiteAtEndKeptAsRead", mode_plain, "[A]\r\nx=1\r\n  \r\n\t\r\n", "A", "z", "1",
+       "[A]\r\nx=1\r\nz=1\r\n  \r\n\t\r\n", 1},
       {"HeldTextAtEndKeyMissing", mode_delete_key, "[A]\r\nx=1\r\n\t; old\r\n", "A", "q", nullptr,
        "[A]\r\nx=1\r\n\t; old\r\n", 1},
-      {"HeldTextInDeletedSection", mode_delete_section, "[A]\r\nx=1\r\n  note\r\n[B]\r\n", "A",
-       nullptr, nullptr, "  note\r\n[B]\r\n", 1},
-      {"HeldTextInDeletedLastSection", mode_delete_section, "[A]\r\nx=1\r\n  note\r\n", "A",
-       nullptr, nullptr, "  note\r\n", 1},
+      {"ContinuationDeletedWithSection", mode_delete_section,
+       "[A]\r\nx=1\r\n\r\n  note\r\n[B]\r\n", "A", nullptr, nullptr, "\r\n[B]\r\n", 1},
+      {"ContinuationDeletedWithLastSection", mode_delete_section, "[A]\r\nx=1\r\n  note\r\n", "A",
+       nullptr, nullptr, "", 1},
 
       // A matching line without "=".
       {"InsertOnBareKey", mode_insert, "[A]\r\nx\r\ny=1\r\n", "A", "x", "v",
@@ -368,24 +370,59 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\r\n;x=1\0a\xff\r\n"s, 2},
       {"NulEndsSectionName", mode_plain, "[A\0]x\r\nk=1\r\n"s, "A", "k", "2",
        "[A\0]x\r\nk=2\r\n"s, 1},
-      {"NulFirstLineHeldAndKept", mode_plain, "[A]\r\nx=1\r\n\0junk\r\n"s, "A", "z", "1",
-       "[A]\r\nx=1\r\nz=1\r\n\0junk\r\n"s, 1},
+      {"NulFirstLineKeptInPlace", mode_plain, "[A]\r\nx=1\r\n\0junk\r\n"s, "A", "z", "1",
+       "[A]\r\nx=1\r\n\0junk\r\nz=1\r\n"s, 1},
 
-      // Line ends: LF alone, none at the end, stray CRs, a final Ctrl-Z.
-      {"LfInputComesOutCrLf", mode_plain, "[A]\nx=1\n\n[B]\ny=2\n", "A", "x", "5",
-       "[A]\r\nx=5\r\n\r\n[B]\r\ny=2\r\n", 1},
-      {"LfInputUnchangedLinesComeOutCrLf", mode_delete_key, "[A]\nx=1\n\n[B]\ny=2\n", "N", "x",
-       nullptr, "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", 1},
+      // Line ends: each untouched line keeps its own; a new or changed line
+      // ends like the first line; none at the end stays none.
+      {"LfInputKeepsLf", mode_plain, "[A]\nx=1\n\n[B]\ny=2\n", "A", "x", "5",
+       "[A]\nx=5\n\n[B]\ny=2\n", 1},
+      {"LfInputUntouchedByMissingDelete", mode_delete_key, "[A]\nx=1\n\n[B]\ny=2\n", "N", "x",
+       nullptr, "[A]\nx=1\n\n[B]\ny=2\n", 1},
+      {"LfInputGetsLfSection", mode_plain, "[A]\nx=1\n", "N", "k", "v", "[A]\nx=1\n\n[N]\nk=v\n",
+       1},
+      {"MixedLinesKeepTheirEnds", mode_plain, "[A]\r\nx=1\ny=2\r\n\n[B]\nk=1\r\n", "A", "z", "3",
+       "[A]\r\nx=1\ny=2\r\nz=3\r\n\n[B]\nk=1\r\n", 1},
+      {"ChangedLineEndsLikeFirstLine", mode_plain, "[A]\nx=1\r\ny=2\r\n", "A", "x", "5",
+       "[A]\nx=5\ny=2\r\n", 1},
+      {"CommentedLineEndsLikeFirstLine", mode_comment_key, "[A]\r\nx=1\n", "A", "x", nullptr,
+       "[A]\r\n;x=1\r\n", 2},
+      {"ValueLineFeedEndsLikeFileLines", mode_plain, "[A]\nx=1\n", "A", "x", "a\nb",
+       "[A]\nx=a\nb\n", 3},
+      {"OneLineWithoutLineEndGetsCrLf", mode_plain, "[A]", "A", "x", "1", "[A]\r\nx=1\r\n", 1},
       {"LastLineWithoutLineEndInTarget", mode_plain, "[A]\nx=1", "A", "z", "2",
-       "[A]\r\nx=1\r\nz=2\r\n", 1},
+       "[A]\nx=1\nz=2\n", 1},
       {"LastLineWithoutLineEndCopied", mode_plain, "[A]\r\nx=1\r\n[B]\r\ny=2", "A", "x", "5",
-       "[A]\r\nx=5\r\n[B]\r\ny=2\r\n", 1},
-      {"StrayCrsDropped", mode_delete_key, "[A]\r\r\nx\r=1\r\ny=\r2\r\n", "A", "x", nullptr,
-       "[A]\r\ny=2\r\n", 1},
+       "[A]\r\nx=5\r\n[B]\r\ny=2", 1},
+      {"LastLineWithoutLineEndChanged", mode_plain, "[A]\nx=1", "A", "x", "5", "[A]\nx=5\n", 1},
+      // The new section stands behind an empty line, as behind a last line that has its end.
+      {"LastLineWithoutLineEndThenNewSection", mode_plain, "[A]\nx=1", "N", "k", "v",
+       "[A]\nx=1\n\n[N]\nk=v\n", 1},
+      {"LastLineAHeaderWithoutLineEndThenNewSection", mode_plain, "[A]\nx=1\n[", "N", "k", "v",
+       "[A]\nx=1\n[\n\n[N]\nk=v\n", 1},
+      {"LastLineOfCrsThenNewSection", mode_plain, "[A]\nx=1\n\r\r", "N", "k", "v",
+       "[A]\nx=1\n\r\r\n[N]\nk=v\n", 1},
+      {"StrayCrsIgnoredForMatchingKeptInCopies", mode_delete_key, "[A]\r\r\nx\r=1\r\ny=\r2\r\n", "A",
+       "x", nullptr, "[A]\r\r\ny=\r2\r\n", 1},
       {"StrayCrBeforeHeader", mode_plain, "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=1\r\n", "A", "x", "2",
-       "[B]\r\nk=1\r\n[A]\r\nx=2\r\n", 1},
-      {"CrsAloneAtEndAreNoLine", mode_plain, "[A]\r\nx=1\r\n\r\r", "A", "z", "1",
-       "[A]\r\nx=1\r\nz=1\r\n", 1},
+       "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=2\r\n", 1},
+      {"InsertBehindStrayCr", mode_insert, "[A]\r\nx=\r 1\r\n", "A", "x", "0", "[A]\r\nx=01\r\n",
+       1},
+      {"AppendKeepsStrayCr", mode_append, "[A]\nx=\r1\n", "A", "x", "0", "[A]\nx=\r10\n", 1},
+      {"CrsAloneAtEndAreBlank", mode_plain, "[A]\r\nx=1\r\n\r\r", "A", "z", "1",
+       "[A]\r\nx=1\r\nz=1\r\n\r\r", 1},
+
+      // A byte-order mark is no part of the first line, and stays.
+      {"ByteOrderMarkBeforeTargetHeader", mode_plain, "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "x", "2",
+       "\xEF\xBB\xBF[A]\r\nx=2\r\n", 1},
+      {"ByteOrderMarkSectionNotAddedTwice", mode_plain, "\xEF\xBB\xBF[A]\nx=1\n", "A", "y", "2",
+       "\xEF\xBB\xBF[A]\nx=1\ny=2\n", 1},
+      {"ByteOrderMarkKeptWhenFirstSectionDeleted", mode_delete_section,
+       "\xEF\xBB\xBF[A]\nx=1\n[B]\n", "A", nullptr, nullptr, "\xEF\xBB\xBF[B]\n", 1},
+      {"ByteOrderMarkAloneGetsSection", mode_plain, "\xEF\xBB\xBF", "S", "k", "v",
+       "\xEF\xBB\xBF\r\n[S]\r\nk=v\r\n", 1},
+      {"ByteOrderMarkOnlyAtStart", mode_plain, "[B]\n\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2",
+       "[B]\n\xEF\xBB\xBF[A]\nx=1\n\n[A]\nx=2\n", 1},
       {"FinalCtrlZDropped", mode_plain, "[A]\r\nx=1\r\n\x1a", "A", "x", "2", "[A]\r\nx=2\r\n", 1},
       {"FinalCtrlZDroppedFromCopy", mode_delete_key, "[A]\r\nx=1\r\n\x1a", "A", "q", nullptr,
        "[A]\r\nx=1\r\n", 1},
@@ -394,12 +431,12 @@ std::vector<RewriteCase> fixed_cases() {
   };
 }
 
-// Lines longer than the line limit, a read block and a view, and lines that
-// cross the edge of a block or a view.
+// Lines longer than the line limit and a read block, and lines that cross
+// the edge of a block or of a pipe's piece.
 std::vector<RewriteCase> long_line_cases() {
   std::vector<RewriteCase> cases;
   for (std::size_t size : {std::size_t{8190}, std::size_t{8191}, std::size_t{8192},
-                           std::size_t{70000}, block + 100, std::size_t{262145}, view + 100}) {
+                           std::size_t{70000}, pipe_piece + 100, std::size_t{262145}, block + 100}) {
     std::string line = "long=";
     line.append(size - line.size(), 'a');
     std::string tag = std::to_string(size);
@@ -412,7 +449,7 @@ std::vector<RewriteCase> long_line_cases() {
     cases.push_back({cat({"LineOf", tag, "LastWithoutLineEnd"}), mode_plain, cat({"[A]\r\n", line}),
                      "A", "x", "2", cat({"[A]\r\n", line, "\r\nx=2\r\n"}), 1});
   }
-  const std::string big(view + 5000, 'v');
+  const std::string big(block + 5000, 'v');
   const std::string big_line = cat({"x=", big});
   cases.push_back({"LongMatchingLineReplaced", mode_plain, cat({"[A]\r\n", big_line, "\r\ny=1\r\n"}),
                    "A", "x", "2", "[A]\r\nx=2\r\ny=1\r\n", 1});
@@ -430,13 +467,27 @@ std::vector<RewriteCase> long_line_cases() {
                    "x", "2", cat({"[A]\r\n;", big, "\r\nx=2\r\n"}), 1});
   cases.push_back({"LongLineInDeletedSection", mode_delete_section,
                    cat({"[A]\r\n", big_line, "\r\n[B]\r\n"}), "A", nullptr, nullptr, "[B]\r\n", 1});
-  cases.push_back({"LongHeldLineWithText", mode_plain, cat({"[A]\r\nx=1\r\n ", big, "\r\n[B]\r\n"}),
-                   "A", "z", "1", cat({"[A]\r\nx=1\r\nz=1\r\n ", big, "\r\n[B]\r\n"}), 1});
-  cases.push_back({"LongHeldWhiteLineAtEndDropped", mode_plain,
-                   cat({"[A]\r\nx=1\r\n", std::string(view + 10, ' '), "\r\n"}), "A", "z", "1",
-                   "[A]\r\nx=1\r\nz=1\r\n", 1});
+  cases.push_back({"LongContinuationLineKeptInPlace", mode_plain,
+                   cat({"[A]\r\nx=1\r\n\r\n ", big, "\r\n[B]\r\n"}), "A", "z", "1",
+                   cat({"[A]\r\nx=1\r\n\r\n ", big, "\r\nz=1\r\n[B]\r\n"}), 1});
+  // White space over most of a block before the text shows: the line is
+  // known for a continuation only at its end.
+  const std::string late_text = cat({std::string(block + 7, ' '), "t"});
+  cases.push_back({"LongLateTextLineKeptInPlace", mode_plain,
+                   cat({"[A]\r\nx=1\r\n\r\n", late_text, "\r\n[B]\r\n"}), "A", "z", "1",
+                   cat({"[A]\r\nx=1\r\n\r\n", late_text, "\r\nz=1\r\n[B]\r\n"}), 1});
+  cases.push_back({"LongLateTextLineDeletedWithSection", mode_delete_section,
+                   cat({"[A]\r\nx=1\r\n\r\n", late_text, "\r\n[B]\r\n"}), "A", nullptr, nullptr,
+                   "\r\n[B]\r\n", 1});
+  const std::string long_white(block + 7, ' ');
+  cases.push_back({"LongWhiteLineHeldBeforeHeader", mode_plain,
+                   cat({"[A]\r\nx=1\r\n\r\n", long_white, "\n\t\r\n[B]\r\n"}), "A", "z", "1",
+                   cat({"[A]\r\nx=1\r\nz=1\r\n\r\n", long_white, "\n\t\r\n[B]\r\n"}), 1});
+  cases.push_back({"LongHeldWhiteLineAtEndKept", mode_plain,
+                   cat({"[A]\r\nx=1\r\n", std::string(block + 10, ' '), "\r\n"}), "A", "z", "1",
+                   cat({"[A]\r\nx=1\r\nz=1\r\n", std::string(block + 10, ' '), "\r\n"}), 1});
   cases.push_back({"LongLineWithStrayCrs", mode_plain, cat({"[A]\r\nk=", big, "\r", big, "\r\n"}),
-                   "A", "z", "1", cat({"[A]\r\nk=", big, big, "\r\nz=1\r\n"}), 1});
+                   "A", "z", "1", cat({"[A]\r\nk=", big, "\r", big, "\r\nz=1\r\n"}), 1});
   const std::string nul_line = cat({"k=", std::string(9000, 'a'), "\0"sv, std::string(9000, 'b')});
   cases.push_back({"LongLineWithNulCopied", mode_plain, cat({"[A]\r\n", nul_line, "\r\n"}), "A", "z",
                    "1", cat({"[A]\r\n", nul_line, "\r\nz=1\r\n"}), 1});
@@ -457,14 +508,14 @@ std::vector<RewriteCase> long_line_cases() {
   cases.push_back({"LongValueNotEqualPair", mode_pair, long_pair, "A", "x", nullptr,
                    cat({long_pair, "x=", pair_value, "q\r\n"}), pair_count, cat({pair_value, "q"})});
 
-  // A line whose first text byte lies behind more CRs than a view holds.
-  const std::string crs(view + 10, '\r');
+  // A line whose first text byte lies behind more CRs than a block holds.
+  const std::string crs(block + 10, '\r');
   cases.push_back({"KeyBehindLongCrRun", mode_plain, cat({"[A]\r\n", crs, "x=1\r\n"}), "A", "x", "2",
                    "[A]\r\nx=2\r\n", 1});
   cases.push_back({"ContentBehindLongCrRunIsNoBlank", mode_plain, cat({"[A]\r\n", crs, "y=1\r\n"}),
-                   "A", "x", "2", "[A]\r\ny=1\r\nx=2\r\n", 1});
+                   "A", "x", "2", cat({"[A]\r\n", crs, "y=1\r\nx=2\r\n"}), 1});
   cases.push_back({"BlankBehindLongCrRun", mode_plain, cat({"[A]\r\nx=1\r\n", crs, "\r\n[B]\r\n"}),
-                   "A", "z", "2", "[A]\r\nx=1\r\nz=2\r\n\r\n[B]\r\n", 1});
+                   "A", "z", "2", cat({"[A]\r\nx=1\r\nz=2\r\n", crs, "\r\n[B]\r\n"}), 1});
 
   // Long runs that only the whole line can decide on.
   const std::string spaces(5000, ' ');
@@ -474,6 +525,20 @@ std::vector<RewriteCase> long_line_cases() {
                    "A", "x", "1", cat({"[A]\r\nx=", spaces, "1\r\n"}), 1});
   cases.push_back({"DeletePairBehindLongLeadingWhiteSpace", mode_delete_pair,
                    cat({"[A]\r\nx=", spaces, "1\r\ny=1\r\n"}), "A", "x", "1", "[A]\r\ny=1\r\n", 1});
+  // White space behind the "=" longer than any head: from a file the value
+  // is decided on as the line is read, from a pipe on the whole line.
+  const std::string wide = cat({std::string(100000, ' '), "\t\r "});
+  cases.push_back({"InsertBehindWideWhiteSpace", mode_insert, cat({"[A]\nx=", wide, "1\r2\n"}), "A", "x",
+                   "0", "[A]\nx=01\r2\n", 1});
+  cases.push_back({"PairBehindWideWhiteSpaceFound", mode_pair, cat({"[A]\nx=", wide, "a\rB\ny=1\n"}), "A",
+                   "x", "Ab", cat({"[A]\nx=", wide, "a\rB\ny=1\n"}), 2});
+  cases.push_back({"PairBehindWideWhiteSpaceOther", mode_pair, cat({"[A]\nx=", wide, "ab \n[B]\n"}), "A",
+                   "x", "ab", cat({"[A]\nx=", wide, "ab \nx=ab\n[B]\n"}), 2});
+  cases.push_back({"DeletePairBehindWideWhiteSpace", mode_delete_pair,
+                   cat({"[A]\nx=", wide, "v\0junk\ny=1\n"sv}), "A", "x", "v", "[A]\ny=1\n", 1});
+  cases.push_back({"CommentPairBehindWideWhiteSpace", mode_comment_pair,
+                   cat({"[A]\r\nx=", wide, "v\r\nx=", wide, "w\r\nx=", wide, "v"}), "A", "x", "v",
+                   cat({"[A]\r\n;x=", wide, "v\r\nx=", wide, "w\r\n;x=", wide, "v\r\n"}), 1});
   static const std::string long_key(70000, 'k');  // outlives the table, which points into it
   cases.push_back({"LongKeyFound", mode_plain, cat({"[A]\r\n", long_key, "=1\r\n"}), "A",
                    long_key.c_str(), "2", cat({"[A]\r\n", long_key, "=2\r\n"}), 1});
@@ -491,9 +556,9 @@ std::vector<RewriteCase> long_line_cases() {
                    "A", "x", "2", cat({"[A]", big, "\r\nx=2\r\n"}), 1});
 
   // The target header, a matching key line, a held line, a CR LF and a
-  // Ctrl-Z split by the edge of the first read block or view.
-  for (std::size_t edge : {block, view}) {
-    const std::string where = edge == block ? "Block" : "View";
+  // Ctrl-Z split by the edge of the first read block or pipe piece.
+  for (std::size_t edge : {pipe_piece, block}) {
+    const std::string where = edge == block ? "Block" : "PipePiece";
     for (std::size_t split : {0, 1, 2, 4, 7}) {
       std::string tag = cat({where, std::to_string(split)});
       std::string before = cat({"[F]\r\n", filler(edge - split - 5)});
@@ -502,8 +567,11 @@ std::vector<RewriteCase> long_line_cases() {
       std::string inside = cat({"[Target]\r\n", filler(edge - split - 10)});
       cases.push_back({cat({"KeySplitAt", tag}), mode_plain, cat({inside, "k=1\r\ny=1\r\n"}), "Target",
                        "k", "2", cat({inside, "k=2\r\ny=1\r\n"}), 1});
-      cases.push_back({cat({"HeldLineSplitAt", tag}), mode_plain, cat({inside, "\t note\r\n[B]\r\n"}),
-                       "Target", "k", "2", cat({inside, "k=2\r\n\t note\r\n[B]\r\n"}), 1});
+      cases.push_back({cat({"HeldLineSplitAt", tag}), mode_plain, cat({inside, "\t \r\n[B]\r\n"}),
+                       "Target", "k", "2", cat({inside, "k=2\r\n\t \r\n[B]\r\n"}), 1});
+      cases.push_back({cat({"ContinuationSplitAt", tag}), mode_plain,
+                       cat({inside, "\t note\r\n[B]\r\n"}), "Target", "k", "2",
+                       cat({inside, "\t note\r\nk=2\r\n[B]\r\n"}), 1});
     }
     std::string cr_split = cat({"[F]\r\n", filler(edge - 5)});
     cr_split.pop_back();  // the CR is the last byte before the edge, its LF the first behind it
@@ -511,7 +579,7 @@ std::vector<RewriteCase> long_line_cases() {
                      "k", "2", cat({cr_split, "\n[T]\r\nk=2\r\n"}), 1});
     cases.push_back({cat({"LfHeaderAt", where}), mode_plain,
                      cat({"[F]\n", filler(edge - 4, "\n"), "[T]\nk=1\n"}), "T", "k", "2",
-                     cat({"[F]\r\n", filler_as_dos(edge - 4), "[T]\r\nk=2\r\n"}), 1});
+                     cat({"[F]\n", filler(edge - 4, "\n"), "[T]\nk=2\n"}), 1});
     // The 0x1A is the last byte before the edge, and not the file's.
     std::string ctrl_z = cat({"[A]\r\n", filler(edge - 5 - 8), "m=ccccc\x1a"});
     cases.push_back({cat({"CtrlZAt", where, "Kept"}), mode_plain, cat({ctrl_z, "tail\r\n"}), "A", "z",
@@ -545,50 +613,69 @@ INSTANTIATE_TEST_SUITE_P(Rewrite, RewriteTable, testing::ValuesIn(all_cases()),
                            return param.param.name;
                          });
 
-TEST(RewriteEngine, ProfileRewriteRunsInWriteModeAndLeavesIt) {
-  TempDir dir;
-  FileSystem& fs = host_file_system();
-  write_file(dir.file("old.ini"), base);
-  TextInput in(fs);
-  ASSERT_TRUE(in.open(dir.file("old.ini")));
-  std::string new_path = dir.file("new.ini");
-  FileHandle file = quill::test::open_output_file(new_path);
-  ASSERT_TRUE(file.valid());
-  std::int16_t result;
+TEST(RewriteEngine, TakesItsModeAsParameterNotTheWriteMode) {
   WriteMode = mode_quoted;
-  {
-    TextOutput out(fs, file);
-    result = profile_rewrite(in, out, "A", "x", "5");
-    ASSERT_TRUE(out.flush());
-  }
+  Rewritten done = rewrite_file(mode_plain, base, "A", "x", "5");
   EXPECT_EQ(WriteMode, mode_quoted);
   WriteMode = mode_plain;
-  file.reset();
-  EXPECT_EQ(result, 3);
-  EXPECT_TRUE(same_bytes(read_file(new_path), "[A]\r\nx=\"5\"\r\n\r\n[B]\r\ny=2\r\n"));
+  EXPECT_TRUE(same_bytes(done.bytes, "[A]\r\nx=5\r\n\r\n[B]\r\ny=2\r\n"));
+  EXPECT_EQ(done.outcome.result_count, 1);
 }
 
-TEST(RewriteEngine, HeaderBehindCrRunLongerThanTheInputWindowIsFound) {
-  // The CRs are dropped, so the line is the target's header; the copy that
-  // runs up to the target must stop at it like at any other header.
-  const std::string input = cat({std::string(view + 10, '\r'), "[A]\r\nx=1\r\n"});
+TEST(RewriteEngine, HeaderBehindCrRunLongerThanABlockIsFound) {
+  // The CRs decide nothing, so the line is the target's header; the copy
+  // that runs up to the target must stop at it like at any other header.
+  const std::string crs(block + 10, '\r');
+  const std::string input = cat({crs, "[A]\r\nx=1\r\n"});
   for (Source source : {Source::file, Source::pipe}) {
     SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
     Rewritten done = rewrite_file(mode_plain, input, "A", "x", "2", source);
-    EXPECT_TRUE(same_bytes(done.bytes, "[A]\r\nx=2\r\n"));
+    EXPECT_TRUE(same_bytes(done.bytes, cat({crs, "[A]\r\nx=2\r\n"})));
     EXPECT_EQ(done.outcome.result_count, 1);
   }
 }
 
-TEST(RewriteEngine, HeldRunBeyondItsLimitIsRefused) {
-  // Held lines stay in memory until the section shows where they go; a run
-  // too large for that is reported, not silently cut.
+// A host that can't copy inside itself: every byte goes through the buffer.
+class NoHostCopy final : public quill::test::FaultyFileSystem {
+ public:
+  long copy_range(const FileHandle&, long long, const FileHandle&, std::size_t) override {
+    ++refused;
+    return FileSystem::copy_unsupported;
+  }
+  int refused = 0;
+};
+
+TEST(RewriteEngine, WithoutCopiesInsideTheHostTheBytesGoThroughTheBuffer) {
+  // Bulk copies before and after the target, and a held run copied again.
+  const std::string before = filler(3 * block, "\n");
+  const std::string white(block + 100, ' ');
+  const std::string input = cat({"[F]\n", before, "[A]\nx=1\n", white, "\ny=1\n[B]\n", before});
+  const std::string expected = cat({"[F]\n", before, "[A]\nx=1\n", white, "\ny=2\n[B]\n", before});
+  NoHostCopy fs;
+  Rewritten done = rewrite_file(mode_plain, input, "A", "y", "2", Source::file, fs);
+  EXPECT_TRUE(done.outcome.complete);
+  EXPECT_TRUE(same_bytes(done.bytes, expected));
+  EXPECT_GT(fs.refused, 0);
+  Rewritten host = rewrite_file(mode_plain, input, "A", "y", "2", Source::file);
+  EXPECT_TRUE(same_bytes(host.bytes, expected));
+}
+
+TEST(RewriteEngine, HeldRunOfAnyLengthFromAFileButBoundedFromAPipe) {
+  // Held blank lines are copied again from where they lie in a file; from
+  // a pipe they wait in memory, and a run too large for that is reported,
+  // not silently cut.
   std::string input = "[A]\r\nx=1\r\n";
-  const std::string held = cat({" ", std::string(4u << 20, 'h'), "\r\n"});
+  const std::string held = cat({" ", std::string(4u << 20, '\t'), "\r\n"});
   for (int i = 0; i < 5; ++i) input += held;
-  input += "y=1\r\n";
-  Rewritten done = rewrite_file(mode_plain, input, "A", "y", "2");
-  EXPECT_FALSE(done.outcome.complete);
+  input += "[B]\r\n";
+  std::string expected = "[A]\r\nx=1\r\ny=2\r\n";
+  for (int i = 0; i < 5; ++i) expected += held;
+  expected += "[B]\r\n";
+  Rewritten from_file = rewrite_file(mode_plain, input, "A", "y", "2", Source::file);
+  EXPECT_TRUE(from_file.outcome.complete);
+  EXPECT_TRUE(same_bytes(from_file.bytes, expected));
+  Rewritten from_pipe = rewrite_file(mode_plain, input, "A", "y", "2", Source::pipe);
+  EXPECT_FALSE(from_pipe.outcome.complete);
 }
 
 }  // namespace

@@ -309,15 +309,17 @@ TEST_F(WriterTest, DirectoryOrFifoAsProfileFailsWithoutHanging) {
   EXPECT_EQ(names_in(dir_.path()), (Names{"dir.ini", "fifo.ini"}));
 }
 
-TEST_F(WriterTest, RefusedRewriteLeavesProfileUntouched) {
-  // A run of held lines too large to keep in memory: nothing is replaced.
+TEST_F(WriterTest, LongIndentedLinesInTargetSectionPassThrough) {
+  // Lines that continue a value are written in their place as they are
+  // read, however long: the write goes ahead and changes one line only.
   std::string before = "[A]\r\nx=1\r\n";
   const std::string held = std::string(1, '\t') + std::string(4u << 20, 'h') + "\r\n";
   for (int i = 0; i < 5; ++i) before += held;
+  std::string after = before + "y=2\r\n";
   before += "y=1\r\n";
   write_file(profile_, before);
-  EXPECT_EQ(profile_write("A", "y", "2", profile_.c_str()), 0);
-  EXPECT_EQ(read_file(profile_), before);
+  EXPECT_EQ(profile_write("A", "y", "2", profile_.c_str()), 1);
+  EXPECT_TRUE(read_file(profile_) == after);
   EXPECT_EQ(names_in(dir_.path()), Names{"app.ini"});
 }
 

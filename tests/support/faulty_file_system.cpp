@@ -4,7 +4,6 @@ namespace quill::test {
 
 using platform::FileFacts;
 using platform::FileHandle;
-using platform::FileView;
 using platform::HostError;
 using platform::HostResult;
 using platform::NewFile;
@@ -38,13 +37,14 @@ long FaultyFileSystem::read_at(const FileHandle& file, long long offset, char* b
 }
 
 long long FaultyFileSystem::regular_size(const FileHandle& file) {
-  if (refuse_views) return -1;
+  if (report_no_size) return -1;
   return Base::regular_size(file);
 }
 
-FileView FaultyFileSystem::map_view(const FileHandle& file, long long offset, std::size_t size) {
-  if (refuse_views || fails("map_view")) return {};
-  return Base::map_view(file, offset, size);
+long FaultyFileSystem::copy_range(const FileHandle& from, long long offset, const FileHandle& to,
+                                  std::size_t size) {
+  if (fails("copy_range")) return -1;
+  return Base::copy_range(from, offset, to, size);
 }
 
 HostResult<FileHandle> FaultyFileSystem::lock_directory(const std::string& directory) {
@@ -56,6 +56,19 @@ HostResult<FileHandle> FaultyFileSystem::open_existing(const FileHandle& directo
                                                        const std::string& name) {
   return result_unless_failing<FileHandle>("open_existing",
                                            [&] { return Base::open_existing(directory, name); });
+}
+
+HostResult<FileHandle> FaultyFileSystem::create_scratch(const std::string& directory) {
+  return result_unless_failing<FileHandle>("create_scratch",
+                                           [&] { return Base::create_scratch(directory); });
+}
+
+HostError FaultyFileSystem::rewind(const FileHandle& file) {
+  return unless_failing("rewind", [&] { return Base::rewind(file); });
+}
+
+HostError FaultyFileSystem::cut_at_position(const FileHandle& file) {
+  return unless_failing("cut_at_position", [&] { return Base::cut_at_position(file); });
 }
 
 HostResult<FileHandle> FaultyFileSystem::duplicate(const FileHandle& file) {

@@ -22,8 +22,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
   FaultyFileSystem(std::string call, platform::HostError injected)
       : fail_at_(0), injected_(injected), fail_name_(std::move(call)) {}
 
-  // When set, files are never shown through views, so they are read in blocks.
-  bool refuse_views = false;
+  // When set, open files report no size, so they are read as streams.
+  bool report_no_size = false;
   // When set, new files get a temporary name at once, as on a file system
   // that has no unnamed files.
   bool named_temporaries = false;
@@ -38,8 +38,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
   long read_at(const platform::FileHandle& file, long long offset, char* buffer,
                std::size_t size) override;
   long long regular_size(const platform::FileHandle& file) override;
-  platform::FileView map_view(const platform::FileHandle& file, long long offset,
-                              std::size_t size) override;
+  long copy_range(const platform::FileHandle& from, long long offset, const platform::FileHandle& to,
+                  std::size_t size) override;
 
   platform::HostResult<platform::FileHandle> lock_directory(const std::string& directory) override;
   platform::HostResult<platform::FileHandle> open_existing(const platform::FileHandle& directory,
@@ -64,6 +64,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
   platform::HostError remove(const platform::FileHandle& directory,
                              const std::string& name) override;
   platform::HostError sync_directory(const platform::FileHandle& directory) override;
+  platform::HostResult<platform::FileHandle> create_scratch(const std::string& directory) override;
+  platform::HostError rewind(const platform::FileHandle& file) override;
+  platform::HostError cut_at_position(const platform::FileHandle& file) override;
 
  private:
   // Records the call; true when this one is to fail.

@@ -23,15 +23,13 @@ class ForwardingFileSystem : public platform::FileSystem {
                std::size_t size) override {
     return target_.read_at(file, offset, buffer, size);
   }
+  long copy_range(const platform::FileHandle& from, long long offset, const platform::FileHandle& to,
+                  std::size_t size) override {
+    return target_.copy_range(from, offset, to, size);
+  }
   long long regular_size(const platform::FileHandle& file) override {
     return target_.regular_size(file);
   }
-  platform::FileView map_view(const platform::FileHandle& file, long long offset,
-                              std::size_t size) override {
-    return target_.map_view(file, offset, size);
-  }
-  bool view_intact(const platform::FileView& view) override { return target_.view_intact(view); }
-  void unmap_view(platform::FileView& view) override { target_.unmap_view(view); }
 
   platform::HostResult<platform::FileHandle> lock_directory(const std::string& directory) override {
     return target_.lock_directory(directory);
@@ -52,6 +50,15 @@ class ForwardingFileSystem : public platform::FileSystem {
   }
   platform::HostResult<platform::NewFile> create_file(const platform::FileHandle& directory) override {
     return target_.create_file(directory);
+  }
+  platform::HostResult<platform::FileHandle> create_scratch(const std::string& directory) override {
+    return target_.create_scratch(directory);
+  }
+  platform::HostError rewind(const platform::FileHandle& file) override {
+    return target_.rewind(file);
+  }
+  platform::HostError cut_at_position(const platform::FileHandle& file) override {
+    return target_.cut_at_position(file);
   }
   platform::HostError write(const platform::FileHandle& file, const char* data,
                             std::size_t size) override {

@@ -1,0 +1,193 @@
+#include "profile/edit_batch.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "platform/path.h"
+#include "platform/text_output.h"
+#include "profile/file_replacement.h"
+#include "profile/raw_line_source.h"
+#include "profile/rewrite.h"
+#include "profile/text_conventions.h"
+#include "profile/writer.h"
+
+namespace quill::profile {
+
+namespace {
+
+using platform::FileHandle;
+using platform::FileSystem;
+using platform::succeeded;
+using platform::TextOutput;
+
+// What a content writer made of the old content.
+enum class NewContent { written, unchanged, abandoned };
+
+// An unnamed scratch file, closed (and so gone) unless released to a reader.
+class ScratchFile {
+ public:
+  explicit ScratchFile(FileSystem& fs) : fs_(fs) {}
+  ~ScratchFile() {
+    if (handle_.valid()) (void)fs_.close(handle_);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  bool create(const std::string& directory) {
+    platform::HostResult<FileHandle> created = fs_.create_scratch(directory);
+    if (!created.ok()) return false;
+    handle_ = std::move(created.value);
+    return true;
+  }
+  bool valid() const { return handle_.valid(); }
+  const FileHandle& handle() const { return handle_; }
+  // Takes over an open scratch file (none when invalid).
+  void take(FileHandle file) {
+    if (handle_.valid()) (void)fs_.close(handle_);
+    handle_ = std::move(file);
+  }
+  FileHandle release() { return std::move(handle_); }
+
+ private:
+  FileSystem& fs_;
+  FileHandle handle_;
+};
+
+const char* text_or_null(const std::optional<std::string>& text) {
+  return text ? text->c_str() : nullptr;
+}
+
+// Runs the edits one after the other. Every edit but the last writes into
+// an unnamed scratch file, which the next one reads; the last writes the
+// new file itself. Two scratch files take turns, so at most two intermediate
+// texts exist at once, and none outlives the run.
+class Chain {
+ public:
+  Chain(FileSystem& fs, const std::vector<Edit>& edits, std::string scratch_directory,
+        NameRules rules)
+      : fs_(fs), edits_(edits), scratch_directory_(std::move(scratch_directory)), rules_(rules) {}
+
+  NewContent run(RawLineSource* old, TextOutput& final_out) {
+    RawLineSource* current = old;  // the text so far; null while the profile is missing
+    std::unique_ptr<RawLineSource> held;  // reads current when it is a scratch file
+    ScratchFile spare(fs_);           // the scratch file the next edit writes
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+      const Edit& edit = edits_[i];
+      bool last = i + 1 == edits_.size();
+      const char* key = text_or_null(edit.key);
+      const char* value = text_or_null(edit.value);
+      std::optional<std::uint8_t> mode =
+          settled_mode(edit.mode, edit.section.c_str(), key, value, rules_);
+      if (!mode) return edit_failed(i);
+      if (!current && !is_adding_mode(*mode)) {
+        // Nothing to comment or delete in a missing profile; nothing is created.
+        if (missing_file_result(*mode) == 0) return edit_failed(i);
+        if (last) return NewContent::unchanged;
+        continue;
+      }
+
+      std::optional<TextOutput> scratch_out;
+      TextOutput* out = &final_out;
+      if (!last) {
+        if (!spare.valid() && !spare.create(scratch_directory_)) return host_failed();
+        if (!succeeded(fs_.rewind(spare.handle()))) return host_failed();
+        scratch_out.emplace(fs_, spare.handle());
+        out = &*scratch_out;
+      }
+
+      std::int16_t result;
+      if (!current) {
+        write_new_profile(*out, *mode, edit.section.c_str(), key, value, rules_);
+        result = saturated_count(std::strlen(value));
+      } else {
+        RewriteOutcome outcome =
+            rewrite(*current, *out, *mode, edit.section.c_str(), key, value, rules_);
+        if (current != old && current->failed()) return host_failed();
+        result = outcome.complete ? outcome.result_count : std::int16_t{0};
+      }
+      if (result == 0) return edit_failed(i);
+      if (last) return NewContent::written;
+
+      // The text just written is read next; the one just read is
+      // overwritten after that, so its pages are used again.
+      if (!scratch_out->flush() || !succeeded(fs_.cut_at_position(spare.handle())) ||
+          !succeeded(fs_.rewind(spare.handle())))
+        return host_failed();
+      scratch_out.reset();
+      FileHandle read_before = held ? held->release() : FileHandle{};
+      if (!held) held = std::make_unique<RawLineSource>(fs_);
+      if (!held->open(spare.release())) return host_failed();
+      spare.take(std::move(read_before));
+      current = held.get();
+    }
+    return NewContent::unchanged;  // an empty batch
+  }
+
+  const BatchOutcome& outcome() const { return outcome_; }
+
+ private:
+  NewContent edit_failed(std::size_t index) {
+    outcome_ = {BatchOutcome::Status::edit_failed, index};
+    return NewContent::abandoned;
+  }
+  NewContent host_failed() {
+    outcome_ = {BatchOutcome::Status::not_replaced, 0};
+    return NewContent::abandoned;
+  }
+
+  FileSystem& fs_;
+  const std::vector<Edit>& edits_;
+  std::string scratch_directory_;
+  NameRules rules_;
+  BatchOutcome outcome_;
+};
+
+// The outcome of a batch on a missing profile when no edit adds anything:
+// as one by one, each edit finds nothing to change, and nothing is created.
+BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRules rules) {
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    const Edit& edit = edits[i];
+    std::optional<std::uint8_t> mode = settled_mode(
+        edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
+    if (!mode || missing_file_result(*mode) == 0) return {BatchOutcome::Status::edit_failed, i};
+  }
+  return {};
+}
+
+// True when some edit adds a key line, so a missing profile is created.
+bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
+  for (const Edit& edit : edits) {
+    std::optional<std::uint8_t> mode = settled_mode(
+        edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
+    if (mode && is_adding_mode(*mode)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                         NameRules rules) {
+  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0};
+  if (edits.empty()) return {};
+  Chain chain(fs, edits, platform::directory_part(file), rules);
+  WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
+  // Content left unchanged is not written: the profile stays as it was.
+  ReplaceOutcome replaced =
+      replace_file(fs, file, when_missing, [&](RawLineSource* old, TextOutput& out) {
+        return chain.run(old, out) == NewContent::written;
+      });
+  switch (replaced.reason) {
+    case ReplaceReason::replaced:
+      return {};
+    case ReplaceReason::nothing_to_do:
+      return outcome_on_missing_profile(edits, rules);
+    case ReplaceReason::content_not_written:
+      return chain.outcome();
+    default:
+      return {BatchOutcome::Status::not_replaced, 0};
+  }
+}
+
+}  // namespace quill::profile

@@ -1,0 +1,44 @@
+// A batch of edits to one profile: carried out in order, each on the text the
+// ones before it left, exactly as the same writes made one after the other;
+// then the file is replaced once with the final text (one lock, one new file,
+// one flush, one rename). All of them reach the file or none does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "profile/name_rules.h"
+
+namespace quill::profile {
+
+// One write as the single write takes it: a mode, a section, and a key and a
+// value that may be absent (mode_plain without a key deletes the section,
+// without a value the key).
+struct Edit {
+  std::uint8_t mode = 0;
+  std::string section;
+  std::optional<std::string> key;
+  std::optional<std::string> value;
+};
+
+struct BatchOutcome {
+  enum class Status {
+    done,          // every edit succeeded; the file holds the result
+    edit_failed,   // the edit failed_edit reported 0, as it would alone
+    not_replaced,  // the host could not read, write or replace the file
+  };
+  Status status = Status::done;
+  std::size_t failed_edit = 0;  // index into the batch, for edit_failed
+};
+
+// Applies edits to file, matching names and values under rules. On any
+// outcome but done the file is untouched. An empty batch changes nothing and
+// is done.
+BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                         NameRules rules = NameRules::exact());
+
+}  // namespace quill::profile

@@ -1,0 +1,25 @@
+// The writes a merge of one profile into another is made of, from one read
+// of the source: for each section header of the source in file order, every
+// key of that section's first occurrence with a non-empty value, in key
+// order, as the reader lists and looks them up.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "profile/edit_batch.h"
+#include "profile/name_rules.h"
+
+namespace quill::profile {
+
+struct MergePlan {
+  std::size_t header_count = 0;  // header lines of the source; 0 when it can't be read whole
+  std::vector<Edit> writes;      // mode_plain writes, in the order they are made
+};
+
+// Names and values are read, and the writes made, under rules.
+MergePlan plan_merge(platform::FileSystem& fs, const char* source,
+                     NameRules rules = NameRules::exact());
+
+}  // namespace quill::profile
