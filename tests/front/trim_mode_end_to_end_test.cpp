@@ -100,6 +100,10 @@ std::vector<TrimWriteCase> write_cases() {
       {"Delete", {"delete", file_mark, "PHP", "memory_limit "}, php, php_with(2, ""), 1},
       {"DeleteSectionByTheTrimmedName", {"delete_section", file_mark, "other"}, php,
        "[PHP]\r\nengine = On\r\nmemory_limit = -1\r\n  ; a note\r\n\r\n", 1},
+      {"UncommentKeepsTheIndentation", {"uncomment", file_mark, "PHP", "note"},
+       "[PHP]\r\n  ; note = 1\r\n", "[PHP]\r\n   note = 1\r\n", 1},
+      {"UncommentPairComparesTrimmedValues", {"uncomment_pair", file_mark, "PHP", "max", " 30 "},
+       "[PHP]\r\n;max = 20\r\n;max = \"30\"\r\n", "[PHP]\r\n;max = 20\r\nmax = \"30\"\r\n", 1},
       {"AnIndentedHeaderIsTheTarget", {"write", file_mark, "Ind", "k", "2"},
        "[A]\r\nk = 0\r\n  [Ind]\r\nk = 1\r\n", "[A]\r\nk = 0\r\n  [Ind]\r\nk = 2\r\n", 1},
       {"AnIndentedHeaderEndsTheSection", {"write", file_mark, "A", "j", "2"},
@@ -162,6 +166,26 @@ TEST_F(TrimReads, ReadSectionListsTrimmedNamesAndValues) {
   ProgramRun r = run({"read_section", file_mark, "other"});
   EXPECT_EQ(r.out, "indented=yes\nquoted=a b\n");
   EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(TrimReads, ListsGiveTrimmedNames) {
+  ProgramRun sections = run({"list_sections", file_mark});
+  EXPECT_EQ(sections.out, "PHP\nOther\n");
+  EXPECT_EQ(sections.status, 1);
+  ProgramRun keys = run({"list_keys", file_mark, " other "});
+  EXPECT_EQ(keys.out, "indented\nquoted\n");
+  EXPECT_EQ(keys.status, 1);
+}
+
+TEST_F(TrimReads, ApplyMatchesTheScriptsNamesAsTheCommandsDo) {
+  std::string script = dir_.file("edits.txt");
+  write_file(script, "write php memory_limit 512M\ndelete \" Other \" indented\n");
+  ProgramRun r = run({"apply", file_mark, script});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(path_),
+            "[PHP]\r\nengine = On\r\nmemory_limit = 512M\r\n  ; a note\r\n\r\n[ Other ]\r\n"
+            "quoted = \"a b\"\r\n");
 }
 
 TEST_F(TrimReads, OnlyTheSettingOneTurnsTheModeOn) {
