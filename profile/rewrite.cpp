@@ -185,9 +185,9 @@ class Rewriter {
       return name.find(']') == std::string_view::npos &&
              starts_ignoring_case(section_, rules_.given_name(name));
     }
-    if (!in_target_ || kind == LineClass::comment || mode_ == mode_blind ||
-        mode_ == mode_delete_section)
-      return false;
+    if (!in_target_ || mode_ == mode_blind || mode_ == mode_delete_section) return false;
+    // A comment line may hold the key an uncomment mode looks for.
+    if (kind == LineClass::comment) return is_uncomment_mode(mode_);
     if (text.find('=') == std::string_view::npos)
       return starts_ignoring_case(key_, rules_.given_name(text));
     return rules_.key_matches(text, key_);

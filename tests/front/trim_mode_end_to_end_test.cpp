@@ -256,3 +256,31 @@ TEST(TrimPipe, ReadsFromStandardInputAsFromAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines longer than the engine's first look at a line: decided on whole.
+TEST(TrimLongLines, KeyLinesOfAnyLengthAreFoundAndChanged) {
+  const std::string v(100000, 'v');
+  TempDir dir;
+  std::string path = dir.file("long.ini");
+  RunOptions options = with_setting("1");
+
+  write_file(path, "[s]\n  ; k = " + v + "\nj = \"" + v + "\"  \n");
+  EXPECT_EQ(run_quill({"uncomment_pair", path, "s", "k", v}, options).status, 1);
+  EXPECT_TRUE(read_file(path) == "[s]\n   k = " + v + "\nj = \"" + v + "\"  \n");
+
+  ProgramRun read = run_quill({"read", path, "s", "j"}, options);
+  EXPECT_EQ(read.status, 1);
+  EXPECT_TRUE(read.out == v + "\n");
+
+  EXPECT_EQ(run_quill({"write", path, "s", "j", "short"}, options).status, 1);
+  EXPECT_TRUE(read_file(path) == "[s]\n   k = " + v + "\nj = short\n");
+
+  // A header behind a long run of blanks is still a header.
+  write_file(path, "[a]\nx = 1\n" + std::string(70000, ' ') + "[s]\nk = 1\n");
+  EXPECT_EQ(run_quill({"write", path, "s", "k", "2"}, options).status, 1);
+  EXPECT_TRUE(read_file(path) == "[a]\nx = 1\n" + std::string(70000, ' ') + "[s]\nk = 2\n");
+}
+
+}  // namespace
