@@ -39,8 +39,12 @@ bool RawLineSource::open(platform::FileHandle file) {
   file_ = std::move(file);
   if (!file_.valid()) return false;
   seekable_ = fs_.regular_size(file_) >= 0;
-  capacity_ = block_size;
-  buffer_.reset(new char[capacity_]);
+  // A source opened again (a batch reads one text after another) keeps
+  // its buffer; one grown for a long line goes back to the usual size.
+  if (!buffer_ || capacity_ != block_size) {
+    capacity_ = block_size;
+    buffer_.reset(new char[capacity_]);
+  }
   while (end_ < byte_order_mark.size() && fill()) {
   }
   if (std::string_view(buffer_.get(), end_).substr(0, 3) == byte_order_mark && limit_ >= 3) {
