@@ -167,8 +167,9 @@ class Rewriter {
   bool value_decides() const {
     bool value_mode = mode_ == mode_insert || mode_ == mode_pair || mode_ == mode_delete_pair ||
                       mode_ == mode_comment_pair;
-    return !rules_.trims() && in_target_ && value_mode && !text_.empty() && text_[0] != '[' && text_[0] != ';' &&
-           text_.find('=') != std::string_view::npos && match_name(text_, key_, '=') != 0;
+    return !rules_.trims() && in_target_ && value_mode && !text_.empty() && text_[0] != '[' &&
+           text_[0] != ';' && text_.find('=') != std::string_view::npos &&
+           match_name(text_, key_, '=') != 0;
   }
 
   // Under the trim rules: a header that may name the section, a run of
@@ -435,6 +436,10 @@ class Rewriter {
   // A line of the key under the trim rules, whole: a changed line is made by
   // the rules, so it keeps its indentation and the blanks around its "=".
   void trimmed_matching_line(std::string_view text, std::size_t equals) {
+    // Bytes behind a NUL are no text; a line that holds them keeps them as
+    // the exact rules do.
+    if (has_nul_ && (mode_ == mode_insert || mode_ == mode_append))
+      return matching_line(text, equals);
     switch (mode_) {
       case mode_plain:
         return replace_current(rules_.replaced_line(text, key_, value_));

@@ -284,3 +284,20 @@ TEST(TrimLongLines, KeyLinesOfAnyLengthAreFoundAndChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes behind a NUL are no text, but a write keeps them.
+TEST(TrimNul, InsertAndAppendKeepTheBytesBehindANul) {
+  TempDir dir;
+  std::string path = dir.file("nul.ini");
+  const std::string line("k = a\0b", 7);
+  RunOptions options = with_setting("1");
+  write_file(path, "[s]\n" + line + "\n");
+  EXPECT_EQ(run_quill({"append", path, "s", "k", "c"}, options).status, 1);
+  EXPECT_EQ(read_file(path), "[s]\n" + line + "c\n");
+  EXPECT_EQ(run_quill({"insert", path, "s", "k", "0"}, options).status, 1);
+  EXPECT_EQ(read_file(path), "[s]\nk=0" + std::string("a\0bc", 4) + "\n");
+}
+
+}  // namespace
