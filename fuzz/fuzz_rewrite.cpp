@@ -206,16 +206,11 @@ void check_read_back(Mode mode, const std::string& before, const std::string& af
       check(now.found && now.value == joined({"\"", value, "\""}), "a quoted value reads back in quotes");
       return;
     case insert:
-      // A bare key line gets "=value" behind its whole text, so behind a NUL
-      // in it the value stays hidden (the line reads as the bare key still).
-      if (before.find('\0') != std::string::npos) return;
       if (old.value.size() + value.size() + key.size() + 8 >= piece_length) return;
       check(now.found && now.value == limited(value + old.value),
             "an inserted value reads in front of the old one");
       return;
     case append:
-      // The old line is kept whole, so a NUL in it hides the appended value.
-      if (before.find('\0') != std::string::npos) return;
       if (old.value.size() + value.size() + key.size() + 8 >= piece_length) return;
       check(now.found && now.value == limited(old.value + value),
             "an appended value reads behind the old one");

@@ -500,6 +500,10 @@ class Rewriter {
           copy_value_streamed(raw_index(raw_, equals) + 1);
         } else if (has_equals) {
           copy_current_from(raw_index(raw_, old_value_offset(text)));
+        } else if (has_nul_) {
+          // A bare key: taken as the key with an empty value; the bytes
+          // behind its NUL stay behind the new value.
+          copy_current_from(raw_index(raw_, text.size()));
         } else {
           // A bare key: taken as the key with an empty value.
           skip_current();
@@ -508,9 +512,20 @@ class Rewriter {
         finished_ = true;
         return;
       case mode_append:
-        copy_current_from(0);
-        if (!has_equals) out_.write_raw("=");
-        write_text(value_);
+        if (has_nul_) {
+          // A NUL ends the line's text: the value goes behind the text,
+          // where a read finds it, and the bytes behind the NUL follow.
+          std::size_t nul_at = raw_index(raw_, text.size());
+          settle();
+          out_.write_raw(raw_.substr(0, nul_at));
+          if (!has_equals) out_.write_raw("=");
+          write_text(value_);
+          copy_current_from(nul_at);
+        } else {
+          copy_current_from(0);
+          if (!has_equals) out_.write_raw("=");
+          write_text(value_);
+        }
         end_changed_line();
         finished_ = true;
         return;
