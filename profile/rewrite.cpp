@@ -436,10 +436,6 @@ class Rewriter {
   // A line of the key under the trim rules, whole: a changed line is made by
   // the rules, so it keeps its indentation and the blanks around its "=".
   void trimmed_matching_line(std::string_view text, std::size_t equals) {
-    // Bytes behind a NUL are no text; a line that holds them keeps them as
-    // the exact rules do.
-    if (has_nul_ && (mode_ == mode_insert || mode_ == mode_append))
-      return matching_line(text, equals);
     switch (mode_) {
       case mode_plain:
         return replace_current(rules_.replaced_line(text, key_, value_));
@@ -450,9 +446,9 @@ class Rewriter {
         return replace_current(rules_.replaced_line(text, key_, quoted));
       }
       case mode_insert:
-        return replace_current(rules_.inserted_line(text, key_, value_));
+        return change_current(rules_.inserted_line(text, key_, value_));
       case mode_append:
-        return replace_current(rules_.appended_line(text, value_));
+        return change_current(rules_.appended_line(text, value_));
       case mode_pair:
       case mode_delete_pair:
       case mode_comment_pair:
@@ -478,6 +474,17 @@ class Rewriter {
     write_text(line);
     end_changed_line();
     skip_current();
+    finished_ = true;
+  }
+
+  // As replace_current for a line changed around its old value: the bytes
+  // behind a NUL that ends the line's text follow the changed text.
+  void change_current(const std::string& text) {
+    if (!has_nul_) return replace_current(text);
+    settle();
+    write_text(text);
+    copy_current_from(raw_index(raw_, text_.size()));
+    end_changed_line();
     finished_ = true;
   }
 

@@ -287,17 +287,18 @@ TEST(TrimLongLines, KeyLinesOfAnyLengthAreFoundAndChanged) {
 
 namespace {
 
-// Bytes behind a NUL are no text, but a write keeps them.
+// Bytes behind a NUL are no text: the value goes where a read finds it, in
+// front of the NUL, and the bytes behind it follow.
 TEST(TrimNul, InsertAndAppendKeepTheBytesBehindANul) {
   TempDir dir;
   std::string path = dir.file("nul.ini");
-  const std::string line("k = a\0b", 7);
   RunOptions options = with_setting("1");
-  write_file(path, "[s]\n" + line + "\n");
+  write_file(path, std::string("[s]\n  k = \"a\"\0b\n", 16));
   EXPECT_EQ(run_quill({"append", path, "s", "k", "c"}, options).status, 1);
-  EXPECT_EQ(read_file(path), "[s]\n" + line + "c\n");
+  EXPECT_EQ(read_file(path), std::string("[s]\n  k = \"ac\"\0b\n", 17));
   EXPECT_EQ(run_quill({"insert", path, "s", "k", "0"}, options).status, 1);
-  EXPECT_EQ(read_file(path), "[s]\nk=0" + std::string("a\0bc", 4) + "\n");
+  EXPECT_EQ(read_file(path), std::string("[s]\n  k = \"0ac\"\0b\n", 18));
+  EXPECT_EQ(run_quill({"read", path, "s", "k"}, options).out, "0ac\n");
 }
 
 }  // namespace
