@@ -33,11 +33,16 @@ trap 'rm -rf "$work"' EXIT
 scratch="$work"
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch="$(mktemp -d /dev/shm/quill-fuzz.XXXXXX)"
 
+# A fixed seed makes a CI run repeat the same mutations, so it fails only on
+# what a change brought; QUILL_FUZZ_SEED=0 explores with a random one.
+seed=${QUILL_FUZZ_SEED:-1}
+
 declare -A pids
 for t in $targets; do
   mkdir -p "$work/$t/new" "$scratch/$t"
   # New inputs go to a scratch corpus; the committed one is only read.
   TMPDIR="$scratch/$t" ./build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=30 \
+    -seed="$seed" \
     -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/$t/" \
     "$work/$t/new" "fuzz/corpus/$t" >"$work/$t.log" 2>&1 &
   pids[$t]=$!
