@@ -15,6 +15,8 @@
 #include "profile/merge_plan.h"
 #include "profile/profile.h"
 #include "profile/reader.h"
+#include "profile/rewrite.h"
+#include "profile/writer.h"
 
 namespace quill::front {
 
@@ -57,20 +59,21 @@ std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
 // The key list of section, grown until it fits so no key is dropped; count
 // gets the bytes it holds. The engine stops listing once a single byte is
 // left, so a count of size - 1 may hide further keys just as size does.
-std::vector<char> all_keys(const char* section, const char* file, std::size_t& count) {
+std::vector<char> all_keys(const char* section, const char* file, std::size_t& count,
+                           profile::NameRules rules) {
   std::vector<char> list(list_start_size);
-  while ((count = profile::list_keys(host(), section, list.data(), list.size(), file)) + 1 >=
+  while ((count = profile::list_keys(host(), section, list.data(), list.size(), file, rules)) + 1 >=
          list.size())
     list.resize(list.size() * 2);
   return list;
 }
 
 // The section list of file, grown until it fits; the count of header lines.
-std::vector<char> all_sections(const char* file, std::size_t& count) {
+std::vector<char> all_sections(const char* file, std::size_t& count, profile::NameRules rules) {
   std::vector<char> list(list_start_size);
   for (;;) {
     list.back() = 1;  // written only when the list fills the buffer
-    count = profile::list_sections(host(), list.data(), list.size(), file);
+    count = profile::list_sections(host(), list.data(), list.size(), file, rules);
     if (list.back() != '\0') return list;
     list.resize(list.size() * 2);
   }
@@ -100,32 +103,33 @@ int with_output_checked(int status, const ProgramFileName& program) {
   return 0;
 }
 
-int read_value(const char* file, const char* section, const char* key) {
+int read_value(const char* file, const char* section, const char* key, profile::NameRules rules) {
   OutputSink out;
-  bool found = profile::stream_value(host(), file, section, key, out);
+  bool found = profile::stream_value(host(), file, section, key, out, rules);
   platform::write_output("\n");
   return found ? 1 : 0;
 }
 
-int read_section(const char* file, const char* section) {
+int read_section(const char* file, const char* section, profile::NameRules rules) {
   OutputSink out;
-  return profile::stream_section(host(), file, section, out) ? 1 : 0;
+  return profile::stream_section(host(), file, section, out, rules) ? 1 : 0;
 }
 
 // The source is read once, and every write of the merge reaches the target
 // in one replacement, or none does.
-int merge(const char* target, const char* source) {
+int merge(const char* target, const char* source, profile::NameRules rules) {
   platform::FileSystem& fs = platform::host_file_system();
-  profile::MergePlan plan = profile::plan_merge(fs, source);
+  profile::MergePlan plan = profile::plan_merge(fs, source, rules);
   if (plan.header_count == 0) return 0;
   if (plan.writes.empty()) return 1;
-  return profile::apply_edits(fs, target, plan.writes).status == profile::BatchOutcome::Status::done;
+  return profile::apply_edits(fs, target, plan.writes, rules).status ==
+         profile::BatchOutcome::Status::done;
 }
 
 // Every header line's name, one per line; an empty name gives an empty line.
-int list_sections(const char* file) {
+int list_sections(const char* file, profile::NameRules rules) {
   std::size_t count = 0;
-  std::vector<char> sections = all_sections(file, count);
+  std::vector<char> sections = all_sections(file, count, rules);
   std::size_t at = 0;
   for (std::size_t i = 0; i < count && at < sections.size(); ++i) {
     std::string line(sections.data() + at, strnlen(sections.data() + at, sections.size() - at));
@@ -137,9 +141,9 @@ int list_sections(const char* file) {
 }
 
 // The key names read_section shows, without their values.
-int list_keys(const char* file, const char* section) {
+int list_keys(const char* file, const char* section, profile::NameRules rules) {
   std::size_t count = 0;
-  std::vector<char> keys = all_keys(section, file, count);
+  std::vector<char> keys = all_keys(section, file, count, rules);
   if (count == 0) return 0;
   for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
     std::string line = key;
@@ -149,9 +153,16 @@ int list_keys(const char* file, const char* section) {
   return 1;
 }
 
+// One write of mode under rules; 1 when it succeeded.
+int write_in(std::uint8_t mode, const char* section, const char* key, const char* value,
+             const char* file, profile::NameRules rules) {
+  return profile::write_profile(host(), mode, section, key, value, file, rules) != 0;
+}
+
 }  // namespace
 
-int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program) {
+int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program,
+                     profile::NameRules rules) {
   // A fourth argument that begins with '-' is replaced by a word from
   // standard input. Without a word the command is not carried out.
   std::string input_word;
@@ -165,24 +176,24 @@ int dispatch_command(CommandCode code, char** argv, const ProgramFileName& progr
   }
   switch (code) {
     case command::read:
-      return with_output_checked(read_value(e2, e3, e4), program);
+      return with_output_checked(read_value(e2, e3, e4, rules), program);
     case command::read_section:
-      return with_output_checked(read_section(e2, e3), program);
+      return with_output_checked(read_section(e2, e3, rules), program);
     case command::write:
-      return profile_write(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_plain, e3, e4, e5, e2, rules);
     case command::write_quoted:
-      return profile_write_quoted(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_quoted, e3, e4, e5, e2, rules);
     case command::write_blind:
-      return profile_write_blind(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_blind, e3, e4, e5, e2, rules);
     case command::write_comment:
-      return profile_comment_key(e3, e4, e2) != 0;
+      return write_in(profile::mode_comment_key, e3, e4, nullptr, e2, rules);
     case command::delete_key:
-      return profile_write(e3, e4, nullptr, e2) != 0;
+      return write_in(profile::mode_plain, e3, e4, nullptr, e2, rules);
     case command::insert:
     case command::prepend:
-      return profile_insert(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_insert, e3, e4, e5, e2, rules);
     case command::append:
-      return profile_append(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_append, e3, e4, e5, e2, rules);
     case command::help:
       show_help_pages(program);
       return 1;
@@ -190,30 +201,30 @@ int dispatch_command(CommandCode code, char** argv, const ProgramFileName& progr
       print_version();
       return 1;
     case command::delete_section:
-      return profile_write(e3, nullptr, nullptr, e2) != 0;
+      return write_in(profile::mode_plain, e3, nullptr, nullptr, e2, rules);
     case command::write_pair:
-      return profile_write_pair(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_pair, e3, e4, e5, e2, rules);
     case command::delete_pair:
-      return profile_delete_pair(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_delete_pair, e3, e4, e5, e2, rules);
     case command::comment_pair:
-      return profile_comment_pair(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_comment_pair, e3, e4, e5, e2, rules);
     case command::clean_up:
       return profile_clean_up(e2) != 0;
     case command::merge:
-      return merge(e2, e3);
+      return merge(e2, e3, rules);
     case command::list_sections:
-      return list_sections(e2);
+      return list_sections(e2, rules);
     case command::list_keys:
-      return list_keys(e2, e3);
+      return list_keys(e2, e3, rules);
     case command::uncomment:
-      return profile_uncomment_key(e3, e4, e2) != 0;
+      return write_in(profile::mode_uncomment_key, e3, e4, nullptr, e2, rules);
     case command::uncomment_pair:
-      return profile_uncomment_pair(e3, e4, e5, e2) != 0;
+      return write_in(profile::mode_uncomment_pair, e3, e4, e5, e2, rules);
     case command::apply:
-      return apply_script(e2, e3, program, platform::host_file_system());
+      return apply_script(e2, e3, program, platform::host_file_system(), rules);
     case command::read_to_environment: {
       std::vector<char> value(value_size);
-      std::size_t length = profile::get_string(host(), e3, e4, "", value.data(), value.size(), e2);
+      std::size_t length = profile::get_string(host(), e3, e4, "", value.data(), value.size(), e2, rules);
       std::string name = e5 ? e5 : "";
       env::env_set_parent_variable(name.data(), value.data());
       return length != 0;

@@ -132,7 +132,7 @@ bool edit_for_command(CommandCode code, const std::vector<std::string>& argument
 }
 
 int apply_script(const char* file, const char* script, const ProgramFileName& program,
-                 platform::FileSystem& fs) {
+                 platform::FileSystem& fs, profile::NameRules rules) {
   std::vector<std::string> lines;
   if (!read_script(script, fs, lines)) {
     report_file(program, std::string("can't read the script '") + script + "'; nothing was changed");
@@ -175,7 +175,7 @@ int apply_script(const char* file, const char* script, const ProgramFileName& pr
     line_of_edit.push_back(number);
   }
 
-  profile::BatchOutcome outcome = profile::apply_edits(fs, file, edits);
+  profile::BatchOutcome outcome = profile::apply_edits(fs, file, edits, rules);
   switch (outcome.status) {
     case profile::BatchOutcome::Status::done:
       return 1;

@@ -10,6 +10,7 @@
 #include "front/program_file_name.h"
 #include "platform/file_system.h"
 #include "profile/edit_batch.h"
+#include "profile/name_rules.h"
 
 namespace quill::front {
 
@@ -37,6 +38,6 @@ bool edit_for_command(CommandCode code, const std::vector<std::string>& argument
 // edit was made, 0 when none was (2 for an unknown command word, 3 for too
 // few arguments); a failure names its script line on standard error.
 int apply_script(const char* file, const char* script, const ProgramFileName& program,
-                 platform::FileSystem& fs);
+                 platform::FileSystem& fs, profile::NameRules rules = profile::NameRules::exact());
 
 }  // namespace quill::front

@@ -1,5 +1,6 @@
 #include "front/entry.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "front/command_table.h"
@@ -7,6 +8,7 @@
 #include "front/help_pages.h"
 #include "front/program_file_name.h"
 #include "front/response_file.h"
+#include "front/trim_mode.h"
 #include "platform/console.h"
 
 namespace quill::front {
@@ -66,7 +68,9 @@ int run_entry(int argc, char** argv) {
     report_too_few(program, resolved);
     status = 3;
   } else {
-    status = dispatch_command(resolved.entry->code, argv, program);
+    // The environment is read once, here; the rules travel down as a value.
+    profile::NameRules rules = rules_for_trim_setting(std::getenv(trim_variable));
+    status = dispatch_command(resolved.entry->code, argv, program, rules);
   }
   platform::flush_output();
   return status;

@@ -64,8 +64,9 @@ const char* text_or_null(const std::optional<std::string>& text) {
 // texts exist at once, and none outlives the run.
 class Chain {
  public:
-  Chain(FileSystem& fs, const std::vector<Edit>& edits, std::string scratch_directory)
-      : fs_(fs), edits_(edits), scratch_directory_(std::move(scratch_directory)) {}
+  Chain(FileSystem& fs, const std::vector<Edit>& edits, std::string scratch_directory,
+        NameRules rules)
+      : fs_(fs), edits_(edits), scratch_directory_(std::move(scratch_directory)), rules_(rules) {}
 
   NewContent run(RawLineSource* old, TextOutput& final_out) {
     RawLineSource* current = old;  // the text so far; null while the profile is missing
@@ -76,7 +77,8 @@ class Chain {
       bool last = i + 1 == edits_.size();
       const char* key = text_or_null(edit.key);
       const char* value = text_or_null(edit.value);
-      std::optional<std::uint8_t> mode = settled_mode(edit.mode, edit.section.c_str(), key, value);
+      std::optional<std::uint8_t> mode =
+          settled_mode(edit.mode, edit.section.c_str(), key, value, rules_);
       if (!mode) return edit_failed(i);
       if (!current && !is_adding_mode(*mode)) {
         // Nothing to comment or delete in a missing profile; nothing is created.
@@ -96,10 +98,11 @@ class Chain {
 
       std::int16_t result;
       if (!current) {
-        write_new_profile(*out, *mode, edit.section.c_str(), key, value);
+        write_new_profile(*out, *mode, edit.section.c_str(), key, value, rules_);
         result = saturated_count(std::strlen(value));
       } else {
-        RewriteOutcome outcome = rewrite(*current, *out, *mode, edit.section.c_str(), key, value);
+        RewriteOutcome outcome =
+            rewrite(*current, *out, *mode, edit.section.c_str(), key, value, rules_);
         if (current != old && current->failed()) return host_failed();
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
       }
@@ -136,26 +139,27 @@ class Chain {
   FileSystem& fs_;
   const std::vector<Edit>& edits_;
   std::string scratch_directory_;
+  NameRules rules_;
   BatchOutcome outcome_;
 };
 
 // The outcome of a batch on a missing profile when no edit adds anything:
 // as one by one, each edit finds nothing to change, and nothing is created.
-BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits) {
+BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRules rules) {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const Edit& edit = edits[i];
-    std::optional<std::uint8_t> mode = settled_mode(edit.mode, edit.section.c_str(),
-                                                    text_or_null(edit.key), text_or_null(edit.value));
+    std::optional<std::uint8_t> mode = settled_mode(
+        edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (!mode || missing_file_result(*mode) == 0) return {BatchOutcome::Status::edit_failed, i};
   }
   return {};
 }
 
 // True when some edit adds a key line, so a missing profile is created.
-bool adds_anything(const std::vector<Edit>& edits) {
+bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
   for (const Edit& edit : edits) {
-    std::optional<std::uint8_t> mode = settled_mode(edit.mode, edit.section.c_str(),
-                                                    text_or_null(edit.key), text_or_null(edit.value));
+    std::optional<std::uint8_t> mode = settled_mode(
+        edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (mode && is_adding_mode(*mode)) return true;
   }
   return false;
@@ -163,11 +167,12 @@ bool adds_anything(const std::vector<Edit>& edits) {
 
 }  // namespace
 
-BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits) {
+BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                         NameRules rules) {
   if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0};
   if (edits.empty()) return {};
-  Chain chain(fs, edits, platform::directory_part(file));
-  WhenMissing when_missing = adds_anything(edits) ? WhenMissing::create : WhenMissing::leave;
+  Chain chain(fs, edits, platform::directory_part(file), rules);
+  WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
   ReplaceOutcome replaced =
       replace_file(fs, file, when_missing, [&](RawLineSource* old, TextOutput& out) {
@@ -177,7 +182,7 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
     case ReplaceReason::replaced:
       return {};
     case ReplaceReason::nothing_to_do:
-      return outcome_on_missing_profile(edits);
+      return outcome_on_missing_profile(edits, rules);
     case ReplaceReason::content_not_written:
       return chain.outcome();
     default:

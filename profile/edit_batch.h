@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/name_rules.h"
 
 namespace quill::profile {
 
@@ -34,8 +35,10 @@ struct BatchOutcome {
   std::size_t failed_edit = 0;  // index into the batch, for edit_failed
 };
 
-// Applies edits to file. On any outcome but done the file is untouched. An
-// empty batch changes nothing and is done.
-BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits);
+// Applies edits to file, matching names and values under rules. On any
+// outcome but done the file is untouched. An empty batch changes nothing and
+// is done.
+BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                         NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile

@@ -6,6 +6,7 @@
 
 #include "profile/line_scanner.h"
 #include "profile/rewrite.h"
+#include "profile/scanner_rules.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
@@ -34,25 +35,26 @@ struct Header {
 // Reads the key lines of a section up to the next header or the end, by the
 // reader's rules: comment, indented and empty lines are no key lines; a
 // key's name runs to its "="; its value starts behind the white space after
-// the "=" and runs to the line's end, however long.
-void read_section_content(LineScanner& in, SectionContent& content) {
+// the "=" and runs to the line's end, however long (under the trim rules,
+// indentation is passed over, and names and values are trimmed).
+void read_section_content(LineScanner& in, SectionContent& content, NameRules rules) {
   std::string key;
   for (;;) {
-    int first = in.first_byte();
+    int first = class_byte(in, rules);
     if (first < 0 || first == '[') return;
     if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
       in.skip_line();
       continue;
     }
     key.clear();
-    bool has_equals = in.take_until('=', [&](std::string_view run) { key.append(run); });
+    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { key.append(run); });
     if (has_equals) content.keys.push_back(key);
     auto [settled, fresh] = content.settled.try_emplace(folded(key));
     if (fresh && has_equals) {
       std::string& value = settled->second;
       int next = in.skip_blanks();
       if (next > 0 && next != '\n')
-        in.take_until('\n', [&](std::string_view run) { value.append(run); });
+        take_value(in, rules, [&](std::string_view run) { value.append(run); });
     }
     in.skip_line();
   }
@@ -60,7 +62,7 @@ void read_section_content(LineScanner& in, SectionContent& content) {
 
 }  // namespace
 
-MergePlan plan_merge(platform::FileSystem& fs, const char* source) {
+MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rules) {
   MergePlan plan;
   if (!source || !*source) return plan;
   LineScanner in(fs);
@@ -69,16 +71,16 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source) {
   std::vector<Header> headers;
   std::vector<SectionContent> contents;
   std::unordered_map<std::string, std::size_t> first_of_name;  // by folded name
-  while (in.next_header()) {
+  while (next_header(in, rules)) {
     std::string name;
-    in.take_until(']', [&](std::string_view run) { name.append(run); });
+    take_name(in, ']', rules, [&](std::string_view run) { name.append(run); });
     in.skip_line();
     auto [at, added] = first_of_name.try_emplace(folded(name), contents.size());
     headers.push_back({name, at->second});
     // Only a name's first section is read; later ones are passed over.
     if (!added) continue;
     contents.emplace_back();
-    read_section_content(in, contents.back());
+    read_section_content(in, contents.back(), rules);
   }
   // A source that could not be read to its end gives no plan: a merge of
   // part of it would report success for what it left out.

@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "profile/edit_batch.h"
+#include "profile/name_rules.h"
 
 namespace quill::profile {
 
@@ -17,6 +18,8 @@ struct MergePlan {
   std::vector<Edit> writes;      // mode_plain writes, in the order they are made
 };
 
-MergePlan plan_merge(platform::FileSystem& fs, const char* source);
+// Names and values are read, and the writes made, under rules.
+MergePlan plan_merge(platform::FileSystem& fs, const char* source,
+                     NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile

@@ -5,39 +5,23 @@
 #include <unordered_map>
 
 #include "profile/line_scanner.h"
+#include "profile/name_rules.h"
+#include "profile/scanner_rules.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
 
 namespace {
 
-bool present(const char* text) { return text && *text; }
-
-// Compares text handed on in runs with a name, ignoring ASCII case.
-class NameMatch {
- public:
-  explicit NameMatch(std::string_view name) : name_(name) {}
-  void operator()(std::string_view run) {
-    if (!equal_) return;
-    if (run.size() > name_.size() - seen_ ||
-        !equal_ignoring_ascii_case(run, name_.substr(seen_, run.size())))
-      equal_ = false;
-    else
-      seen_ += run.size();
-  }
-  bool matched() const { return equal_ && seen_ == name_.size(); }
-
- private:
-  std::string_view name_;
-  std::size_t seen_ = 0;
-  bool equal_ = true;
-};
+// A name given, and not empty under rules.
+bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
 
 // Reads up to and including the name of the first header line that names
 // section; the rest of that line is left to the caller.
-bool find_section(LineScanner& in, std::string_view section) {
-  while (in.next_header()) {
-    NameMatch match(section);
+bool find_section(LineScanner& in, std::string_view section, NameRules rules) {
+  std::string_view wanted = rules.given_name(section);
+  while (next_header(in, rules)) {
+    RunNameMatch match(rules, wanted);
     in.take_until(']', match);
     if (match.matched()) return true;
     in.skip_line();
@@ -49,8 +33,8 @@ enum class LineKind { end_of_section, skipped, plain };
 
 // At the start of a line inside the section being read: what the line is.
 // Comment, indented and empty lines are consumed.
-LineKind next_line_kind(LineScanner& in) {
-  int first = in.first_byte();
+LineKind next_line_kind(LineScanner& in, NameRules rules) {
+  int first = class_byte(in, rules);
   if (first < 0 || first == '[') return LineKind::end_of_section;
   if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
     in.skip_line();
@@ -68,11 +52,13 @@ bool value_follows(LineScanner& in) {
 
 // Positions the open input at the first byte of the value of key in
 // section; true when there is one.
-bool find_value(LineScanner& in, std::string_view section, std::string_view key) {
-  if (!find_section(in, section)) return false;
+bool find_value(LineScanner& in, std::string_view section, std::string_view key,
+                NameRules rules) {
+  if (!find_section(in, section, rules)) return false;
   in.skip_line();
+  std::string_view wanted = rules.given_name(key);
   for (;;) {
-    switch (next_line_kind(in)) {
+    switch (next_line_kind(in, rules)) {
       case LineKind::end_of_section:
         return false;
       case LineKind::skipped:
@@ -80,7 +66,7 @@ bool find_value(LineScanner& in, std::string_view section, std::string_view key)
       case LineKind::plain:
         break;
     }
-    NameMatch match(key);
+    RunNameMatch match(rules, wanted);
     bool has_equals = in.take_until('=', match);
     if (!match.matched()) {
       in.skip_line();
@@ -110,19 +96,19 @@ class BoundedCopy {
 
 // The key names of a section stored in a bounded buffer as a list.
 std::size_t list_section_keys(LineScanner& in, std::string_view section, char* buffer,
-                              std::size_t size) {
+                              std::size_t size, NameRules rules) {
   std::size_t remaining = size;
   char* write = buffer;
-  if (remaining <= 1 || !find_section(in, section)) return 0;
+  if (remaining <= 1 || !find_section(in, section, rules)) return 0;
   in.skip_line();
   std::string name;  // the part of a name that can be stored, until its "=" is seen
   while (remaining > 1) {
-    LineKind kind = next_line_kind(in);
+    LineKind kind = next_line_kind(in, rules);
     if (kind == LineKind::end_of_section) break;
     if (kind == LineKind::skipped) continue;
     name.clear();
     std::size_t length = 0;
-    bool has_equals = in.take_until('=', [&](std::string_view run) {
+    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) {
       length += run.size();
       if (name.size() < remaining) name.append(run.substr(0, remaining - name.size()));
     });
@@ -152,26 +138,28 @@ std::string folded(std::string_view name) {
 }  // namespace
 
 bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
-                  TextSink& out) {
+                  TextSink& out, NameRules rules) {
   LineScanner in(fs);
-  if (!file || !in.open(file) || !present(section) || !present(key) ||
-      !find_value(in, section, key))
+  if (!file || !in.open(file) || !present(section, rules) || !present(key, rules) ||
+      !find_value(in, section, key, rules))
     return false;
-  in.take_until('\n', [&](std::string_view run) { out.put(run); });
-  return true;
+  return take_value(in, rules, [&](std::string_view run) { out.put(run); });
 }
 
 bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
-                    SectionSink& out) {
+                    SectionSink& out, NameRules rules) {
   LineScanner in(fs);
-  if (!file || !in.open(file) || !present(section) || !find_section(in, section)) return false;
+  if (!file || !in.open(file) || !present(section, rules) || !find_section(in, section, rules))
+    return false;
   in.skip_line();
   // The first value of every name seen so far, for the name's later lines:
-  // where the file can be read again, where it lies in the file; else its
-  // text.
+  // where the file can be read again, where it lies in the file (and which
+  // of its bytes the value rule keeps); else its text.
   struct FirstValue {
     long long from = 0;
     long long to = 0;
+    std::size_t keep_from = 0;
+    std::size_t keep_to = std::string::npos;
     std::string text;
   };
   std::unordered_map<std::string, FirstValue> first_values;
@@ -179,11 +167,11 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
   bool any_key = false;
   std::string name;
   for (;;) {
-    LineKind kind = next_line_kind(in);
+    LineKind kind = next_line_kind(in, rules);
     if (kind == LineKind::end_of_section) break;
     if (kind == LineKind::skipped) continue;
     name.clear();
-    bool has_equals = in.take_until('=', [&](std::string_view run) { name.append(run); });
+    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { name.append(run); });
     if (!has_equals) {
       // A bare key settles its name's lookups as "no value".
       first_values.try_emplace(folded(name));
@@ -198,18 +186,40 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
     auto [seen, is_new] = first_values.try_emplace(folded(name));
     out.begin_entry(name);
     FirstValue& first = seen->second;
+    auto put_value = [&](std::string_view run) { out.put_value(run); };
     if (is_new) {
       if (value_follows(in)) {
         first.from = in.offset();
-        in.take_until('\n', [&](std::string_view run) {
-          out.put_value(run);
-          if (!keep_ranges) first.text.append(run);
-        });
+        if (!rules.trims()) {
+          in.take_until('\n', [&](std::string_view run) {
+            out.put_value(run);
+            if (!keep_ranges) first.text.append(run);
+          });
+        } else if (keep_ranges) {
+          // The value's end is known once its line is read; then its kept
+          // bytes are read again.
+          ValueShape shape;
+          in.take_until('\n', shape);
+          first.keep_from = shape.begin(rules);
+          first.keep_to = shape.end(rules);
+          RunWindow<decltype(put_value)> kept(put_value, first.keep_from, first.keep_to);
+          if (!in.reread(first.from, in.offset(), kept)) {
+            out.end_entry();
+            break;
+          }
+        } else {
+          in.take_until('\n', [&](std::string_view run) { first.text.append(run); });
+          ValueShape shape;
+          shape(first.text);
+          first.text = first.text.substr(shape.begin(rules), shape.end(rules) - shape.begin(rules));
+          out.put_value(first.text);
+        }
         first.to = in.offset();
       }
     } else if (keep_ranges) {
       // A read error ends the reading here, as it does anywhere else.
-      if (!in.reread(first.from, first.to, [&](std::string_view run) { out.put_value(run); })) {
+      RunWindow<decltype(put_value)> kept(put_value, first.keep_from, first.keep_to);
+      if (!in.reread(first.from, first.to, kept)) {
         out.end_entry();
         break;
       }
@@ -232,42 +242,43 @@ void copy_bounded(char* destination, const char* source, std::size_t n) {
 
 std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
                        const char* default_value, char* buffer, std::size_t size,
-                       const char* file) {
+                       const char* file, NameRules rules) {
   LineScanner in(fs);
-  if (!file || !in.open(file) || !default_value || !present(section)) {
+  if (!file || !in.open(file) || !default_value || !present(section, rules)) {
     if (size > 0) buffer[0] = '\0';
     return 0;
   }
-  if (!present(key)) return list_section_keys(in, section, buffer, size);
-  if (size > 1 && find_value(in, section, key)) {
+  if (!present(key, rules)) return list_section_keys(in, section, buffer, size, rules);
+  if (size > 1 && find_value(in, section, key, rules)) {
     BoundedCopy copy(buffer, size);
-    in.take_until('\n', copy);
-    std::memset(buffer + copy.length(), 0, size - copy.length());
-    return copy.length();
+    if (take_value(in, rules, copy)) {
+      std::memset(buffer + copy.length(), 0, size - copy.length());
+      return copy.length();
+    }
   }
   copy_bounded(buffer, default_value, size);
   return std::strlen(default_value);
 }
 
 std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffer,
-                      std::size_t size, const char* file) {
-  return get_string(fs, section, nullptr, "", buffer, size, file);
+                      std::size_t size, const char* file, NameRules rules) {
+  return get_string(fs, section, nullptr, "", buffer, size, file, rules);
 }
 
 std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
-                          const char* file) {
-  if (!buffer || size == 0 || !present(file)) return 0;
+                          const char* file, NameRules rules) {
+  if (!buffer || size == 0 || !file || !*file) return 0;
   LineScanner in(fs);
   if (!in.open(file)) return 0;
   // Names and their NULs fill at most size - 1 bytes; the last byte is kept
   // for the closing NUL, so the list stays whole however many names are cut.
   std::size_t count = 0;
   std::size_t at = 0;
-  while (in.next_header()) {
+  while (next_header(in, rules)) {
     ++count;
     if (at + 1 < size) {
       std::size_t room = size - 2 - at;
-      in.take_until(']', [&](std::string_view run) {
+      take_name(in, ']', rules, [&](std::string_view run) {
         std::size_t n = run.size() < room ? run.size() : room;
         std::memcpy(buffer + at, run.data(), n);
         at += n;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "profile/name_rules.h"
 
 namespace quill::profile {
 
@@ -40,7 +41,7 @@ class SectionSink {
 // read, the section or key is missing or empty, or the key has no value
 // (nothing then reaches out).
 bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
-                  TextSink& out);
+                  TextSink& out, NameRules rules = NameRules::exact());
 
 // Gives out one entry for every key line of the first section named section
 // (names compared ignoring ASCII case), in file order and duplicates
@@ -53,20 +54,20 @@ bool stream_value(platform::FileSystem& fs, const char* file, const char* sectio
 // any length pass in constant memory, and is kept from its first line where
 // it cannot (a pipe). True when the section holds at least one key line.
 bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
-                    SectionSink& out);
+                    SectionSink& out, NameRules rules = NameRules::exact());
 
 // As profile_get_string; the result is the length as described there.
 std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
                        const char* default_value, char* buffer, std::size_t size,
-                       const char* file);
+                       const char* file, NameRules rules = NameRules::exact());
 // As profile_list_keys: the bytes stored, or size when the buffer filled.
 std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffer,
-                      std::size_t size, const char* file);
+                      std::size_t size, const char* file, NameRules rules = NameRules::exact());
 // As profile_list_sections: the number of header lines. The list always
 // ends with its closing NUL inside the buffer; buffer[size - 1] is written
 // only when the list filled the buffer.
 std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
-                          const char* file);
+                          const char* file, NameRules rules = NameRules::exact());
 
 // Copies source up to its NUL but at most n bytes, NUL-fills the rest of n
 // bytes, and terminates at n - 1.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "profile/name_rules.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
@@ -42,12 +43,13 @@ std::size_t raw_index(std::string_view raw, std::size_t text_offset) {
 class Rewriter {
  public:
   Rewriter(RawLineSource& in, TextOutput& out, std::uint8_t mode, const char* section,
-           const char* key, const char* value)
+           const char* key, const char* value, NameRules rules)
       : in_(in),
         out_(out),
         mode_(mode),
-        section_(section),
-        key_(key ? key : ""),
+        rules_(rules),
+        section_(rules.given_name(section)),
+        key_(rules.given_name(key ? key : "")),
         value_(value ? value : ""),
         head_want_(std::max<std::size_t>(64 * 1024, section_.size() + key_.size() +
                                                         value_.size() + 64)) {
@@ -63,7 +65,8 @@ class Rewriter {
     while (!finished_) {
       Head head;
       if (!in_target_) {
-        if (!in_.copy_to_next_header(out_, section_)) {
+        // Where headers may be indented, every line is looked at.
+        if (rules_.headers_start_lines() && !in_.copy_to_next_header(out_, section_)) {
           // A last line without a line end gets one before a new section.
           if (in_.copied_open_line()) open_line_ = true;
           break;
@@ -144,6 +147,11 @@ class Rewriter {
   // first "]" (or the end) equals it; decided only on text that holds the
   // "]" or ends.
   bool names_section() const {
+    if (rules_.trims()) {
+      if (rules_.line_class(text_) != LineClass::header) return false;
+      if (text_.find(']') == std::string_view::npos && !text_complete()) return false;
+      return rules_.section_matches(text_, section_);
+    }
     if (text_.empty() || text_[0] != '[') return false;
     std::string_view name = text_.substr(1);
     if (name.find(']') == std::string_view::npos && !text_complete()) return false;
@@ -159,12 +167,36 @@ class Rewriter {
   bool value_decides() const {
     bool value_mode = mode_ == mode_insert || mode_ == mode_pair || mode_ == mode_delete_pair ||
                       mode_ == mode_comment_pair;
-    return in_target_ && value_mode && !text_.empty() && text_[0] != '[' && text_[0] != ';' &&
-           text_.find('=') != std::string_view::npos && match_name(text_, key_, '=') != 0;
+    return !rules_.trims() && in_target_ && value_mode && !text_.empty() && text_[0] != '[' &&
+           text_[0] != ';' && text_.find('=') != std::string_view::npos &&
+           match_name(text_, key_, '=') != 0;
+  }
+
+  // Under the trim rules: a header that may name the section, a run of
+  // blanks that may still lead to text, and a line that may be one of the
+  // key are decided on whole.
+  bool trimmed_needs_whole_line() const {
+    std::string_view text = text_;
+    std::size_t indent = rules_.indentation(text);
+    if (indent == text.size()) return true;
+    LineClass kind = rules_.line_class(text);
+    if (kind == LineClass::header) {
+      if (in_target_) return false;  // it ends the section, whatever its name
+      std::string_view name = text.substr(indent + 1);
+      return name.find(']') == std::string_view::npos &&
+             starts_ignoring_case(section_, rules_.given_name(name));
+    }
+    if (!in_target_ || mode_ == mode_blind || mode_ == mode_delete_section) return false;
+    // A comment line may hold the key an uncomment mode looks for.
+    if (kind == LineClass::comment) return is_uncomment_mode(mode_);
+    if (text.find('=') == std::string_view::npos)
+      return starts_ignoring_case(key_, rules_.given_name(text));
+    return rules_.key_matches(text, key_);
   }
 
   bool needs_whole_line() const {
     if (has_nul_) return false;
+    if (rules_.trims()) return trimmed_needs_whole_line();
     std::string_view text = text_;
     if (text.empty()) return false;
     if (!in_target_) {
@@ -203,6 +235,13 @@ class Rewriter {
   // A ";" directly followed by a key line of the key (and, in the pair mode,
   // with an equal value): the form a comment of the key leaves.
   bool comments_out_key(std::string_view text) const {
+    if (rules_.trims()) {
+      std::string_view rest = text.substr(rules_.indentation(text) + 1);
+      if (rules_.line_class(rest) != LineClass::plain || rest.find('=') == std::string_view::npos ||
+          !rules_.key_matches(rest, key_))
+        return false;
+      return mode_ != mode_uncomment_pair || (text_complete() && rules_.pair_matches(rest, value_));
+    }
     std::string_view rest = text.substr(1);
     if (rest.empty() || !is_key_line_start(rest[0])) return false;
     if (rest.find('=') == std::string_view::npos || !match_name(rest, key_, '=')) return false;
@@ -334,19 +373,40 @@ class Rewriter {
 
   // --- The target section ---
 
+  // The engine's classes: under the exact rules by the first byte; under
+  // the trim rules by the first byte behind the indentation, and a blank
+  // line is one of white space alone.
+  bool is_comment() const {
+    return rules_.trims() ? rules_.line_class(text_) == LineClass::comment
+                          : !text_.empty() && text_[0] == ';';
+  }
+  bool is_header() const {
+    return rules_.trims() ? rules_.line_class(text_) == LineClass::header
+                          : !text_.empty() && text_[0] == '[';
+  }
+  bool is_blank() const { return rules_.trims() ? all_white(text_) : is_engine_blank(text_); }
+
   void in_target_line() {
     std::string_view text = text_;
-    char first = text.empty() ? '\0' : text[0];
-    if (first == ';' && is_uncomment_mode(mode_) && comments_out_key(text)) {
+    if (is_comment() && is_uncomment_mode(mode_) && comments_out_key(text)) {
       // The line becomes a key line again, so it takes its place after the
       // blank lines waiting before it, as any key line does.
       write_waiting();
-      copy_current_from(raw_index(raw_, 1));
+      if (rules_.trims()) {
+        // Its indentation stays; only the ";" goes.
+        std::size_t at = rules_.indentation(text);
+        settle();
+        write_text(text.substr(0, at));
+        write_text(text.substr(at + 1));
+        skip_current();
+      } else {
+        copy_current_from(raw_index(raw_, 1));
+      }
       end_changed_line();
       add_to_result(1);
       return;
     }
-    if (first == ';') {
+    if (is_comment()) {
       write_waiting();
       return copy_current();
     }
@@ -356,8 +416,8 @@ class Rewriter {
       finished_ = true;
       return;
     }
-    if (is_engine_blank(text)) return blank_line();
-    if (first == '[') {
+    if (is_blank()) return blank_line();
+    if (is_header()) {
       finished_ = true;
       if (is_adding_mode(mode_)) write_key_line();
       write_waiting();
@@ -368,8 +428,64 @@ class Rewriter {
     // The key match needs the text before the first "=", or the whole text.
     std::size_t equals = text.find('=');
     bool decided = equals != std::string_view::npos || text_complete();
-    if (!decided || !match_name(text, key_, '=')) return copy_current();
+    if (!decided || !rules_.key_matches(text, key_)) return copy_current();
+    if (rules_.trims()) return trimmed_matching_line(text, equals);
     matching_line(text, equals);
+  }
+
+  // A line of the key under the trim rules, whole: a changed line is made by
+  // the rules, so it keeps its indentation and the blanks around its "=".
+  void trimmed_matching_line(std::string_view text, std::size_t equals) {
+    switch (mode_) {
+      case mode_plain:
+        return replace_current(rules_.replaced_line(text, key_, value_));
+      case mode_quoted: {
+        add_to_result(2);
+        std::string quoted(value_.size() + 2, '"');
+        value_.copy(quoted.data() + 1, value_.size());
+        return replace_current(rules_.replaced_line(text, key_, quoted));
+      }
+      case mode_insert:
+        return change_current(rules_.inserted_line(text, key_, value_));
+      case mode_append:
+        return change_current(rules_.appended_line(text, value_));
+      case mode_pair:
+      case mode_delete_pair:
+      case mode_comment_pair:
+        if (equals == std::string_view::npos || !rules_.pair_matches(text, value_))
+          return copy_current();
+        if (mode_ == mode_pair) {
+          copy_current();
+          finished_ = true;
+        } else if (mode_ == mode_delete_pair) {
+          skip_current();
+          finished_ = true;
+        } else {
+          comment_current();
+        }
+        return;
+      default:
+        return matching_line(text, equals);  // comment and delete: as under the exact rules
+    }
+  }
+
+  void replace_current(const std::string& line) {
+    settle();
+    write_text(line);
+    end_changed_line();
+    skip_current();
+    finished_ = true;
+  }
+
+  // As replace_current for a line changed around its old value: the bytes
+  // behind a NUL that ends the line's text follow the changed text.
+  void change_current(const std::string& text) {
+    if (!has_nul_) return replace_current(text);
+    settle();
+    write_text(text);
+    copy_current_from(raw_index(raw_, text_.size()));
+    end_changed_line();
+    finished_ = true;
   }
 
   void matching_line(std::string_view text, std::size_t equals) {
@@ -559,6 +675,7 @@ class Rewriter {
   RawLineSource& in_;
   TextOutput& out_;
   std::uint8_t mode_;
+  NameRules rules_;
   std::string_view section_;
   std::string_view key_;
   std::string_view value_;
@@ -583,8 +700,9 @@ class Rewriter {
 }  // namespace
 
 RewriteOutcome rewrite(RawLineSource& input, TextOutput& output, std::uint8_t mode,
-                       const char* section, const char* key, const char* value) {
-  return Rewriter(input, output, mode, section, key, value).run();
+                       const char* section, const char* key, const char* value,
+                       NameRules rules) {
+  return Rewriter(input, output, mode, section, key, value, rules).run();
 }
 
 }  // namespace quill::profile

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/text_output.h"
+#include "profile/name_rules.h"
 #include "profile/raw_line_source.h"
 
 namespace quill::profile {
@@ -39,9 +40,11 @@ struct RewriteOutcome {
   bool complete = true;  // false when the text could not be carried through whole
 };
 
-// Rewrites input into output under mode. key is absent only when deleting
-// a section; value is absent in the comment and delete modes.
+// Rewrites input into output under mode, matching names and values under
+// rules. key is absent only when deleting a section; value is absent in the
+// comment and delete modes.
 RewriteOutcome rewrite(RawLineSource& input, platform::TextOutput& output, std::uint8_t mode,
-                       const char* section, const char* key, const char* value);
+                       const char* section, const char* key, const char* value,
+                       NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile

@@ -19,12 +19,12 @@ bool present(const char* text) { return text && *text; }
 
 // A missing file gets the section and the key line and nothing else.
 void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
-                       const char* key, const char* value) {
+                       const char* key, const char* value, NameRules rules) {
   out.write_raw("[");
-  out.write_text(section);
+  out.write_text(rules.given_name(section));
   out.write_raw("]");
   out.end_line();
-  out.write_text(key);
+  out.write_text(rules.given_name(key));
   out.write_raw(mode == mode_quoted ? "=\"" : "=");
   out.write_text(value);
   if (mode == mode_quoted) out.write_raw("\"");
@@ -32,8 +32,8 @@ void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char*
 }
 
 std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section, const char* key,
-                                         const char* value) {
-  if (!present(section)) return std::nullopt;
+                                         const char* value, NameRules rules) {
+  if (!present(section) || rules.given_name(section).empty()) return std::nullopt;
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
   else if (mode == mode_plain && !value)
@@ -51,9 +51,9 @@ std::int16_t missing_file_result(std::uint8_t mode) { return is_uncomment_mode(m
 
 std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode,
                            const char* section, const char* key, const char* value,
-                           const char* file) {
+                           const char* file, NameRules rules) {
   if (!present(file)) return 0;
-  std::optional<std::uint8_t> settled = settled_mode(requested_mode, section, key, value);
+  std::optional<std::uint8_t> settled = settled_mode(requested_mode, section, key, value, rules);
   if (!settled) return 0;
   std::uint8_t mode = *settled;
 
@@ -62,11 +62,11 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
   ReplaceOutcome outcome = replace_file(
       fs, file, when_missing, [&](RawLineSource* old, platform::TextOutput& out) {
         if (!old) {
-          write_new_profile(out, mode, section, key, value);
+          write_new_profile(out, mode, section, key, value, rules);
           result = saturated_count(std::strlen(value));
           return true;
         }
-        RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value);
+        RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value, rules);
         result = rewritten.result_count;
         // An uncomment that changed no line leaves the file as it was.
         if (is_uncomment_mode(mode) && result == 0) return false;

@@ -121,5 +121,16 @@ TEST_F(EnvEndToEnd, WithoutDosMemoryOnlyTheLookupCounts) {
   EXPECT_EQ(read_file(image_path_), original_.bytes());
 }
 
+TEST_F(EnvEndToEnd, WithTheTrimModeTheValueIsReadWithoutItsBlanksAndQuotes) {
+  write_file(profile_, "[ Main ]\r\n  Title = \"Hello\"  \r\n");
+  quill::test::RunOptions options;
+  options.environment = {std::string(memory_image_variable) + "=" + image_path_, "QUILL_TRIM=1"};
+  ProgramRun r = run_quill({"read_to_environment", profile_, "main", " title ", "title"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "TITLE=Old\n");
+  EXPECT_EQ(bars(read_file(image_path_)),
+            bars(image_with_block("COMSPEC=C:\\SYS\\CLI.EXE|PATH=C:\\DOS|TITLE=Hello||")));
+}
+
 }  // namespace
 }  // namespace quill::env::test
