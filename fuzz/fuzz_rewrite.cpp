@@ -135,9 +135,11 @@ void check_outside_lines(Mode mode, const std::string& before, const std::string
   const std::string out_text = plain_text(after);
   const std::vector<std::string> in = lines_of(in_text);
   const std::vector<std::string> out = lines_of(out_text);
-  // A byte-order mark before a header of the section: whether that header
-  // counts is the reader's business, so nothing is assumed about it.
-  if (in_text.substr(0, 3) == byte_order_mark && names_section(in_text.substr(3), section))
+  // A byte-order mark before a header of the section on the first line:
+  // whether that header counts is the reader's business, so nothing is
+  // assumed about it.
+  if (in_text.substr(0, 3) == byte_order_mark && !in.empty() &&
+      names_section(std::string_view(in[0]).substr(3), section))
     return;
   const std::size_t target = find_header(in, section);
   if (target == in.size()) {

@@ -20,6 +20,7 @@ void TextOutput::drain() {
 
 void TextOutput::write_raw(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
+  last_ = static_cast<unsigned char>(bytes.back());
   // Large runs go to the file straight from where they lie, saving a copy.
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
@@ -58,6 +59,15 @@ long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t s
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+  }
+  if (done > 0) {
+    // The copied bytes never pass through here: the last one is read back.
+    char last = 0;
+    if (fs_.read_at(in, offset + static_cast<long long>(done) - 1, &last, 1) != 1) {
+      note(HostError::other);
+      return -1;
+    }
+    last_ = static_cast<unsigned char>(last);
   }
   return static_cast<long>(done);
 }

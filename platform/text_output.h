@@ -36,6 +36,8 @@ class TextOutput {
   // Writes out what is gathered; false when any write so far failed.
   bool flush();
   bool failed() const { return failed_; }
+  // Whether the last byte written or copied so far is c; false before any.
+  bool ends_with(char c) const { return last_ == static_cast<unsigned char>(c); }
   // Why the first failed write failed.
   HostError error() const { return error_; }
 
@@ -47,6 +49,7 @@ class TextOutput {
   const FileHandle& file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  int last_ = -1;  // the last byte written or copied, -1 before any
   bool failed_ = false;
   HostError error_ = HostError::none;
 };

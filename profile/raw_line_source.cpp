@@ -402,4 +402,8 @@ void RawLineSource::copy_rest(platform::TextOutput& out) {
   }
 }
 
+void RawLineSource::end_text(platform::TextOutput& out) {
+  if (out.ends_with(ctrl_z)) out.write_raw(std::string_view(&ctrl_z, 1));
+}
+
 }  // namespace quill::profile

@@ -89,6 +89,11 @@ class RawLineSource {
   // Copies all that is left as it lies.
   void copy_rest(platform::TextOutput& out);
 
+  // Ends a text written to be read as a profile: when its last byte is a
+  // 0x1A (a line that ended in one before the file's final 0x1A), one more
+  // follows, which reads as the end mark, so the line's own stays text.
+  static void end_text(platform::TextOutput& out);
+
  private:
   bool fill();  // reads more bytes behind what is kept; false when none came
   void set_limit();

@@ -87,6 +87,7 @@ class Rewriter {
       in_.copy_rest(out_);
     else
       end_of_input();
+    RawLineSource::end_text(out_);
     return outcome_;
   }
 

@@ -101,6 +101,7 @@ std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
             out.write_raw(in->line_end());
           }
         }
+        RawLineSource::end_text(out);
         return true;
       });
   return outcome.reason == ReplaceReason::replaced ? 1 : 0;

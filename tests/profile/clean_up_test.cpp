@@ -62,6 +62,10 @@ std::vector<CleanUpCase> cases() {
       {"ByteOrderMarkKeptBeforeKeptLine", "\xEF\xBB\xBF[A]\n x\n", "\xEF\xBB\xBF[A]\n"},
       {"FinalCtrlZDropped", "[A]\r\nx=1\r\n\x1a", "[A]\r\nx=1\r\n"},
       {"InnerCtrlZKept", "\x1a\r\nx=\x1a\r\n\x1a", "\x1a\r\nx=\x1a\r\n"},
+      // A kept last line ending in 0x1A keeps the final one behind it, which
+      // alone makes its own text.
+      {"CtrlZEndingLastLineStaysText", "[A]\r\n;c\r\nx=\x1a\x1a", "[A]\r\nx=\x1a\x1a"},
+      {"CtrlZLineBeforeDroppedLastLine", "[A]\r\nx=\x1a\x1a\r\n;c\x1a", "[A]\r\nx=\x1a\x1a\r\n"},
       {"NulBytesKeptInKeptLine", "[A]\r\nx=1\0tail\xff\r\n"s, "[A]\r\nx=1\0tail\xff\r\n"s},
       {"LineWithNulFirstIsEmpty", "[A]\r\n\0x=1\r\ny=2\r\n"s, "[A]\r\ny=2\r\n"},
       {"CommentWithNulDropped", "[A]\r\n;\0x=1\r\n"s, "[A]\r\n"},
@@ -87,6 +91,9 @@ std::vector<CleanUpCase> cases() {
   }
   std::string with_nul = cat({"k=", std::string(9000, 'a'), "\0"sv, std::string(block, 'b')});
   all.push_back({"LongLineWithNulKeptWhole", cat({with_nul, "\r\n;c\r\n"}), cat({with_nul, "\r\n"})});
+  std::string z_long = cat({"k=", std::string(block + 3, 'a'), "\x1a"});
+  all.push_back({"LongLastLineEndingInCtrlZStaysText", cat({";c\r\n", z_long, "\x1a"}),
+                 cat({z_long, "\x1a"})});
   std::string lf_long = cat({"k=", std::string(block + 3, 'a')});
   all.push_back({"LongLfLinesKept", cat({lf_long, "\n;c\n", lf_long}), cat({lf_long, "\n", lf_long})});
   // Lines whose first text byte lies behind more CRs than a block holds:

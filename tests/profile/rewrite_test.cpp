@@ -397,6 +397,14 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\r\nx=1\r\n", 1},
       {"InnerCtrlZKept", mode_plain, "[A]\r\nk=\x1a\r\nx=1\x1a\r\n\x1a", "A", "q", "2",
        "[A]\r\nk=\x1a\r\nx=1\x1a\r\nq=2\r\n", 1},
+      // A last line that ends in 0x1A keeps the final one behind it, which
+      // alone makes its own text.
+      {"CtrlZEndingCopiedLastLineStaysText", mode_plain, "[A]\r\nx=1\r\n[B]\r\ny=\x1a\x1a", "A",
+       "x", "2", "[A]\r\nx=2\r\n[B]\r\ny=\x1a\x1a", 1},
+      {"CtrlZEndingLastLineInTargetStaysText", mode_delete_key, "[A]\r\ny=\x1a\x1a", "A", "q",
+       nullptr, "[A]\r\ny=\x1a\x1a", 1},
+      {"CtrlZEndingLastLineBeforeNewSectionIsText", mode_plain, "[A]\r\ny=\x1a\x1a", "N", "k", "v",
+       "[A]\r\ny=\x1a\r\n\r\n[N]\r\nk=v\r\n", 1},
   };
 }
 
@@ -554,6 +562,11 @@ std::vector<RewriteCase> long_line_cases() {
     cases.push_back({cat({"CtrlZAt", where, "Kept"}), mode_plain, cat({ctrl_z, "tail\r\n"}), "A", "z",
                      "1", cat({ctrl_z, "tail\r\nz=1\r\n"}), 1});
   }
+  // A last section longer than a block is copied inside the host; its last
+  // line ends in 0x1A.
+  const std::string z_tail = cat({"[B]\r\ny=", filler(block + 100), "\x1a\x1a"});
+  cases.push_back({"CtrlZEndingLongCopiedTailStaysText", mode_plain, cat({"[A]\r\nx=1\r\n", z_tail}),
+                   "A", "x", "2", cat({"[A]\r\nx=2\r\n", z_tail}), 1});
   return cases;
 }
 
