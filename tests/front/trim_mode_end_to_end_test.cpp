@@ -237,7 +237,7 @@ namespace {
 // front of the NUL, and the bytes behind it follow.
 TEST(TrimNul, InsertAndAppendKeepTheBytesBehindANul) {
   TempDir dir;
-  std::string path = dir.file("nul.ini");
+  std::string path = dir.file("bytes_behind_nul.ini");
   RunOptions options = with_setting("1");
   write_file(path, std::string("[s]\n  k = \"a\"\0b\n", 16));
   EXPECT_EQ(run_quill({"append", path, "s", "k", "c"}, options).status, 1);
