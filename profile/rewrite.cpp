@@ -455,16 +455,7 @@ class Rewriter {
       case mode_comment_pair:
         if (equals == std::string_view::npos || !rules_.pair_matches(text, value_))
           return copy_current();
-        if (mode_ == mode_pair) {
-          copy_current();
-          finished_ = true;
-        } else if (mode_ == mode_delete_pair) {
-          skip_current();
-          finished_ = true;
-        } else {
-          comment_current();
-        }
-        return;
+        return pair_matched();
       default:
         return matching_line(text, equals);  // comment and delete: as under the exact rules
     }
@@ -646,6 +637,12 @@ class Rewriter {
     // The old value is whole only when the line's text ends in the head.
     bool equal = text_complete() && equal_ignoring_ascii_case(old_value, value_);
     if (!equal) return copy_current();
+    pair_matched();
+  }
+
+  // A line whose value passed the pair test: kept (the pair is there),
+  // dropped or commented out, by the mode.
+  void pair_matched() {
     if (mode_ == mode_pair) {
       copy_current();
       finished_ = true;
