@@ -11,16 +11,8 @@ seconds="${QUILL_FUZZ_SECONDS:-60}"
 targets="reader rewrite clean_up env_list env_locate response_file"
 
 # The test folder is configured too, so GoogleTest must be there.
-packages="cmake make clang libclang-rt-dev libgtest-dev libgmock-dev"
-missing=""
-for p in $packages; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y $missing
-fi
+source .ci/install_missing.sh
+install_missing cmake make clang libclang-rt-dev libgtest-dev libgmock-dev
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILL_FUZZ=ON -DQUILL_WERROR=ON \
   -DQUILL_BENCHMARKS=OFF

@@ -10,16 +10,8 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=${1:-build}
 
-packages="cmake g++ make mandoc dpkg-dev pkgconf file"
-missing=""
-for p in $packages; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y $missing
-fi
+source .ci/install_missing.sh
+install_missing cmake g++ make mandoc dpkg-dev pkgconf file
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -6,16 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages="cmake make mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest"
-missing=""
-for p in $packages; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y $missing
-fi
+source .ci/install_missing.sh
+install_missing cmake make mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest
 
 export WINEPREFIX="$PWD/build-win/wine-prefix"
 export WINEDEBUG=-all
