@@ -28,6 +28,10 @@ enum class ReplaceReason {
   owner_not_kept,        // the new file could not be given the old owner and group
   attribute_not_copied,  // an extended attribute or the access list could not be kept
   content_not_written,   // the content writer gave up
+  unsupported_encoding,  // UTF-16 or UTF-32 text, which a rewrite would corrupt
+  replaced_meanwhile,    // another program put a new file under the name during the write
+  directory_not_changeable,  // files can be made in the directory but not renamed or removed
+  directory_not_flushed,     // the new content is in place, but the directory flush failed
   io_error,              // a host call failed
 };
 
