@@ -112,7 +112,7 @@ class Chain {
       // The text just written is read next; the one just read is
       // overwritten after that, so its pages are used again.
       if (!scratch_out->flush() || !succeeded(fs_.cut_at_position(spare.handle())) ||
-          !succeeded(fs_.rewind(spare.handle())))
+          !scratch_out->holds_all_written() || !succeeded(fs_.rewind(spare.handle())))
         return host_failed();
       scratch_out.reset();
       FileHandle read_before = held ? held->release() : FileHandle{};

@@ -136,18 +136,25 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   auto at = [&](const char* name) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
   };
-  // Locked before the old file is opened; owner and attributes settled
-  // before any content is written; the permission bits after it (a write
-  // clears set-id bits); flushed before the new file gets a name, and the
-  // rename made durable last.
+  // Locked before the old file is opened; the directory looked at before
+  // anything is made in it; the owner settled before any content is
+  // written (a change of owner clears capabilities), the attributes after
+  // the content (a write clears capabilities) and the permission bits after
+  // both (a write clears set-id bits); flushed, the attributes read back,
+  // before the new file gets a name; the name's file checked just before
+  // the rename, which is made durable last.
   EXPECT_LT(at("lock_directory"), at("open_existing"));
-  EXPECT_LT(at("open_existing"), at("create_file"));
+  EXPECT_LT(at("open_existing"), at("names_fixed"));
+  EXPECT_LT(at("names_fixed"), at("create_file"));
   EXPECT_LT(at("set_owner"), at("write"));
-  EXPECT_LT(at("copy_extended_attributes"), at("write"));
-  EXPECT_LT(at("write"), at("set_mode"));
+  EXPECT_LT(at("write"), at("copy_extended_attributes"));
+  EXPECT_LT(at("copy_extended_attributes"), at("set_mode"));
   EXPECT_LT(at("set_mode"), at("sync"));
-  EXPECT_LT(at("sync"), at("name_temporary"));
-  EXPECT_LT(at("name_temporary"), at("replace"));
+  EXPECT_LT(at("sync"), at("same_extended_attributes"));
+  EXPECT_LT(at("same_extended_attributes"), at("name_temporary"));
+  EXPECT_LT(at("name_temporary"), at("identity"));
+  EXPECT_LT(at("identity"), at("replace"));
+  EXPECT_EQ(at("replace") - at("identity"), 1) << "a host call between the check and the rename";
   EXPECT_LT(at("replace"), at("sync_directory"));
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "remove"), 0);
   EXPECT_EQ(read_file(path), "[A]\r\nx=2\r\n");

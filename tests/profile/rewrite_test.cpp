@@ -620,9 +620,12 @@ TEST(RewriteEngine, HeaderBehindCrRunLongerThanABlockIsFound) {
 // A host that can't copy inside itself: every byte goes through the buffer.
 class NoHostCopy final : public quill::test::FaultyFileSystem {
  public:
-  long copy_range(const FileHandle&, long long, const FileHandle&, std::size_t) override {
+  quill::platform::CopyResult copy_range(const FileHandle&, long long, const FileHandle&,
+                                         std::size_t) override {
     ++refused;
-    return FileSystem::copy_unsupported;
+    quill::platform::CopyResult none;
+    none.unsupported = true;
+    return none;
   }
   int refused = 0;
 };
