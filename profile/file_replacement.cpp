@@ -5,6 +5,7 @@
 
 #include "platform/held_signals.h"
 #include "platform/path.h"
+#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
@@ -103,17 +104,6 @@ ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, RawLineSource
   return because(ReplaceReason::replaced);
 }
 
-// Text in an encoding of two or four bytes a character, told by its
-// byte-order mark: a rewrite byte by byte would corrupt it.
-bool wide_encoding(std::string_view first_bytes) {
-  static constexpr std::string_view marks[] = {
-      std::string_view("\xFF\xFE", 2), std::string_view("\xFE\xFF", 2),
-      std::string_view("\x00\x00\xFE\xFF", 4)};  // UTF-32 LE begins as UTF-16 LE does
-  for (std::string_view mark : marks)
-    if (first_bytes.substr(0, mark.size()) == mark) return true;
-  return false;
-}
-
 ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter& write) {
   // Where names can be made but not taken back, a failure would leave litter.
   if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
@@ -145,10 +135,11 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   if (!facts.ok()) return io_error(facts.error);
   if (!facts.value.regular) return because(ReplaceReason::not_a_file);
   if (facts.value.links > 1) return because(ReplaceReason::other_links);
-  char first[4] = {};
+  // A rewrite byte by byte would corrupt text of two or four bytes a character.
+  char first[wide_mark_size] = {};
   long got = fs.read_at(old.value, 0, first, sizeof first);
   if (got < 0) return io_error(HostError::other);
-  if (wide_encoding(std::string_view(first, static_cast<std::size_t>(got))))
+  if (begins_wide_text(std::string_view(first, static_cast<std::size_t>(got))))
     return because(ReplaceReason::unsupported_encoding);
   // The rename and the removal of a failed new file both need this.
   if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);

@@ -1,5 +1,9 @@
 #include "profile/line_scanner.h"
 
+#include <string_view>
+
+#include "profile/text_conventions.h"
+
 namespace quill::profile {
 
 namespace {
@@ -36,7 +40,13 @@ bool LineScanner::open(const char* path, ByteOrderMark mark) {
   if (eof_) return false;
   rereadable_ = fs_.regular_size(file_) > 0;
   if (mark == ByteOrderMark::keep) return true;
-  while (end_ < byte_order_mark_size && refill()) {
+  while (end_ < wide_mark_size && refill()) {
+  }
+  if (begins_wide_text(std::string_view(buffer_.get(), end_))) {
+    // UTF-16 or UTF-32: no text of a profile's, so it reads as empty.
+    at_ = limit_ = end_;
+    eof_ = true;
+    return true;
   }
   if (end_ >= byte_order_mark_size &&
       std::memcmp(buffer_.get(), byte_order_mark, byte_order_mark_size) == 0)

@@ -30,6 +30,13 @@ constexpr std::int16_t saturated_count(std::size_t n) {
   return n > 32767 ? std::int16_t{32767} : static_cast<std::int16_t>(n);
 }
 
+// Whether text beginning with first_bytes is UTF-16 or UTF-32 (LE or BE),
+// as its byte-order mark tells: text of two or four bytes a character,
+// which the engine neither reads nor rewrites. The first
+// wide_mark_size bytes tell, or all of a shorter text.
+constexpr std::size_t wide_mark_size = 4;
+bool begins_wide_text(std::string_view first_bytes);
+
 // A key line's value: the text after its first "=", leading white space
 // removed; empty when the line has none.
 std::string_view value_of(std::string_view line);

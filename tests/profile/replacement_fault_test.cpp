@@ -5,11 +5,13 @@
 
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/edit_batch.h"
 #include "profile/file_replacement.h"
 #include "profile/rewrite.h"
 #include "profile/writer.h"
@@ -199,6 +201,115 @@ TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
     EXPECT_EQ(outcome.reason, c.reason);
     EXPECT_EQ(outcome.error, c.injected);
     EXPECT_EQ(read_file(path), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+  }
+}
+
+// Another program renames a file of its own over the profile while the
+// replacement runs: at the last moment before the replacement checks the
+// name, so the check must see it.
+class SwappedMeanwhile final : public FaultyFileSystem {
+ public:
+  SwappedMeanwhile(std::string other, std::string path)
+      : other_(std::move(other)), path_(std::move(path)) {}
+
+  platform::HostResult<platform::FileId> identity(const platform::FileHandle& directory,
+                                                  const std::string& name) override {
+    if (!swapped) {
+      std::error_code error;
+      std::filesystem::rename(other_, path_, error);
+      swapped = !error;
+    }
+    return FaultyFileSystem::identity(directory, name);
+  }
+
+  bool swapped = false;
+
+ private:
+  std::string other_;
+  std::string path_;
+};
+
+TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameIsNeverReplaced) {
+  const std::string before = large_profile();
+  const std::string theirs = "[Theirs]\r\nkept=yes\r\n" + before;
+  struct Case {
+    const char* name;
+    std::function<bool(platform::FileSystem& fs, const std::string& path)> run;  // true: done
+  };
+  const Case cases[] = {
+      {"write",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9",
+                                       path.c_str()) != 0;
+       }},
+      {"clean up",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::clean_up_profile(fs, path.c_str()) != 0;
+       }},
+      {"apply",
+       [](platform::FileSystem& fs, const std::string& path) {
+         std::vector<profile::Edit> edits{
+             {profile::mode_plain, "Section1", std::string("key0"), std::string("x")},
+             {profile::mode_plain, "Last", std::string("beta"), std::string("9")}};
+         return profile::apply_edits(fs, path.c_str(), edits).status ==
+                profile::BatchOutcome::Status::done;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    std::string other = dir.file("theirs.ini");
+    write_file(path, before);
+    write_file(other, theirs);
+    SwappedMeanwhile fs(other, path);
+    EXPECT_FALSE(c.run(fs, path)) << "reported done";
+    ASSERT_TRUE(fs.swapped) << "the other program's rename failed";
+    EXPECT_TRUE(read_file(path) == theirs) << "the other program's file was replaced";
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+  }
+}
+
+TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameGivesItsReason) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  write_file(dir.file("theirs.ini"), "[B]\r\n");
+  SwappedMeanwhile fs(dir.file("theirs.ini"), path);
+  profile::ReplaceOutcome outcome = profile::replace_file(
+      fs, path, profile::WhenMissing::leave,
+      [](profile::RawLineSource* old, platform::TextOutput& out) {
+        old->copy_rest(out);
+        out.write_raw("y=2\r\n");
+        return true;
+      });
+  EXPECT_EQ(outcome.reason, profile::ReplaceReason::replaced_meanwhile);
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(read_file(path), "[B]\r\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+}
+
+// When only the flush of the directory after the rename fails, the new
+// content is in place: the reason says so, and it is no success.
+TEST(ReplacementFaults, AFailedDirectoryFlushAfterTheRenameIsNamed) {
+  for (bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "replacing" : "creating");
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    if (exists) write_file(path, "[A]\r\nx=1\r\n");
+    FaultyFileSystem fs("sync_directory", platform::HostError::other);
+    profile::ReplaceOutcome outcome = profile::replace_file(
+        fs, path, profile::WhenMissing::create,
+        [](profile::RawLineSource*, platform::TextOutput& out) {
+          out.write_raw("[N]\r\nk=v\r\n");
+          return true;
+        });
+    EXPECT_EQ(fs.failed_call(), "sync_directory");
+    EXPECT_EQ(outcome.reason, profile::ReplaceReason::directory_not_flushed);
+    EXPECT_EQ(outcome.error, platform::HostError::other);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(read_file(path), "[N]\r\nk=v\r\n");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
   }
 }
