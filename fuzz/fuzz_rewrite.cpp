@@ -335,7 +335,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       text_or_null(key, key_absent),
                                       text_or_null(value, value_absent), file.path());
     faulty_after = file.read();
-    check(file.directory_holds_only_the_file(), "a write with faulty copies leaves nothing beside the file");
+    check(file.directory_holds_only_the_file(),
+          "a write with faulty copies leaves nothing beside the file");
     file.write(before);
   }
 

@@ -293,8 +293,9 @@ class Win32FileSystem final : public FileSystem {
     // the security descriptor instead.
     facts.mode = info.dwFileAttributes;
     facts.links = info.nNumberOfLinks;
-    facts.size = static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
-                                        info.nFileSizeLow);
+    unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
+                              info.nFileSizeLow;
+    facts.size = static_cast<long long>(size);
     facts.id = id_of(info);
     return {facts, HostError::none};
   }

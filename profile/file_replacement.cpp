@@ -180,7 +180,7 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   // passed to another file.
   auto now = fs.identity(target.directory, target.name);
   if (!now.ok() && now.error != HostError::not_found) return io_error(now.error);
-  if (!now.ok() || !(now.value == facts.value.id)) return because(ReplaceReason::replaced_meanwhile);
+  if (!now.ok() || now.value != facts.value.id) return because(ReplaceReason::replaced_meanwhile);
   // Some hosts cannot rename over a file that is still open.
   old.value.reset();
   if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))

@@ -5,7 +5,6 @@
 
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,20 +204,19 @@ TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
   }
 }
 
-// Another program renames a file of its own over the profile while the
-// replacement runs: at the last moment before the replacement checks the
-// name, so the check must see it.
+// Another program renames a file of its own (other, in the same directory)
+// over the profile while the replacement runs: at the last moment before
+// the replacement checks the name, so the check must see it. The rename is
+// the host's own, as the replacement makes it.
 class SwappedMeanwhile final : public FaultyFileSystem {
  public:
-  SwappedMeanwhile(std::string other, std::string path)
-      : other_(std::move(other)), path_(std::move(path)) {}
+  explicit SwappedMeanwhile(std::string other) : other_(std::move(other)) {}
 
   platform::HostResult<platform::FileId> identity(const platform::FileHandle& directory,
                                                   const std::string& name) override {
-    if (!swapped) {
-      std::error_code error;
-      std::filesystem::rename(other_, path_, error);
-      swapped = !error;
+    if (!tried_) {
+      tried_ = true;
+      swapped = succeeded(ForwardingFileSystem::replace(directory, other_, name));
     }
     return FaultyFileSystem::identity(directory, name);
   }
@@ -227,8 +225,12 @@ class SwappedMeanwhile final : public FaultyFileSystem {
 
  private:
   std::string other_;
-  std::string path_;
+  bool tried_ = false;
 };
+
+#define SKIP_UNLESS_SWAPPED(fs)                                                        \
+  if (!(fs).swapped)                                                                   \
+  GTEST_SKIP() << "the host lets no other program rename a file over one held open"
 
 TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameIsNeverReplaced) {
   const std::string before = large_profile();
@@ -263,9 +265,10 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameIsNeverReplaced) {
     std::string other = dir.file("theirs.ini");
     write_file(path, before);
     write_file(other, theirs);
-    SwappedMeanwhile fs(other, path);
-    EXPECT_FALSE(c.run(fs, path)) << "reported done";
-    ASSERT_TRUE(fs.swapped) << "the other program's rename failed";
+    SwappedMeanwhile fs("theirs.ini");
+    bool done = c.run(fs, path);
+    SKIP_UNLESS_SWAPPED(fs);
+    EXPECT_FALSE(done) << "reported done";
     EXPECT_TRUE(read_file(path) == theirs) << "the other program's file was replaced";
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
   }
@@ -276,7 +279,7 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameGivesItsReason) {
   std::string path = dir.file("p.ini");
   write_file(path, "[A]\r\nx=1\r\n");
   write_file(dir.file("theirs.ini"), "[B]\r\n");
-  SwappedMeanwhile fs(dir.file("theirs.ini"), path);
+  SwappedMeanwhile fs("theirs.ini");
   profile::ReplaceOutcome outcome = profile::replace_file(
       fs, path, profile::WhenMissing::leave,
       [](profile::RawLineSource* old, platform::TextOutput& out) {
@@ -284,6 +287,7 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameGivesItsReason) {
         out.write_raw("y=2\r\n");
         return true;
       });
+  SKIP_UNLESS_SWAPPED(fs);
   EXPECT_EQ(outcome.reason, profile::ReplaceReason::replaced_meanwhile);
   EXPECT_FALSE(outcome.ok());
   EXPECT_EQ(read_file(path), "[B]\r\n");

@@ -178,11 +178,17 @@ TEST(ReplacementSafety, ACopyInsideTheHostThatStopsEarlyLosesNothing) {
       {"inject=copy_file_range:retval=0:when=2+", 1},
       {"inject=copy_file_range:error=EIO:when=2", 0},
   };
+  // The leak check of a sanitizer build cannot run under a tracer, and would
+  // end the program with a status of its own.
+  RunOptions traced;
+  traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.injection);
     write_file(path, before);
-    ProgramRun run = run_program(strace, {"strace", "-f", "-o", "/dev/null", "-e", c.injection,
-                                          QUILL_BINARY, "write", path, "Section0", "key0", "new"});
+    ProgramRun run =
+        run_program(strace, {"strace", "-f", "-o", "/dev/null", "-e", c.injection, QUILL_BINARY,
+                             "write", path, "Section0", "key0", "new"},
+                    traced);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_TRUE(read_file(path) == (c.status == 1 ? expected : before))
         << read_file(path).size() << " bytes";
