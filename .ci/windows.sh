@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source .ci/install_missing.sh
-install_missing cmake make mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest
+install_missing cmake make mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc
 
 export WINEPREFIX="$PWD/build-win/wine-prefix"
 export WINEDEBUG=-all
