@@ -171,9 +171,13 @@ mandoc -T lint "$scratch/unpacked/usr/share/man/man1/quill.1.gz" || fail "the pa
 # paths, into build directories of other names and depths, natively and for
 # Windows, with the same SOURCE_DATE_EPOCH (the commit's time by default).
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+# Copies the tree as it stands (tracked and new files, not the ignored ones)
+# to $1.
 copy_tree() {
   mkdir -p "$1"
-  git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    xargs -0 cp --parents -t "$1"
 }
 copy_tree "$scratch/a/quill"
 copy_tree "$scratch/b/second/copy"
@@ -208,9 +212,10 @@ for f in "$scratch"/a/build/packages/*.deb "$scratch"/a/build/packages/*.tar.gz;
 done
 
 step "reproducible Windows builds"
-toolchain=$source_dir/cmake/mingw-w64.cmake
-build_packages "$scratch/a/quill" "$scratch/a/build-win" ZIP -DCMAKE_TOOLCHAIN_FILE="$toolchain"
-build_packages "$scratch/b/second/copy" "$scratch/b/win" ZIP -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+build_packages "$scratch/a/quill" "$scratch/a/build-win" ZIP \
+  -DCMAKE_TOOLCHAIN_FILE="$scratch/a/quill/cmake/mingw-w64.cmake"
+build_packages "$scratch/b/second/copy" "$scratch/b/win" ZIP \
+  -DCMAKE_TOOLCHAIN_FILE="$scratch/b/second/copy/cmake/mingw-w64.cmake"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$scratch/a/build-win/CMakeCache.txt")
 zip_name=quill-$version-win64.zip
 same_bytes a/build-win/quill.exe b/win/quill.exe
