@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzing: installs clang when missing, builds the six fuzz targets with
-# libFuzzer and both sanitizers, and runs them all at once from their
-# committed corpora for a bounded time (QUILL_FUZZ_SECONDS, 60 by default).
+# Fuzzing: installs clang when missing, builds the fuzz configuration whole
+# (the six targets with libFuzzer and both sanitizers, and all the rest),
+# and runs the targets all at once from their committed corpora for a
+# bounded time (QUILL_FUZZ_SECONDS, 60 by default).
 # Any finding (a crash, a broken property, a sanitizer report, a slow input)
 # fails the script, with the finding's log and input printed.
 set -euo pipefail
@@ -16,7 +17,9 @@ install_missing cmake make clang libclang-rt-dev libgtest-dev libgmock-dev
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILL_FUZZ=ON -DQUILL_WERROR=ON \
   -DQUILL_BENCHMARKS=OFF
-cmake --build build-fuzz -j4 $(for t in $targets; do printf -- '--target fuzz_%s ' "$t"; done)
+# The whole configuration, as fuzz/README.md documents it: the fuzz targets
+# and everything else, instrumented the same way.
+cmake --build build-fuzz -j4
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -55,6 +55,10 @@ std::string big_profile(int sections) {
 // A write killed or interrupted at any moment leaves the old or the new
 // content, never a mix, a partial file or no file. Returns the number of
 // rounds that left another file beside the profile.
+// Each round costs a whole replacement of an 18 MB profile, flush included
+// (about 60 ms on a disk), and the strikes are spread over that time: a
+// profile this large is what lets a strike land in each phase of the
+// replacement, so the tests below take a few seconds.
 int interrupt_at_random_moments(int signal_number, int rounds, bool temporary_may_remain) {
   TempDir dir;
   std::string path = dir.file("big.ini");

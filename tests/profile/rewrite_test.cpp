@@ -19,6 +19,7 @@
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"
+#include "support/table_cases.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct RewriteCase {
 };
 
 // Failures name the case instead of dumping its bytes.
-void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RewriteCase* c, std::ostream* os) { *os << c->name; }
 
 struct Rewritten {
   std::string bytes;
@@ -576,10 +577,15 @@ std::vector<RewriteCase> all_cases() {
   return cases;
 }
 
-class RewriteTable : public testing::TestWithParam<RewriteCase> {};
+const std::vector<RewriteCase>& rewrite_table() {
+  static const std::vector<RewriteCase> table = all_cases();
+  return table;
+}
+
+class RewriteTable : public testing::TestWithParam<const RewriteCase*> {};
 
 TEST_P(RewriteTable, WritesExpectedBytesAndCount) {
-  const RewriteCase& c = GetParam();
+  const RewriteCase& c = *GetParam();
   const char* value = c.long_value.empty() ? c.value : c.long_value.c_str();
   for (Source source : {Source::file, Source::pipe}) {
     SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
@@ -590,9 +596,10 @@ TEST_P(RewriteTable, WritesExpectedBytesAndCount) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rewrite, RewriteTable, testing::ValuesIn(all_cases()),
-                         [](const testing::TestParamInfo<RewriteCase>& param) {
-                           return param.param.name;
+INSTANTIATE_TEST_SUITE_P(Rewrite, RewriteTable,
+                         testing::ValuesIn(quill::test::pointers_to(rewrite_table())),
+                         [](const testing::TestParamInfo<const RewriteCase*>& param) {
+                           return param.param->name;
                          });
 
 TEST(RewriteEngine, TakesItsModeAsParameterNotTheWriteMode) {
