@@ -16,6 +16,13 @@
 
 namespace {
 
+// The argument that names a response file.
+std::string at_file(const std::string& path) {
+  std::string argument = "@";
+  argument += path;
+  return argument;
+}
+
 using quill::front::structure_flaw;
 using quill::profile::Edit;
 using quill::profile::NameRules;
@@ -178,7 +185,7 @@ TEST_P(RefusedArguments, FromAResponseFile) {
     std::string lines = GetParam().word + "\r\n";
     for (const std::string& w : *words) lines += w + "\r\n";
     write_file(dir_.file("args"), lines);
-    expect_refused(run_quill({std::string("@") + dir_.file("args")}), not_changed(injection.why));
+    expect_refused(run_quill({at_file(dir_.file("args"))}), not_changed(injection.why));
   }
 }
 
@@ -268,7 +275,7 @@ TEST(RefusedArgumentsInput, ANulInAnyArgumentOfOtherCommandsIsRefused) {
     std::string lines;
     for (const std::string& line : c.lines) lines += line + "\n";
     write_file(dir.file("args"), lines);
-    ProgramRun run = run_quill({std::string("@") + dir.file("args")});
+    ProgramRun run = run_quill({at_file(dir.file("args"))});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("quill : ") + c.err + "; the command was not carried out.\n");
@@ -276,7 +283,7 @@ TEST(RefusedArgumentsInput, ANulInAnyArgumentOfOtherCommandsIsRefused) {
   }
   // A command word cut by a NUL is no command word.
   write_file(dir.file("args"), std::string("write\0\n", 7) + path + "\nS\nk\nv\n");
-  ProgramRun run = run_quill({std::string("@") + dir.file("args")});
+  ProgramRun run = run_quill({at_file(dir.file("args"))});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(read_file(path), profile_bytes);
 }
