@@ -18,25 +18,30 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The lines of a script, one at a time, from a file or from standard input
-// ("-"), each as next_text_line gives it.
+// ("-"), each as next_text_line gives it. A leading UTF-8 byte-order mark,
+// as older editors save one, is no text.
 class ScriptLines {
  public:
   ScriptLines(platform::FileSystem& fs, const std::string& script)
       : from_input_(script == "-"), file_(fs) {
-    opened_ = from_input_ || file_.open(script.c_str(), profile::LineScanner::ByteOrderMark::keep);
+    opened_ = from_input_ || file_.open(script.c_str(), profile::LineScanner::ByteOrderMark::skip);
   }
   bool opened() const { return opened_; }
 
   platform::LineRead next(std::string& line) {
     if (!from_input_) return next_text_line(file_, line);
     platform::LineRead read = platform::read_input_line(line);
+    if (first_ && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
+    first_ = false;
     cut_behind_nul(line);
     return read;
   }
 
  private:
+  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
   bool from_input_;
   bool opened_ = false;
+  bool first_ = true;
   profile::LineScanner file_;
 };
 

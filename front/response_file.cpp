@@ -18,7 +18,8 @@ void ResponseArguments::assign(char* program, std::vector<std::string> arguments
 ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
   const char* file_name = argv[1] + 1;
   profile::LineScanner input(fs);
-  if (!input.open(file_name, profile::LineScanner::ByteOrderMark::keep)) {
+  // A UTF-8 byte-order mark, as older editors save one, is no text.
+  if (!input.open(file_name, profile::LineScanner::ByteOrderMark::skip)) {
     platform::write_output("Error; couldn't open the response file:");
     platform::write_output(file_name);
     platform::write_output(".\n");

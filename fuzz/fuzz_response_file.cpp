@@ -1,6 +1,7 @@
 // Response-file expansion over arbitrary file bytes (runs as in
 // fuzz_input.h). Checked: the file opens and is read, and the arguments are
-// exactly the first six lines that are neither empty nor begun by ";", each
+// exactly the first six lines that are neither empty nor begun by ";" (a
+// leading byte-order mark passed over), each
 // without its line end and CRs and, where it holds a NUL byte, cut behind
 // that NUL, in file order; the vector keeps entry 0 and ends in a null entry.
 #include <cstdint>
@@ -23,6 +24,7 @@ constexpr std::size_t body_limit = 256u << 10;
 
 std::vector<std::string> expected_arguments(std::string_view bytes) {
   std::vector<std::string> arguments;
+  if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
   for (const std::string& line : lines_of(plain_text(bytes))) {
     std::string_view text = line;
     if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul + 1);

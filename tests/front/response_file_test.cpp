@@ -49,8 +49,9 @@ TEST_F(ResponseFile, EachLineLessItsLineEndIsOneArgument) {
       // empty line.
       {"a NUL ends the argument and is kept", std::string("ab\0cd\n\0x\nz\n;\0\n", 14),
        {std::string("ab\0", 3), std::string("\0", 1), "z"}},
-      {"a leading byte-order mark is text of the first line", "\xEF\xBB\xBFread\nx\n",
-       {"\xEF\xBB\xBFread", "x"}},
+      {"a leading byte-order mark is no text", "\xEF\xBB\xBFread\nx\n", {"read", "x"}},
+      {"a byte-order mark elsewhere is text", "read\n\xEF\xBB\xBFx\n", {"read", "\xEF\xBB\xBFx"}},
+      {"a byte-order mark before a comment", "\xEF\xBB\xBF;c\nx\n", {"x"}},
       {"an empty file", "", {}},
       {"comments and empty lines only", ";a\n\n;b\r\n", {}},
   };
