@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -84,32 +85,63 @@ bool strace_works() {
   return run_program(strace, {"strace", "-qq", "-o", "/dev/null", "/bin/true"}).status == 0;
 }
 
-// strace makes the read numbered which of the run fail with EIO; standard
-// input is read first, in 4096-byte blocks.
-std::string failing_read(int which) {
-  return std::string(strace) + " -f -qq -o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
-         std::to_string(which) + " ";
+// The leak checker of a sanitizer build cannot work under ptrace.
+RunOptions traced() {
+  RunOptions options;
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+  return options;
+}
+
+// A shell command that runs quill under strace with the read of standard
+// input numbered which (from 1) failing with EIO. strace counts every read
+// of the run, so a first run without a failure counts the reads in front
+// of it (a dynamically linked build reads its libraries first); that run
+// has count_words, which read standard input as words does but change
+// nothing.
+std::string with_failing_input_read(const std::string& words, const std::string& count_words,
+                                    int which, const RunOptions& options, const TempDir& dir) {
+  const std::string trace = dir.file("reads.trace");
+  std::string count = std::string(strace) + " -qq -o " + trace + " -e trace=read ";
+  count += QUILL_BINARY;
+  count += " " + count_words;
+  run_program("/bin/bash", {"bash", "-c", count}, options);
+  const std::string reads = read_file(trace);
+  std::remove(trace.c_str());
+  int number = 0;
+  int of_input = 0;
+  for (std::size_t at = 0; at < reads.size();) {
+    std::size_t end = reads.find('\n', at);
+    if (end == std::string::npos) end = reads.size();
+    if (reads.compare(at, 5, "read(") == 0) {
+      ++number;
+      if (reads.compare(at, 7, "read(0,") == 0 && ++of_input == which) break;
+    }
+    at = end + 1;
+  }
+  std::string command = std::string(strace) + " -qq -o /dev/null -e trace=read -e inject=read:error=EIO:when=" +
+                        std::to_string(number) + " ";
+  command += QUILL_BINARY;
+  command += " " + words;
+  return command;
 }
 
 TEST_F(InputErrors, AScriptFailingInTheMiddleChangesNothing) {
   if (!strace_works()) GTEST_SKIP() << "no strace to inject a read error";
-  RunOptions options;
+  RunOptions options = traced();
   options.input = many_edits(5000);
   ASSERT_GT(options.input->size(), 4u * 4096);
-  std::string script = failing_read(4);
-  script += QUILL_BINARY;
-  script += " apply " + profile() + " -";
+  std::string script = with_failing_input_read(
+      "apply " + profile() + " -", "apply " + dir_.file("none/p.ini") + " -", 4, options, dir_);
   ProgramRun run = run_program("/bin/bash", {"bash", "-c", script}, options);
   expect_unchanged(run, "quill : can't read the script '-'; nothing was changed\n");
 }
 
 TEST_F(InputErrors, AWordFailingAfterItsFirstBlockIsNotWritten) {
   if (!strace_works()) GTEST_SKIP() << "no strace to inject a read error";
-  RunOptions options;
+  RunOptions options = traced();
   options.input = std::string(6000, 'a');
-  std::string script = failing_read(2);
-  script += QUILL_BINARY;
-  script += " write " + profile() + " S k -";
+  std::string script = with_failing_input_read(
+      "write " + profile() + " S k -", "write " + dir_.file("none/p.ini") + " S k -", 2, options, dir_);
   ProgramRun run = run_program("/bin/bash", {"bash", "-c", script}, options);
   expect_unchanged(run, "quill : standard input could not be read; the command was not carried out.\n");
 }
