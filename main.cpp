@@ -11,8 +11,9 @@
 // handed down; nothing below reaches for them.
 int main(int argc, char** argv) {
   quill::platform::ProcessStart start(argc, argv);
-  std::optional<std::string> trim = quill::platform::environment_value(quill::front::trim_variable);
-  quill::front::RunContext context{quill::platform::host_file_system(),
-                                   quill::front::rules_for_trim_setting(trim ? trim->c_str() : nullptr)};
-  return quill::front::run_entry(start.argc(), start.argv(), context);
+  namespace front = quill::front;
+  std::optional<std::string> trim = quill::platform::environment_value(front::trim_variable);
+  front::RunContext context{quill::platform::host_file_system(),
+                            front::rules_for_trim_setting(trim ? trim->c_str() : nullptr)};
+  return front::run_entry(start.argc(), start.argv(), context);
 }

@@ -261,7 +261,8 @@ class Dispatch {
     const std::string& source = *args_.source();
     profile::MergePlan plan = profile::plan_merge(fs_, source.c_str(), rules_);
     if (plan.read_failed) {
-      report(program_, not_changed(target, "the source " + source + " could not be read to its end"));
+      report(program_,
+             not_changed(target, "the source " + source + " could not be read to its end"));
       return 0;
     }
     if (plan.header_count == 0) return 0;

@@ -161,7 +161,8 @@ SplitResult split_script_line(std::string_view line, std::vector<std::string>& w
 int apply_script(const std::string& file, const std::string& script,
                  const ProgramFileName& program, platform::FileSystem& fs,
                  profile::NameRules rules) {
-  const std::string unreadable = "can't read the script " + quoted(script) + "; nothing was changed";
+  const std::string unreadable =
+      "can't read the script " + quoted(script) + "; nothing was changed";
   ScriptLines lines(fs, script);
   if (!lines.opened()) {
     report(program, unreadable);
@@ -191,7 +192,8 @@ int apply_script(const std::string& file, const std::string& script,
     case profile::BatchOutcome::Status::done:
       return 1;
     case profile::BatchOutcome::Status::edit_failed:
-      report_line(program, line_of_edit[outcome.failed_edit], "the edit failed; nothing was changed");
+      report_line(program, line_of_edit[outcome.failed_edit],
+                  "the edit failed; nothing was changed");
       return 0;
     case profile::BatchOutcome::Status::not_replaced:
       break;

@@ -44,12 +44,13 @@ enum class ResponseRead {
 
 // Reads entry 1 of argv (which begins with '@'; the rest, untrimmed, names
 // the file) through fs as DOS text: CRs dropped, a 0x1A as the last byte
-// ignored, a leading UTF-8 byte-order mark passed over. Each line without its line end is one argument, of any length;
-// empty lines and lines that begin with ';' are skipped. A line that holds a
-// NUL byte gives its text up to and including the NUL, which every command
-// refuses where it uses the argument. Reading stops after six arguments or
-// at the end of the file. When the file can't be opened, writes the error
-// message to standard output.
+// ignored, a leading UTF-8 byte-order mark passed over. Each line without
+// its line end is one argument, of any length; empty lines and lines that
+// begin with ';' are skipped. A line that holds a NUL byte gives its text up
+// to and including the NUL, which every command refuses where it uses the
+// argument. Reading stops after six arguments or at the end of the file.
+// When the file can't be opened, writes the error message to standard
+// output; a read error takes no argument at all.
 ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs);
 
 }  // namespace quill::front

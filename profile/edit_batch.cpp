@@ -92,7 +92,8 @@ class Chain {
         if (!spare.valid())
           if (platform::HostError e = spare.create(scratch_directory_); !succeeded(e))
             return host_failed(e);
-        if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e)) return host_failed(e);
+        if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e))
+          return host_failed(e);
         scratch_out.emplace(fs_, spare.handle());
         out = &*scratch_out;
       }

@@ -266,8 +266,8 @@ ReadCount get_string(platform::FileSystem& fs, const char* section, const char* 
   return {std::strlen(default_value), in.failed()};
 }
 
-ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer,
-                    std::size_t size, const char* file, NameRules rules) {
+ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer, std::size_t size,
+                    const char* file, NameRules rules) {
   return get_string(fs, section, nullptr, "", buffer, size, file, rules);
 }
 

@@ -53,11 +53,11 @@ struct ReadCount {
   operator std::size_t() const { return count; }
 };
 
-// Streams the value of key in section to out. False when the file can't be
-// read, the section or key is missing or empty, or the key has no value
+// Streams the value of key in section to out. Not found when the file can't
+// be opened, the section or key is missing or empty, or the key has no value
 // (nothing then reaches out).
-ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
-                  TextSink& out, NameRules rules = NameRules::exact());
+ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
+                       const char* key, TextSink& out, NameRules rules = NameRules::exact());
 
 // Gives out one entry for every key line of the first section named section
 // (names compared ignoring ASCII case), in file order and duplicates
@@ -68,22 +68,22 @@ ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* s
 // pipe works too. The names seen are kept; a repeated name's first value is
 // read again from the file where it can be (a regular file), so values of
 // any length pass in constant memory, and is kept from its first line where
-// it cannot (a pipe). True when the section holds at least one key line.
+// it cannot (a pipe). Found when the section holds at least one key line.
 ReadFound stream_section(platform::FileSystem& fs, const char* file, const char* section,
-                    SectionSink& out, NameRules rules = NameRules::exact());
+                         SectionSink& out, NameRules rules = NameRules::exact());
 
 // As profile_get_string; the result is the length as described there.
 ReadCount get_string(platform::FileSystem& fs, const char* section, const char* key,
-                       const char* default_value, char* buffer, std::size_t size,
-                       const char* file, NameRules rules = NameRules::exact());
+                     const char* default_value, char* buffer, std::size_t size, const char* file,
+                     NameRules rules = NameRules::exact());
 // As profile_list_keys: the bytes stored, or size when the buffer filled.
-ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer,
-                      std::size_t size, const char* file, NameRules rules = NameRules::exact());
+ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer, std::size_t size,
+                    const char* file, NameRules rules = NameRules::exact());
 // As profile_list_sections: the number of header lines. The list always
 // ends with its closing NUL inside the buffer; buffer[size - 1] is written
 // only when the list filled the buffer.
-ReadCount list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
-                          const char* file, NameRules rules = NameRules::exact());
+ReadCount list_sections(platform::FileSystem& fs, char* buffer, std::size_t size, const char* file,
+                        NameRules rules = NameRules::exact());
 
 // Copies source up to its NUL but at most n bytes, NUL-fills the rest of n
 // bytes, and terminates at n - 1.

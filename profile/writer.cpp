@@ -13,6 +13,8 @@ namespace quill::profile {
 
 namespace {
 
+using platform::HostError;
+
 bool present(const char* text) { return text && *text; }
 
 }  // namespace
@@ -81,7 +83,7 @@ WriteOutcome write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
     case ReplaceReason::nothing_to_do:
       return {missing_file_result(mode), outcome};
     case ReplaceReason::content_not_written:
-      if (read_failed) return {0, ReplaceOutcome{ReplaceReason::io_error, platform::HostError::other}};
+      if (read_failed) return {0, ReplaceOutcome{ReplaceReason::io_error, HostError::other}};
       if (declined) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}};
       return {0, outcome};
     default:
