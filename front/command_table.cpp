@@ -2,39 +2,41 @@
 
 #include <cstring>
 
+#include "profile/rewrite.h"
 #include "profile/text_conventions.h"
 
 namespace quill::front {
 
 const CommandEntry command_table[command_count] = {
-    {command::read, 'r', "read", 3},
-    {command::write, 'w', "write", 4},
-    {command::write_quoted, 'q', "write_quoted", 4},
-    {command::write_blind, 'b', "write_blind", 4},
-    {command::write_comment, 'c', "write_comment", 3},
-    {command::delete_key, 'd', "delete", 3},
-    {command::delete_key, ' ', "remove", 3},
-    {command::insert, 'i', "insert", 4},
-    {command::prepend, 'p', "prepend", 4},
-    {command::append, 'a', "append", 4},
-    {command::delete_section, ' ', "delete_section", 2},
-    {command::read_section, ' ', "read_section", 2},
-    {command::write_pair, ' ', "write_pair", 4},
-    {command::delete_pair, ' ', "delete_pair", 4},
-    {command::comment_pair, ' ', "comment_pair", 4},
-    {command::clean_up, ' ', "clean_up", 1},
-    {command::merge, 'm', "merge", 2},
-    {command::read_to_environment, 'e', "read_to_environment", 4},
-    {command::help, '?', "help", 0},
-    {command::help, 'h', "help", 0},
-    {command::version, 'v', "version", 0},
+    {command::read, 'r', "read", 3, Action::read, 0},
+    {command::write, 'w', "write", 4, Action::edit, profile::mode_plain},
+    {command::write_quoted, 'q', "write_quoted", 4, Action::edit, profile::mode_quoted},
+    {command::write_blind, 'b', "write_blind", 4, Action::edit, profile::mode_blind},
+    {command::write_comment, 'c', "write_comment", 3, Action::edit, profile::mode_comment_key},
+    // Without a value, the plain mode deletes the key; without a key, the section.
+    {command::delete_key, 'd', "delete", 3, Action::edit, profile::mode_plain},
+    {command::delete_key, ' ', "remove", 3, Action::edit, profile::mode_plain},
+    {command::insert, 'i', "insert", 4, Action::edit, profile::mode_insert},
+    {command::prepend, 'p', "prepend", 4, Action::edit, profile::mode_insert},
+    {command::append, 'a', "append", 4, Action::edit, profile::mode_append},
+    {command::delete_section, ' ', "delete_section", 2, Action::edit, profile::mode_plain},
+    {command::read_section, ' ', "read_section", 2, Action::read_section, 0},
+    {command::write_pair, ' ', "write_pair", 4, Action::edit, profile::mode_pair},
+    {command::delete_pair, ' ', "delete_pair", 4, Action::edit, profile::mode_delete_pair},
+    {command::comment_pair, ' ', "comment_pair", 4, Action::edit, profile::mode_comment_pair},
+    {command::clean_up, ' ', "clean_up", 1, Action::clean_up, 0},
+    {command::merge, 'm', "merge", 2, Action::merge, 0},
+    {command::read_to_environment, 'e', "read_to_environment", 4, Action::read_to_environment, 0},
+    {command::help, '?', "help", 0, Action::help, 0},
+    {command::help, 'h', "help", 0, Action::help, 0},
+    {command::version, 'v', "version", 0, Action::version, 0},
     // Later commands have long forms only: a new letter would turn words
     // that are refused today into commands.
-    {command::list_sections, ' ', "list_sections", 1},
-    {command::list_keys, ' ', "list_keys", 2},
-    {command::uncomment, ' ', "uncomment", 3},
-    {command::uncomment_pair, ' ', "uncomment_pair", 4},
-    {command::apply, ' ', "apply", 2},
+    {command::list_sections, ' ', "list_sections", 1, Action::list_sections, 0},
+    {command::list_keys, ' ', "list_keys", 2, Action::list_keys, 0},
+    {command::uncomment, ' ', "uncomment", 3, Action::edit, profile::mode_uncomment_key},
+    {command::uncomment_pair, ' ', "uncomment_pair", 4, Action::edit, profile::mode_uncomment_pair},
+    {command::apply, ' ', "apply", 2, Action::apply, 0},
 };
 
 Resolution resolve_command(const char* word) {

@@ -84,7 +84,10 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rul
   }
   // A source that could not be read to its end gives no plan: a merge of
   // part of it would report success for what it left out.
-  if (in.failed()) return plan;
+  if (in.failed()) {
+    plan.read_failed = true;
+    return plan;
+  }
   plan.header_count = headers.size();
 
   for (const Header& header : headers) {

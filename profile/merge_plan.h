@@ -16,6 +16,7 @@ namespace quill::profile {
 struct MergePlan {
   std::size_t header_count = 0;  // header lines of the source; 0 when it can't be read whole
   std::vector<Edit> writes;      // mode_plain writes, in the order they are made
+  bool read_failed = false;      // a read error cut the source short: no plan
 };
 
 // Names and values are read, and the writes made, under rules.

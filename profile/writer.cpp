@@ -13,6 +13,8 @@ namespace quill::profile {
 
 namespace {
 
+using platform::HostError;
+
 bool present(const char* text) { return text && *text; }
 
 }  // namespace
@@ -49,15 +51,17 @@ std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section,
 
 std::int16_t missing_file_result(std::uint8_t mode) { return is_uncomment_mode(mode) ? 0 : 1; }
 
-std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode,
+WriteOutcome write_profile(platform::FileSystem& fs, std::uint8_t requested_mode,
                            const char* section, const char* key, const char* value,
                            const char* file, NameRules rules) {
-  if (!present(file)) return 0;
+  if (!present(file)) return {};
   std::optional<std::uint8_t> settled = settled_mode(requested_mode, section, key, value, rules);
-  if (!settled) return 0;
+  if (!settled) return {};
   std::uint8_t mode = *settled;
 
   std::int16_t result = 0;
+  bool read_failed = false;  // the old content could not be read to its end
+  bool declined = false;     // an uncomment that changed no line
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replace_file(
       fs, file, when_missing, [&](RawLineSource* old, platform::TextOutput& out) {
@@ -68,22 +72,27 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
         }
         RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value, rules);
         result = rewritten.result_count;
+        read_failed = old->failed();
         // An uncomment that changed no line leaves the file as it was.
-        if (is_uncomment_mode(mode) && result == 0) return false;
-        return rewritten.complete;
+        declined = is_uncomment_mode(mode) && result == 0;
+        return rewritten.complete && !declined;
       });
   switch (outcome.reason) {
     case ReplaceReason::replaced:
-      return result;
+      return {result, outcome};
     case ReplaceReason::nothing_to_do:
-      return missing_file_result(mode);
+      return {missing_file_result(mode), outcome};
+    case ReplaceReason::content_not_written:
+      if (read_failed) return {0, ReplaceOutcome{ReplaceReason::io_error, HostError::other}};
+      if (declined) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}};
+      return {0, outcome};
     default:
-      return 0;
+      return {0, outcome};
   }
 }
 
-std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
-  if (!present(file)) return 0;
+WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file) {
+  if (!present(file)) return {};
   ReplaceOutcome outcome =
       replace_file(fs, file, WhenMissing::leave, [](RawLineSource* in, platform::TextOutput& out) {
         // Only the first byte decides (CRs that begin a line aside): empty
@@ -104,7 +113,8 @@ std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
         RawLineSource::end_text(out);
         return true;
       });
-  return outcome.reason == ReplaceReason::replaced ? 1 : 0;
+  std::int16_t done = outcome.reason == ReplaceReason::replaced ? 1 : 0;
+  return {done, outcome};
 }
 
 }  // namespace quill::profile
