@@ -45,11 +45,12 @@ void plan_section(LineScanner& in, const std::string& section, NameRules rules,
     key.clear();
     bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { key.append(run); });
     if (has_equals && !key.empty()) keys.push_back(key);
-    auto [value, fresh] = settled.try_emplace(folded(key));
+    auto [at, fresh] = settled.try_emplace(folded(key));
     if (fresh && has_equals) {
+      std::string& value = at->second;
       int next = in.skip_blanks();
       if (next > 0 && next != '\n')
-        take_value(in, rules, [&](std::string_view run) { value->second.append(run); });
+        take_value(in, rules, [&](std::string_view run) { value.append(run); });
     }
     in.skip_line();
   }
