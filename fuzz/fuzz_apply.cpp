@@ -8,8 +8,9 @@
 //    leaves the file byte for byte as it was (the single writes stop there);
 //  - neither leaves anything beside the file.
 //
-// Input: setup (1 byte: bit 0 the trim rules, bit 1 no profile file), the
-// number of edits (1 byte, taken modulo 17), then each edit: command (1 byte,
+// Input: setup (1 byte: bit 0 the trim rules, bit 1 no profile file, bit 2 a
+// large body), the number of edits (1 byte, taken modulo 17, or modulo 5
+// with a large body), then each edit: command (1 byte,
 // an index into the editing commands), choice (1 byte: bit 0 takes the
 // section from the body, bit 1 the key; bit 2 takes the section of the edit
 // before, bit 3 its key; bits 4 and 5 how many of the three words are left
@@ -40,10 +41,16 @@ using quill::profile::BatchOutcome;
 using quill::profile::Edit;
 using quill::profile::NameRules;
 
-// Every edit makes a whole new copy one by one, so bodies stay small enough
-// for many runs a second; long lines still fit.
-constexpr std::size_t body_limit = 128u << 10;
-constexpr std::size_t most_edits = 16;
+// Every edit is made twice over the whole text, so most bodies stay small
+// enough for many runs a second, with room for lines beyond the engine's
+// line limit; a large body, whose texts cross the engine's read blocks,
+// comes with few edits.
+struct Scale {
+  std::size_t body_limit;
+  std::size_t most_edits;
+};
+constexpr Scale small_scale = {128u << 10, 16};
+constexpr Scale large_scale = {1u << 20, 4};
 
 constexpr quill::front::CommandCode editing_commands[] = {
     command::write,        command::write_quoted, command::write_blind,  command::write_comment,
@@ -53,7 +60,7 @@ constexpr quill::front::CommandCode editing_commands[] = {
 };
 constexpr std::size_t editing_command_count = sizeof editing_commands / sizeof editing_commands[0];
 
-std::vector<Edit> take_edits(FuzzInput& input, const std::string& body) {
+std::vector<Edit> take_edits(FuzzInput& input, const std::string& body, std::size_t most_edits) {
   std::vector<Edit> edits;
   const std::size_t count = input.take_byte() % (most_edits + 1);
   std::string last_section;
@@ -117,12 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::uint8_t setup = input.take_byte();
   const NameRules rules = setup & 1 ? NameRules::trim() : NameRules::exact();
+  const Scale scale = setup & 4 ? large_scale : small_scale;
   // The edits come before the body in the input but may name what it holds,
   // so the body is read first from what follows them.
   FuzzInput ahead = input;
-  (void)take_edits(ahead, "");
-  const std::string body = expand_runs(ahead.take_rest(), body_limit);
-  const std::vector<Edit> edits = take_edits(input, body);
+  (void)take_edits(ahead, "", scale.most_edits);
+  const std::string body = expand_runs(ahead.take_rest(), scale.body_limit);
+  const std::vector<Edit> edits = take_edits(input, body, scale.most_edits);
   std::optional<std::string> before;
   if (!(setup & 2)) before = body;
   put(batch, before);
