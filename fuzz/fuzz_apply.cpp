@@ -10,13 +10,12 @@
 //
 // Input: setup (1 byte: bit 0 the trim rules, bit 1 no profile file, bit 2 a
 // large body), the number of edits (1 byte, taken modulo 17, or modulo 5
-// with a large body), then each edit: command (1 byte,
-// an index into the editing commands), choice (1 byte: bit 0 takes the
-// section from the body, bit 1 the key; bit 2 takes the section of the edit
-// before, bit 3 its key; bits 4 and 5 how many of the three words are left
-// out at the end; bits 6 and 7 which name of the body), section, key and
-// value (each a length byte and bytes); then the body with runs (see
-// fuzz_input.h).
+// with a large body), then each edit: command (1 byte, an index into the
+// editing commands), choice (1 byte: bit 0 takes the section from the body,
+// bit 1 the key; bit 2 takes the section of the edit before, bit 3 its key;
+// bits 4 and 5 how many of the three words are left out at the end; bits 6
+// and 7 which name of the body), section, key and value (each a length byte
+// and bytes); then the body with runs (see fuzz_input.h).
 #include <cstdint>
 #include <optional>
 #include <string>
