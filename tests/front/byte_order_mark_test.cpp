@@ -9,6 +9,7 @@
 
 namespace {
 
+using quill::test::console_text;
 using quill::test::ProgramRun;
 using quill::test::read_file;
 using quill::test::run_quill;
@@ -26,8 +27,8 @@ TEST(ByteOrderMark, AScriptFileOrStandardInputBeginsWithOne) {
   write_file(profile, "[S]\r\nk=old\r\n");
   ProgramRun run = run_quill({"apply", profile, dir.file("s.txt")});
   EXPECT_EQ(run.status, 2);  // the second line's mark is text, so no comment
-  EXPECT_EQ(run.err, "quill : line 2 of the script: I don't understand the command '" + mark +
-                         ";'\n");
+  EXPECT_EQ(run.err, console_text("quill : line 2 of the script: I don't understand the command '" +
+                                  mark + ";'\n"));
   EXPECT_EQ(read_file(profile), "[S]\r\nk=old\r\n");
 
   for (bool from_input : {false, true}) {

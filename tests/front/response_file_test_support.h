@@ -37,6 +37,7 @@ class StandardOutputCapture {
       int c;
       while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
       std::fclose(file_);
+      text_ = quill::test::as_text_mode(text_);
     }
     return text_;
   }
