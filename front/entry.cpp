@@ -76,6 +76,10 @@ int run(int argc, char** argv, const ProgramFileName& program, const RunContext&
       case ResponseRead::read_failed:
         report(program, not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
         return 0;
+      case ResponseRead::wide_text:
+        report(program, std::string("the response file '") + (argv[1] + 1) +
+                            "' is in UTF-16 or UTF-32, which is not supported yet.");
+        return 4;
       case ResponseRead::done:
         break;
     }
