@@ -18,9 +18,28 @@ void TextOutput::drain() {
   used_ = 0;
 }
 
+void TextOutput::encode_with(std::unique_ptr<TextEncoder> encoder) {
+  encoder_ = std::move(encoder);
+}
+
 void TextOutput::write_raw(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
   last_ = static_cast<unsigned char>(bytes.back());
+  if (!encoder_) {
+    put(bytes);
+    return;
+  }
+  encoded_.clear();
+  if (!encoder_->encode(bytes, encoded_)) {
+    unencodable_ = true;
+    note(HostError::other);
+    return;
+  }
+  put(encoded_);
+}
+
+void TextOutput::put(std::string_view bytes) {
+  if (bytes.empty()) return;
   // Large runs go to the file straight from where they lie, saving a copy.
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
@@ -49,6 +68,7 @@ void TextOutput::write_text(std::string_view text) {
 }
 
 long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t size) {
+  if (encoder_) return failed_ ? -1 : FileSystem::copy_unsupported;
   drain();
   if (failed_) return -1;
   if (size == 0) return 0;
@@ -99,6 +119,10 @@ bool TextOutput::copy_through_buffer(const FileHandle& in, long long offset, std
 }
 
 bool TextOutput::flush() {
+  if (encoder_ && !failed_ && !encoder_->finish()) {
+    unencodable_ = true;
+    note(HostError::other);
+  }
   drain();
   return !failed_;
 }
