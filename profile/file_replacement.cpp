@@ -140,7 +140,7 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   long got = fs.read_at(old.value, 0, first, sizeof first);
   if (got < 0) return io_error(HostError::other);
   if (begins_wide_text(std::string_view(first, static_cast<std::size_t>(got))))
-    return because(ReplaceReason::unsupported_encoding);
+    return {ReplaceReason::unsupported_encoding, HostError::none, "UTF-16 or UTF-32"};
   // The rename and the removal of a failed new file both need this.
   if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
@@ -33,7 +34,9 @@ enum class ReplaceReason {
   owner_not_kept,        // the new file could not be given the old owner and group
   attribute_not_copied,  // an extended attribute or the access list could not be kept
   content_not_written,   // the content writer gave up
-  unsupported_encoding,  // UTF-16 or UTF-32 text, which a rewrite would corrupt
+  unsupported_encoding,  // UTF-32 text, which the engine does not keep
+  text_not_valid,        // text not valid in its encoding (an odd byte of UTF-16): not kept
+  not_encodable,         // the new text holds a character the file's encoding cannot hold
   replaced_meanwhile,    // another program put a new file under the name during the write
   directory_not_changeable,  // files can be made in the directory but not renamed or removed
   directory_not_flushed,     // the new content is in place, but the directory flush failed
@@ -41,8 +44,12 @@ enum class ReplaceReason {
 };
 
 struct ReplaceOutcome {
+  ReplaceOutcome(ReplaceReason why = ReplaceReason::io_error,
+                 platform::HostError host = platform::HostError::none, std::string named = {})
+      : reason(why), error(host), encoding(std::move(named)) {}
   ReplaceReason reason = ReplaceReason::io_error;
   platform::HostError error = platform::HostError::none;  // the host's part, if any
+  std::string encoding;  // the file's encoding, where the reason is about it
   bool ok() const { return reason == ReplaceReason::replaced || reason == ReplaceReason::nothing_to_do; }
 };
 
