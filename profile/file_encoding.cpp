@@ -49,7 +49,7 @@ bool encoding_by_mark(std::string_view first_bytes, FileEncoding& encoding) {
   return true;
 }
 
-FileEncoding MarklessText::encoding(const platform::TextCodec* host_page) {
+FileEncoding MarklessCheck::encoding(const platform::TextCodec* host_page) {
   check_.finish();
   if (check_.is_utf8_text()) return {};
   // ASCII alone reads the same in a code page that keeps it.

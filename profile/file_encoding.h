@@ -38,7 +38,7 @@ inline constexpr std::size_t mark_bytes = 4;
 
 // Follows a file's text without a mark (all of it where it can be had, or
 // its first block) to tell its encoding.
-class MarklessText {
+class MarklessCheck {
  public:
   void add(std::string_view bytes) { check_.add(bytes); }
   // The encoding on a host whose text files without a mark are in
