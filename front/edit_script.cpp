@@ -28,7 +28,7 @@ class ScriptLines {
     opened_ = from_input_ || file_.open(script.c_str(), profile::LineScanner::ByteOrderMark::skip);
   }
   bool opened() const { return opened_; }
-  // True once the script is known to be UTF-16 or UTF-32 text, which has
+  // True once the script is known to be UTF-32 text, which has
   // no lines of ours: from a file at its opening, from standard input at
   // its first line (which then reads as failed).
   bool wide_text() const { return from_input_ ? input_wide_ : file_.wide_text(); }
@@ -176,7 +176,7 @@ int apply_script(const std::string& file, const std::string& script,
   ScriptLines lines(fs, script);
   const std::string wide =
       "the script " + quoted(script) +
-      " is in UTF-16 or UTF-32, which is not supported yet; nothing was changed";
+      " is in UTF-32, which is not supported; nothing was changed";
   if (!lines.opened()) {
     report(program, unreadable);
     return 0;

@@ -78,7 +78,7 @@ int run(int argc, char** argv, const ProgramFileName& program, const RunContext&
         return 0;
       case ResponseRead::wide_text:
         report(program, std::string("the response file '") + (argv[1] + 1) +
-                            "' is in UTF-16 or UTF-32, which is not supported yet.");
+                            "' is in UTF-32, which is not supported.");
         return 4;
       case ResponseRead::done:
         break;

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quill::front::ResponseRead read =
       quill::front::expand_response_file(argv, arguments, quill::platform::host_file_system());
   if (quill::profile::begins_wide_text(bytes)) {
-    // UTF-16 or UTF-32 text is refused whole.
+    // UTF-32 text is refused whole.
     check(read == quill::front::ResponseRead::wide_text, "wide text is refused");
     return 0;
   }

@@ -64,31 +64,32 @@ class InputText {
   // without a mark is never waited for beyond its first byte.
   void start() {
     started_ = true;
+    using namespace std::string_view_literals;
+    static constexpr std::string_view utf32_marks[] = {"\xFF\xFE\0\0"sv, "\0\0\xFE\xFF"sv};
+    const std::string_view marks[] = {utf8_mark, utf16_le_mark, utf16_be_mark, utf32_marks[0],
+                                      utf32_marks[1]};
     std::string seen;
-    auto take = [&](char expected) {
-      int c = std::getchar();
-      if (c != EOF) seen += static_cast<char>(c);
-      return c != EOF && static_cast<char>(c) == expected;
+    auto may_grow = [&] {
+      for (std::string_view mark : marks)
+        if (mark.size() > seen.size() && mark.starts_with(seen)) return true;
+      return false;
     };
-    int first = std::getchar();
-    if (first == EOF) return;
-    seen += static_cast<char>(first);
-    if (seen[0] == utf8_mark[0] && take(utf8_mark[1]) && take(utf8_mark[2])) {
+    for (int c; may_grow() && (c = std::getchar()) != EOF;) seen += static_cast<char>(c);
+    std::string_view head(seen);
+    if (head.starts_with(utf32_marks[0]) || head.starts_with(utf32_marks[1])) {
+      // No text of ours: it is handed on as it came, for the reader to refuse.
       from_console_page_ = false;
-      return;
-    }
-    ByteOrder order = ByteOrder::little_endian;
-    bool wide = false;
-    if (seen == utf16_le_mark.substr(0, 1) && take(utf16_le_mark[1])) {
-      wide = true;
-    } else if (seen == utf16_be_mark.substr(0, 1) && take(utf16_be_mark[1])) {
-      wide = true;
-      order = ByteOrder::big_endian;
-    }
-    if (wide) {
-      decoder_ = Utf16Codec(order).decoder();
+    } else if (head.starts_with(utf8_mark)) {
       from_console_page_ = false;
-      return;
+      seen.erase(0, utf8_mark.size());
+    } else if (head.starts_with(utf16_le_mark) || head.starts_with(utf16_be_mark)) {
+      from_console_page_ = false;
+      decoder_ = Utf16Codec(head.starts_with(utf16_le_mark) ? ByteOrder::little_endian
+                                                            : ByteOrder::big_endian)
+                     .decoder();
+      std::string text;
+      decoder_->decode(head.substr(2), text);
+      seen = std::move(text);
     }
     queue_.insert(queue_.end(), seen.begin(), seen.end());
   }
