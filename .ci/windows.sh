@@ -11,9 +11,11 @@ install_missing cmake make mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 goog
 
 export WINEPREFIX="$PWD/build-win/wine-prefix"
 export WINEDEBUG=-all
-# Wine takes its code pages from the locale: a western system's, ANSI 1252
-# and OEM 437, which the tests of code page text are written for.
-export LC_ALL=en_US.UTF-8
+# Wine takes its code pages from the locale; the C locale gives a western
+# system's, ANSI 1252 and OEM 437, which the tests of code page text are
+# written for (a locale need not be installed for that, but one that is not
+# makes the shell warn).
+export LC_ALL=C.UTF-8
 # No desktop integration, no Mono or Gecko prompts in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
