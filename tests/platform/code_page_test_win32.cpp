@@ -67,6 +67,26 @@ TEST(AnsiCodePage, ACharacterThePageLacksIsRefusedNeverReplaced) {
     EXPECT_EQ(encoded(page, "ok " + text, 2), "refused") << testing::PrintToString(text);
 }
 
+// Shift-JIS: the second byte of a character may be '[' or ']' (ZO is
+// 83 5D), which decoded text no longer holds; a first byte cut from its
+// second between two runs waits for it.
+TEST(AnsiCodePage, DoubleByteTextIsDecodedWholeCharacterByCharacter) {
+  if (GetACP() != 932) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  const TextCodec& page = *file_code_page();
+  const std::string bytes = "[\x83\x5D\x83\x8D]\r\nk=\x83\x5B\r\n";
+  const std::string text = "[\xE3\x82\xBE\xE3\x83\xAD]\r\nk=\xE3\x82\xBC\r\n";
+  for (std::size_t split = 0; split <= bytes.size(); ++split) {
+    bool broken = true;
+    EXPECT_EQ(decoded(page, bytes, split, &broken), text) << "split " << split;
+    EXPECT_FALSE(broken);
+  }
+  for (std::size_t split = 0; split <= text.size(); ++split)
+    EXPECT_EQ(encoded(page, text, split), bytes) << "split " << split;
+  bool broken = false;
+  decoded(page, "ok\x83", 1, &broken);  // a first byte without its second
+  EXPECT_TRUE(broken);
+}
+
 TEST(ConsoleCodePage, IsTheConsolesOutputPageOrTheOemPage) {
   UINT expected = GetConsoleOutputCP();
   if (expected == 0) expected = GetOEMCP();

@@ -132,4 +132,22 @@ TEST(WindowsOracle, AnAnsiProfileReadsAlikeAndQuillsWritesReadBack) {
   EXPECT_EQ(read_file(file), "[S]\r\ncaf\xE9=cr\xE8me\r\nGr\xFC\xDF" "e=\xA9 1\r\nnew=\xE9t\xE9 \xFC\r\n");
 }
 
+// Shift-JIS, where the second byte of a character may read as '[' or ']'.
+TEST(WindowsOracle, ADoubleByteProfileReadsAlikeAndKeepsItsBytes) {
+  if (GetACP() != 932) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  TempDir dir;
+  const std::string file = dir.file("sjis.ini");
+  const std::string before = "[\x83\x5D\x83\x8D]\r\nk=\x83\x5B\r\n\x83\x5D=1\r\n";
+  write_file(file, before);
+  const std::wstring section = L"\u30BE\u30ED";
+  EXPECT_EQ(quill_sections(file), windows_sections(file));
+  EXPECT_EQ(quill_sections(file), std::vector<std::wstring>{section});
+  for (const std::wstring& key : {std::wstring(L"k"), std::wstring(L"\u30BE")})
+    EXPECT_EQ(quill_value(section, key, file), windows_value(section, key, file)) << to_utf8(key);
+  EXPECT_GT(write_profile(quill::platform::host_file_system(), mode_plain, to_utf8(section).c_str(),
+                          "new", to_utf8(L"\u30BE").c_str(), file.c_str()),
+            0);
+  EXPECT_EQ(read_file(file), before + "new=\x83\x5D\r\n");
+}
+
 }  // namespace
