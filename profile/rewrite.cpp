@@ -342,6 +342,15 @@ class Rewriter {
     if (!all_white(raw_)) return line_in_place();
     long long start = in_.line_offset();
     bool seekable = in_.seekable();
+    if (taken_whole_) {
+      // Read already, and white space alone.
+      if (!seekable) {
+        keep_waiting(taken_);
+        keep_waiting(in_.line_end());
+      }
+      if (!outcome_.complete) return;
+      return add_waiting(start, in_.position());
+    }
     std::size_t memory_start = waiting_memory_.size();
     // Whole lines of white space are the common case; a long one is
     // examined piece by piece, and its end decides.
