@@ -71,7 +71,7 @@ void RewriteLastSection(benchmark::State& state) {
     auto created = fs.create_file(directory.value);
     {
       quill::platform::TextOutput out(fs, created.value.handle);
-      auto outcome = quill::profile::rewrite(in, out, quill::profile::mode_plain, "Last", "beta", "3",
+      auto outcome = quill::profile::rewrite_text(in, out, quill::profile::mode_plain, "Last", "beta", "3",
                                              rules_of(state));
       benchmark::DoNotOptimize(outcome);
       out.flush();

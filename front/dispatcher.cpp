@@ -15,7 +15,7 @@
 #include "profile/merge_plan.h"
 #include "profile/profile.h"
 #include "profile/reader.h"
-#include "profile/rewrite.h"
+#include "profile/write_mode.h"
 #include "profile/writer.h"
 
 namespace quill::front {
@@ -154,7 +154,7 @@ int list_keys(const char* file, const char* section, profile::NameRules rules) {
 }
 
 // One write of mode under rules; 1 when it succeeded.
-int write_in(std::uint8_t mode, const char* section, const char* key, const char* value,
+int write_in(profile::Mode mode, const char* section, const char* key, const char* value,
              const char* file, profile::NameRules rules) {
   return profile::write_profile(host(), mode, section, key, value, file, rules) != 0;
 }

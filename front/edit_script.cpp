@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "profile/line_scanner.h"
-#include "profile/rewrite.h"
+#include "profile/write_mode.h"
 
 namespace quill::front {
 
@@ -102,7 +102,7 @@ bool edit_for_command(CommandCode code, const std::vector<std::string>& argument
   // The mode and which of key and value the command passes, as its
   // dispatch does.
   struct Shape {
-    std::uint8_t mode;
+    profile::Mode mode;
     bool key;
     bool value;
   };

@@ -77,7 +77,7 @@ class Chain {
       bool last = i + 1 == edits_.size();
       const char* key = text_or_null(edit.key);
       const char* value = text_or_null(edit.value);
-      std::optional<std::uint8_t> mode =
+      std::optional<Mode> mode =
           settled_mode(edit.mode, edit.section.c_str(), key, value, rules_);
       if (!mode) return edit_failed(i);
       if (!current && !is_adding_mode(*mode)) {
@@ -102,7 +102,7 @@ class Chain {
         result = saturated_count(std::strlen(value));
       } else {
         RewriteOutcome outcome =
-            rewrite(*current, *out, *mode, edit.section.c_str(), key, value, rules_);
+            rewrite_text(*current, *out, *mode, edit.section.c_str(), key, value, rules_);
         if (current != old && current->failed()) return host_failed();
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
       }
@@ -148,7 +148,7 @@ class Chain {
 BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRules rules) {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const Edit& edit = edits[i];
-    std::optional<std::uint8_t> mode = settled_mode(
+    std::optional<Mode> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (!mode || missing_file_result(*mode) == 0) return {BatchOutcome::Status::edit_failed, i};
   }
@@ -158,7 +158,7 @@ BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRule
 // True when some edit adds a key line, so a missing profile is created.
 bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
   for (const Edit& edit : edits) {
-    std::optional<std::uint8_t> mode = settled_mode(
+    std::optional<Mode> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (mode && is_adding_mode(*mode)) return true;
   }

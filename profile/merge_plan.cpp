@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "profile/line_scanner.h"
-#include "profile/rewrite.h"
+#include "profile/write_mode.h"
 #include "profile/scanner_rules.h"
 #include "profile/text_conventions.h"
 

@@ -42,7 +42,7 @@ std::size_t raw_index(std::string_view raw, std::size_t text_offset) {
 
 class Rewriter {
  public:
-  Rewriter(RawLineSource& in, TextOutput& out, std::uint8_t mode, const char* section,
+  Rewriter(RawLineSource& in, TextOutput& out, Mode mode, const char* section,
            const char* key, const char* value, NameRules rules)
       : in_(in),
         out_(out),
@@ -681,7 +681,7 @@ class Rewriter {
 
   RawLineSource& in_;
   TextOutput& out_;
-  std::uint8_t mode_;
+  Mode mode_;
   NameRules rules_;
   std::string_view section_;
   std::string_view key_;
@@ -706,9 +706,9 @@ class Rewriter {
 
 }  // namespace
 
-RewriteOutcome rewrite(RawLineSource& input, TextOutput& output, std::uint8_t mode,
-                       const char* section, const char* key, const char* value,
-                       NameRules rules) {
+RewriteOutcome rewrite_text(RawLineSource& input, TextOutput& output, Mode mode,
+                            const char* section, const char* key, const char* value,
+                            NameRules rules) {
   return Rewriter(input, output, mode, section, key, value, rules).run();
 }
 

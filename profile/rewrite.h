@@ -9,31 +9,9 @@
 #include "platform/text_output.h"
 #include "profile/name_rules.h"
 #include "profile/raw_line_source.h"
+#include "profile/write_mode.h"
 
 namespace quill::profile {
-
-enum : std::uint8_t {
-  mode_plain = 0,
-  mode_insert = 1,
-  mode_append = 2,
-  mode_quoted = 3,
-  mode_blind = 4,
-  mode_pair = 5,
-  mode_comment_key = 6,
-  mode_delete_key = 7,
-  mode_delete_pair = 8,
-  mode_comment_pair = 9,
-  mode_delete_section = 10,
-  mode_uncomment_key = 11,
-  mode_uncomment_pair = 12,
-};
-
-// Modes below this one add a key line (and the section) where missing.
-constexpr bool is_adding_mode(std::uint8_t mode) { return mode < mode_comment_key; }
-// Modes that take the ";" from commented-out lines of the key.
-constexpr bool is_uncomment_mode(std::uint8_t mode) {
-  return mode == mode_uncomment_key || mode == mode_uncomment_pair;
-}
 
 struct RewriteOutcome {
   std::int16_t result_count = 0;
@@ -43,8 +21,8 @@ struct RewriteOutcome {
 // Rewrites input into output under mode, matching names and values under
 // rules. key is absent only when deleting a section; value is absent in the
 // comment and delete modes.
-RewriteOutcome rewrite(RawLineSource& input, platform::TextOutput& output, std::uint8_t mode,
-                       const char* section, const char* key, const char* value,
-                       NameRules rules = NameRules::exact());
+RewriteOutcome rewrite_text(RawLineSource& input, platform::TextOutput& output, Mode mode,
+                            const char* section, const char* key, const char* value,
+                            NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "profile/file_replacement.h"
-#include "profile/profile.h"
 #include "profile/rewrite.h"
 #include "profile/text_conventions.h"
 
@@ -18,7 +17,7 @@ bool present(const char* text) { return text && *text; }
 }  // namespace
 
 // A missing file gets the section and the key line and nothing else.
-void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
+void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules) {
   out.write_raw("[");
   out.write_text(rules.given_name(section));
@@ -31,8 +30,8 @@ void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char*
   out.end_line();
 }
 
-std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section, const char* key,
-                                         const char* value, NameRules rules) {
+std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
+                                 const char* value, NameRules rules) {
   if (!present(section) || rules.given_name(section).empty()) return std::nullopt;
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
@@ -40,22 +39,20 @@ std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section,
     mode = mode_delete_key;
   // Every mode but the section delete needs a key; the adding and pair modes
   // need a value too. Without them nothing is touched.
-  bool needs_value = is_adding_mode(mode) || mode == mode_delete_pair ||
-                     mode == mode_comment_pair || mode == mode_uncomment_pair;
-  if (mode > mode_uncomment_pair || (mode != mode_delete_section && !key) || (needs_value && !value))
-    return std::nullopt;
+  bool needs_value = is_adding_mode(mode) || is_pair_mode(mode);
+  if ((mode != mode_delete_section && !key) || (needs_value && !value)) return std::nullopt;
   return mode;
 }
 
-std::int16_t missing_file_result(std::uint8_t mode) { return is_uncomment_mode(mode) ? 0 : 1; }
+std::int16_t missing_file_result(Mode mode) { return is_uncomment_mode(mode) ? 0 : 1; }
 
-std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode,
+std::int16_t write_profile(platform::FileSystem& fs, Mode requested_mode,
                            const char* section, const char* key, const char* value,
                            const char* file, NameRules rules) {
   if (!present(file)) return 0;
-  std::optional<std::uint8_t> settled = settled_mode(requested_mode, section, key, value, rules);
+  std::optional<Mode> settled = settled_mode(requested_mode, section, key, value, rules);
   if (!settled) return 0;
-  std::uint8_t mode = *settled;
+  Mode mode = *settled;
 
   std::int16_t result = 0;
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
@@ -66,7 +63,7 @@ std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
           result = saturated_count(std::strlen(value));
           return true;
         }
-        RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value, rules);
+        RewriteOutcome rewritten = rewrite_text(*old, out, mode, section, key, value, rules);
         result = rewritten.result_count;
         // An uncomment that changed no line leaves the file as it was.
         if (is_uncomment_mode(mode) && result == 0) return false;
@@ -108,94 +105,3 @@ std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
 }
 
 }  // namespace quill::profile
-
-namespace quill::profile {
-
-std::uint8_t WriteMode = mode_plain;
-
-}  // namespace quill::profile
-
-namespace {
-
-using namespace quill::profile;
-
-// Runs one write under mode and leaves WriteMode at rest whatever happens.
-std::int16_t write_in_mode(std::uint8_t mode, const char* section, const char* key,
-                           const char* value, const char* file) {
-  WriteMode = mode;
-  std::int16_t result = profile_write(section, key, value, file);
-  WriteMode = mode_plain;
-  return result;
-}
-
-}  // namespace
-
-std::int16_t profile_write(const char* section, const char* key, const char* value,
-                           const char* file) {
-  return write_profile(quill::platform::host_file_system(), WriteMode, section, key, value, file);
-}
-
-std::int16_t profile_write_winini(const char* section, const char* key, const char* value) {
-  return profile_write(section, key, value, "win.ini");
-}
-
-std::int16_t profile_insert(const char* section, const char* key, const char* value,
-                            const char* file) {
-  return write_in_mode(mode_insert, section, key, value, file);
-}
-
-std::int16_t profile_append(const char* section, const char* key, const char* value,
-                            const char* file) {
-  return write_in_mode(mode_append, section, key, value, file);
-}
-
-std::int16_t profile_write_quoted(const char* section, const char* key, const char* value,
-                                  const char* file) {
-  return write_in_mode(mode_quoted, section, key, value, file);
-}
-
-std::int16_t profile_write_blind(const char* section, const char* key, const char* value,
-                                 const char* file) {
-  return write_in_mode(mode_blind, section, key, value, file);
-}
-
-std::int16_t profile_write_pair(const char* section, const char* key, const char* value,
-                                const char* file) {
-  return write_in_mode(mode_pair, section, key, value, file);
-}
-
-std::int16_t profile_comment_key(const char* section, const char* key, const char* file) {
-  // Any count of commented lines is success.
-  return write_in_mode(mode_comment_key, section, key, nullptr, file) != 0 ? 1 : 0;
-}
-
-std::int16_t profile_delete_pair(const char* section, const char* key, const char* value,
-                                 const char* file) {
-  return write_in_mode(mode_delete_pair, section, key, value, file);
-}
-
-std::int16_t profile_comment_pair(const char* section, const char* key, const char* value,
-                                  const char* file) {
-  return write_in_mode(mode_comment_pair, section, key, value, file);
-}
-
-std::int16_t profile_uncomment_key(const char* section, const char* key, const char* file) {
-  return write_in_mode(mode_uncomment_key, section, key, nullptr, file);
-}
-
-std::int16_t profile_uncomment_pair(const char* section, const char* key, const char* value,
-                                    const char* file) {
-  return write_in_mode(mode_uncomment_pair, section, key, value, file);
-}
-
-std::int16_t profile_delete_key(const char* section, const char* key, const char* file) {
-  return profile_write(section, key, nullptr, file);
-}
-
-std::int16_t profile_delete_section(const char* section, const char* file) {
-  return profile_write(section, nullptr, nullptr, file);
-}
-
-std::int16_t profile_clean_up(const char* file) {
-  return clean_up_profile(quill::platform::host_file_system(), file);
-}

@@ -8,36 +8,32 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/name_rules.h"
+#include "profile/write_mode.h"
 
 namespace quill::profile {
-
-// The write mode of the 16-bit interface, set by its entry points around
-// one write; mode_plain between calls. The engine itself takes the mode as
-// a parameter.
-extern std::uint8_t WriteMode;
 
 // The mode a write with these arguments runs in: mode_plain turns into a
 // key or section delete when the value or key is absent. None when the
 // arguments can't make a write (no section, or one empty under rules, a
-// missing key or value the mode needs, an unknown mode); such a write
-// touches nothing and reports 0.
-std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section, const char* key,
-                                         const char* value, NameRules rules = NameRules::exact());
+// missing key or value the mode needs); such a write touches nothing and
+// reports 0.
+std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
+                                 const char* value, NameRules rules = NameRules::exact());
 
 // The result of a write to a missing file in a mode that adds nothing: 1
 // for the comment and delete modes (nothing to do), 0 for the uncomment
 // modes (no line changed). No file is created.
-std::int16_t missing_file_result(std::uint8_t mode);
+std::int16_t missing_file_result(Mode mode);
 
 // The whole text a missing profile is created with: the section and the key
 // line, the names as rules give them.
-void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
+void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules = NameRules::exact());
 
 // Writes under mode (mode_plain turns into a key or section delete when the
 // value or key is absent), matching names and values under rules. The
 // result as profile_write describes it.
-std::int16_t write_profile(platform::FileSystem& fs, std::uint8_t mode, const char* section,
+std::int16_t write_profile(platform::FileSystem& fs, Mode mode, const char* section,
                            const char* key, const char* value, const char* file,
                            NameRules rules = NameRules::exact());
 

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/raw_line_source.h"
+#include "profile/profile.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
@@ -45,7 +46,7 @@ enum class Rules { both, exact, trim };
 
 struct RewriteCase {
   std::string name;
-  std::uint8_t mode;
+  Mode mode;
   std::string input;
   const char* section;
   const char* key;
@@ -80,7 +81,7 @@ enum class Source { file, pipe };
 
 // Runs the engine over input, read from a file or a pipe, and returns the
 // bytes it wrote.
-Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* section,
+Rewritten rewrite_file(Mode mode, const std::string& input, const char* section,
                        const char* key, const char* value, Source source = Source::file,
                        FileSystem& fs = host_file_system(), NameRules rules = NameRules::exact()) {
   TempDir dir;
@@ -93,7 +94,7 @@ Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* 
     EXPECT_TRUE(file.valid());
     {
       TextOutput out(fs, file);
-      done.outcome = rewrite(in, out, mode, section, key, value, rules);
+      done.outcome = rewrite_text(in, out, mode, section, key, value, rules);
       EXPECT_TRUE(out.flush());
     }
     EXPECT_EQ(fs.close(file), quill::platform::HostError::none);

@@ -27,7 +27,7 @@ enum class Rules { both, exact, trim };
 
 struct UncommentCase {
   std::string name;
-  std::uint8_t mode;
+  profile::Mode mode;
   std::string before;
   const char* section;
   const char* key;
