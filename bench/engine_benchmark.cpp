@@ -11,7 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/name_rules.h"
-#include "profile/raw_line_source.h"
+#include "profile/physical_lines.h"
 #include "profile/reader.h"
 #include "profile/rewrite.h"
 
@@ -66,7 +66,7 @@ void RewriteLastSection(benchmark::State& state) {
   const std::string& path = profile_path();
   auto directory = fs.lock_directory(benchmark_directory());
   for (auto _ : state) {
-    quill::profile::RawLineSource in(fs);
+    quill::profile::PhysicalLines in(fs);
     in.open(path);
     auto created = fs.create_file(directory.value);
     {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 #include "profile/write_mode.h"
 
 namespace quill::front {
@@ -15,7 +15,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads the next line of a script file, without its line end and CRs, up
 // to a NUL. False at the end of the input.
-bool read_file_line(profile::LineScanner& input, std::string& line) {
+bool read_file_line(profile::TextLines& input, std::string& line) {
   line.clear();
   if (input.first_byte() < 0) return false;
   input.take_until('\n', [&](std::string_view run) { line.append(run); });
@@ -31,8 +31,8 @@ bool read_script(const char* script, platform::FileSystem& fs, std::vector<std::
     while (platform::read_input_line(line)) lines.push_back(line.c_str());
     return true;
   }
-  profile::LineScanner input(fs);
-  if (!input.open(script, profile::LineScanner::ByteOrderMark::keep)) return false;
+  profile::TextLines input(fs);
+  if (!input.open(script, profile::TextLines::ByteOrderMark::keep)) return false;
   while (read_file_line(input, line)) lines.push_back(line);
   return !input.failed();
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 
 namespace quill::front {
 
@@ -19,7 +19,7 @@ namespace {
 
 // Reads the next line's text, without its line end, CRs and anything from a
 // NUL on (an argument is a C string). False at the end of the input.
-bool read_line(profile::LineScanner& input, std::string& line) {
+bool read_line(profile::TextLines& input, std::string& line) {
   line.clear();
   if (input.first_byte() < 0) return false;
   input.take_until('\n', [&](std::string_view run) { line.append(run); });
@@ -35,8 +35,8 @@ bool expand_response_file(char** argv, ResponseArguments& out) {
 
 bool expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
   const char* file_name = argv[1] + 1;
-  profile::LineScanner input(fs);
-  if (!input.open(file_name, profile::LineScanner::ByteOrderMark::keep)) {
+  profile::TextLines input(fs);
+  if (!input.open(file_name, profile::TextLines::ByteOrderMark::keep)) {
     platform::write_output("Error; couldn't open the response file:");
     platform::write_output(file_name);
     platform::write_output(".\n");

@@ -91,7 +91,7 @@ class PendingFile {
 };
 
 // Writes the content through a buffered output and flushes it.
-ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, RawLineSource* old,
+ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
                              const ContentWriter& write) {
   platform::TextOutput out(fs, pending.handle());
   if (!write(old, out)) return because(ReplaceReason::content_not_written);
@@ -142,10 +142,10 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   {
     auto reading = fs.duplicate(old.value);
     if (!reading.ok()) return io_error(reading.error);
-    RawLineSource input(fs);
-    if (!input.open(std::move(reading.value))) return io_error(HostError::other);
-    if (ReplaceOutcome written = write_content(fs, pending, &input, write); !written.ok())
-      return written;
+    FileBytes input(fs, reading.value);
+    ReplaceOutcome written = write_content(fs, pending, &input, write);
+    (void)fs.close(reading.value);
+    if (!written.ok()) return written;
   }
   // The permission bits last: writing would clear set-user and set-group bits.
   if (HostError e = fs.set_mode(pending.handle(), facts.value.mode); !succeeded(e))

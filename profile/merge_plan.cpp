@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 #include "profile/write_mode.h"
 #include "profile/scanner_rules.h"
 #include "profile/text_conventions.h"
@@ -37,7 +37,7 @@ struct Header {
 // key's name runs to its "="; its value starts behind the white space after
 // the "=" and runs to the line's end, however long (under the trim rules,
 // indentation is passed over, and names and values are trimmed).
-void read_section_content(LineScanner& in, SectionContent& content, NameRules rules) {
+void read_section_content(TextLines& in, SectionContent& content, NameRules rules) {
   std::string key;
   for (;;) {
     int first = class_byte(in, rules);
@@ -65,7 +65,7 @@ void read_section_content(LineScanner& in, SectionContent& content, NameRules ru
 MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rules) {
   MergePlan plan;
   if (!source || !*source) return plan;
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!in.open(source)) return plan;
 
   std::vector<Header> headers;

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 #include "profile/name_rules.h"
 #include "profile/scanner_rules.h"
 #include "profile/text_conventions.h"
@@ -18,7 +18,7 @@ bool present(const char* text, NameRules rules) { return text && !rules.given_na
 
 // Reads up to and including the name of the first header line that names
 // section; the rest of that line is left to the caller.
-bool find_section(LineScanner& in, std::string_view section, NameRules rules) {
+bool find_section(TextLines& in, std::string_view section, NameRules rules) {
   std::string_view wanted = rules.given_name(section);
   while (next_header(in, rules)) {
     RunNameMatch match(rules, wanted);
@@ -33,7 +33,7 @@ enum class LineKind { end_of_section, skipped, plain };
 
 // At the start of a line inside the section being read: what the line is.
 // Comment, indented and empty lines are consumed.
-LineKind next_line_kind(LineScanner& in, NameRules rules) {
+LineKind next_line_kind(TextLines& in, NameRules rules) {
   int first = class_byte(in, rules);
   if (first < 0 || first == '[') return LineKind::end_of_section;
   if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
@@ -45,14 +45,14 @@ LineKind next_line_kind(LineScanner& in, NameRules rules) {
 
 // After a key line's "=": consumes the value's leading white space. True
 // when a value follows, the scanner then at its first byte.
-bool value_follows(LineScanner& in) {
+bool value_follows(TextLines& in) {
   int next = in.skip_blanks();
   return next > 0 && next != '\n';
 }
 
 // Positions the open input at the first byte of the value of key in
 // section; true when there is one.
-bool find_value(LineScanner& in, std::string_view section, std::string_view key,
+bool find_value(TextLines& in, std::string_view section, std::string_view key,
                 NameRules rules) {
   if (!find_section(in, section, rules)) return false;
   in.skip_line();
@@ -95,7 +95,7 @@ class BoundedCopy {
 };
 
 // The key names of a section stored in a bounded buffer as a list.
-std::size_t list_section_keys(LineScanner& in, std::string_view section, char* buffer,
+std::size_t list_section_keys(TextLines& in, std::string_view section, char* buffer,
                               std::size_t size, NameRules rules) {
   std::size_t remaining = size;
   char* write = buffer;
@@ -139,7 +139,7 @@ std::string folded(std::string_view name) {
 
 bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
                   TextSink& out, NameRules rules) {
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!file || !in.open(file) || !present(section, rules) || !present(key, rules) ||
       !find_value(in, section, key, rules))
     return false;
@@ -148,7 +148,7 @@ bool stream_value(platform::FileSystem& fs, const char* file, const char* sectio
 
 bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
                     SectionSink& out, NameRules rules) {
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!file || !in.open(file) || !present(section, rules) || !find_section(in, section, rules))
     return false;
   in.skip_line();
@@ -243,7 +243,7 @@ void copy_bounded(char* destination, const char* source, std::size_t n) {
 std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
                        const char* default_value, char* buffer, std::size_t size,
                        const char* file, NameRules rules) {
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!file || !in.open(file) || !default_value || !present(section, rules)) {
     if (size > 0) buffer[0] = '\0';
     return 0;
@@ -268,7 +268,7 @@ std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffe
 std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
                           const char* file, NameRules rules) {
   if (!buffer || size == 0 || !file || !*file) return 0;
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!in.open(file)) return 0;
   // Names and their NULs fill at most size - 1 bytes; the last byte is kept
   // for the closing NUL, so the list stays whole however many names are cut.

@@ -12,7 +12,7 @@ namespace quill::profile {
 namespace {
 
 using platform::TextOutput;
-using Head = RawLineSource::Head;
+using Head = PhysicalLines::Head;
 
 // Blank lines of the target section wait until the section shows where
 // they go. From a file they are copied again from where they lie; from an
@@ -42,7 +42,7 @@ std::size_t raw_index(std::string_view raw, std::size_t text_offset) {
 
 class Rewriter {
  public:
-  Rewriter(RawLineSource& in, TextOutput& out, Mode mode, const char* section,
+  Rewriter(PhysicalLines& in, TextOutput& out, Mode mode, const char* section,
            const char* key, const char* value, NameRules rules)
       : in_(in),
         out_(out),
@@ -61,7 +61,7 @@ class Rewriter {
   }
 
   RewriteOutcome run() {
-    if (in_.has_byte_order_mark()) out_.write_raw(RawLineSource::byte_order_mark);
+    if (in_.has_byte_order_mark()) out_.write_raw(PhysicalLines::byte_order_mark);
     while (!finished_) {
       Head head;
       if (!in_target_) {
@@ -87,7 +87,7 @@ class Rewriter {
       in_.copy_rest(out_);
     else
       end_of_input();
-    RawLineSource::end_text(out_);
+    PhysicalLines::end_text(out_);
     return outcome_;
   }
 
@@ -679,7 +679,7 @@ class Rewriter {
     write_waiting();
   }
 
-  RawLineSource& in_;
+  PhysicalLines& in_;
   TextOutput& out_;
   Mode mode_;
   NameRules rules_;
@@ -706,7 +706,7 @@ class Rewriter {
 
 }  // namespace
 
-RewriteOutcome rewrite_text(RawLineSource& input, TextOutput& output, Mode mode,
+RewriteOutcome rewrite_text(PhysicalLines& input, TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
                             NameRules rules) {
   return Rewriter(input, output, mode, section, key, value, rules).run();

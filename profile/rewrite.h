@@ -8,7 +8,7 @@
 
 #include "platform/text_output.h"
 #include "profile/name_rules.h"
-#include "profile/raw_line_source.h"
+#include "profile/physical_lines.h"
 #include "profile/write_mode.h"
 
 namespace quill::profile {
@@ -21,7 +21,7 @@ struct RewriteOutcome {
 // Rewrites input into output under mode, matching names and values under
 // rules. key is absent only when deleting a section; value is absent in the
 // comment and delete modes.
-RewriteOutcome rewrite_text(RawLineSource& input, platform::TextOutput& output, Mode mode,
+RewriteOutcome rewrite_text(PhysicalLines& input, platform::TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
                             NameRules rules = NameRules::exact());
 

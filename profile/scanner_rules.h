@@ -1,4 +1,4 @@
-// The name rules applied to text as the line scanner hands it on: a line's
+// The name rules applied to text as the text view hands it on: a line's
 // class, the next header, a name and a value, each read once front to back
 // (a trimmed value of a file is read a second time from where it lies).
 #pragma once
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 #include "profile/name_rules.h"
 #include "profile/text_conventions.h"
 
@@ -15,7 +15,7 @@ namespace quill::profile {
 
 // At the start of a line: the line's first byte that the class test looks
 // at (under trim rules, behind its blanks and tabs, which are consumed).
-inline int class_byte(LineScanner& in, NameRules rules) {
+inline int class_byte(TextLines& in, NameRules rules) {
   int first = in.first_byte();
   if (rules.trims() && first >= 0 && first != '\n' && is_profile_space(static_cast<char>(first)))
     first = in.skip_blanks();
@@ -25,7 +25,7 @@ inline int class_byte(LineScanner& in, NameRules rules) {
 // Moves to the next header line and consumes its "[". Under the exact rules
 // only lines begun by "[" are headers, found by a search; under the trim
 // rules every line is looked at.
-inline bool next_header(LineScanner& in, NameRules rules) {
+inline bool next_header(TextLines& in, NameRules rules) {
   if (!rules.trims()) return in.next_header();
   for (;;) {
     int first = class_byte(in, rules);
@@ -36,9 +36,9 @@ inline bool next_header(LineScanner& in, NameRules rules) {
 }
 
 // Hands the line's text up to stop to sink as a name under rules (trimmed
-// under the trim rules) and consumes it; as LineScanner::take_until.
+// under the trim rules) and consumes it; as TextLines::take_until.
 template <typename Sink>
-bool take_name(LineScanner& in, char stop, NameRules rules, Sink&& sink) {
+bool take_name(TextLines& in, char stop, NameRules rules, Sink&& sink) {
   if (!rules.trims()) return in.take_until(stop, sink);
   TrimmedRuns<std::remove_reference_t<Sink>> trimmed(sink);
   return in.take_until(stop, trimmed);
@@ -50,7 +50,7 @@ bool take_name(LineScanner& in, char stop, NameRules rules, Sink&& sink) {
 // read a second time, a pipe's is held. False when the rule keeps nothing
 // (a value of a pair of quotes alone), and then nothing reached sink.
 template <typename Sink>
-bool take_value(LineScanner& in, NameRules rules, Sink&& sink) {
+bool take_value(TextLines& in, NameRules rules, Sink&& sink) {
   if (!rules.trims()) {
     in.take_until('\n', sink);
     return true;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "profile/file_replacement.h"
+#include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 #include "profile/text_conventions.h"
 
@@ -57,13 +58,15 @@ std::int16_t write_profile(platform::FileSystem& fs, Mode requested_mode,
   std::int16_t result = 0;
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replace_file(
-      fs, file, when_missing, [&](RawLineSource* old, platform::TextOutput& out) {
+      fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
         if (!old) {
           write_new_profile(out, mode, section, key, value, rules);
           result = saturated_count(std::strlen(value));
           return true;
         }
-        RewriteOutcome rewritten = rewrite_text(*old, out, mode, section, key, value, rules);
+        PhysicalLines lines(fs);
+        lines.open(*old);
+        RewriteOutcome rewritten = rewrite_text(lines, out, mode, section, key, value, rules);
         result = rewritten.result_count;
         // An uncomment that changed no line leaves the file as it was.
         if (is_uncomment_mode(mode) && result == 0) return false;
@@ -82,23 +85,25 @@ std::int16_t write_profile(platform::FileSystem& fs, Mode requested_mode,
 std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
   if (!present(file)) return 0;
   ReplaceOutcome outcome =
-      replace_file(fs, file, WhenMissing::leave, [](RawLineSource* in, platform::TextOutput& out) {
+      replace_file(fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
+        PhysicalLines in(fs);
+        in.open(*old);
         // Only the first byte decides (CRs that begin a line aside): empty
         // lines and those begun by ';', space, tab, VT or LF go; every other
         // line is kept as it lies, its own line end included. A byte-order
         // mark stays.
-        if (in->has_byte_order_mark()) out.write_raw(RawLineSource::byte_order_mark);
-        RawLineSource::Head head;
-        while (in->peek_line(1, head)) {
+        if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
+        PhysicalLines::Head head;
+        while (in.peek_line(1, head)) {
           char first = head.bytes.empty() ? '\0' : head.bytes[0];
           if (first == '\0' || std::strchr("; \t\v\n", first)) {
-            in->skip_line();
+            in.skip_line();
           } else {
-            in->copy_content(out);
-            out.write_raw(in->line_end());
+            in.copy_content(out);
+            out.write_raw(in.line_end());
           }
         }
-        RawLineSource::end_text(out);
+        PhysicalLines::end_text(out);
         return true;
       });
   return outcome.reason == ReplaceReason::replaced ? 1 : 0;

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 #include "profile/profile.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
@@ -952,7 +952,7 @@ TEST(ReaderLargeFiles, CtrlZAroundTheEndOfAReadBlock) {
   // A Ctrl-Z on the last byte of the first read block, or just
   // before or after it: as the file's last byte it is dropped, followed by
   // more text it is kept.
-  constexpr std::size_t block_end = quill::profile::LineScanner::block_size - 1;
+  constexpr std::size_t block_end = quill::profile::TextLines::block_size - 1;
   struct Case {
     const char* line;  // the key line; its Ctrl-Z is placed on the byte
     const char* rest;  // what follows the Ctrl-Z
@@ -1120,7 +1120,7 @@ class ShortReads : public quill::test::FaultyFileSystem {
   std::size_t most_;
 };
 
-void expect_same_lines(quill::profile::LineScanner& in, const ReferenceProfile& reference,
+void expect_same_lines(quill::profile::TextLines& in, const ReferenceProfile& reference,
                        unsigned seed) {
   const std::vector<std::string>& lines = reference.raw_lines();
   std::mt19937 rng(seed);
@@ -1178,14 +1178,14 @@ TEST(ReaderScanner, LinesAgreeWithAPlainReader) {
     write_file(path, bytes);
     {
       SCOPED_TRACE("through whole blocks");
-      quill::profile::LineScanner in(host_file_system());
+      quill::profile::TextLines in(host_file_system());
       ASSERT_TRUE(in.open(path.c_str()));
       expect_same_lines(in, reference, seed);
     }
     {
       SCOPED_TRACE("through short reads");
       ShortReads short_reads(1 + seed % 7);
-      quill::profile::LineScanner in(short_reads);
+      quill::profile::TextLines in(short_reads);
       ASSERT_TRUE(in.open(path.c_str()));
       expect_same_lines(in, reference, seed);
     }
@@ -1193,7 +1193,7 @@ TEST(ReaderScanner, LinesAgreeWithAPlainReader) {
       SCOPED_TRACE("through a pipe");
       PipeFeeder feeder(profile.chunks());
       feeder.through_dev_fd([&](const std::string& pipe_path) {
-        quill::profile::LineScanner in(host_file_system());
+        quill::profile::TextLines in(host_file_system());
         ASSERT_TRUE(in.open(pipe_path.c_str()));
         expect_same_lines(in, reference, seed);
       });
@@ -1205,7 +1205,7 @@ TEST(ReaderScanner, AReadErrorEndsTheInputAndIsReported) {
   ProfileFile file("[a]\r\nk=1\r\n");
   // Call 1 opens, call 2 is the first read.
   quill::test::FaultyFileSystem failing(2);
-  quill::profile::LineScanner in(failing);
+  quill::profile::TextLines in(failing);
   ASSERT_TRUE(in.open(file.path()));
   EXPECT_FALSE(in.next_header());
   EXPECT_TRUE(in.failed());

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "profile/file_replacement.h"
+#include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
@@ -183,8 +184,10 @@ TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
     FaultyFileSystem fs(c.call, c.injected);
     profile::ReplaceOutcome outcome = profile::replace_file(
         fs, path, profile::WhenMissing::leave,
-        [](profile::RawLineSource* old, platform::TextOutput& out) {
-          old->copy_rest(out);
+        [&](profile::ByteSource* old, platform::TextOutput& out) {
+          profile::PhysicalLines lines(fs);
+          lines.open(*old);
+          lines.copy_rest(out);
           out.write_raw("y=2\r\n");
           return true;
         });
@@ -205,11 +208,13 @@ TEST(ReplacementFaults, AContentWriterThatGivesUpChangesNothing) {
   platform::FileSystem& fs = platform::host_file_system();
   std::string seen;
   profile::ReplaceOutcome outcome = profile::replace_file(
-      fs, path, profile::WhenMissing::leave, [&](profile::RawLineSource* old, platform::TextOutput& out) {
-        profile::RawLineSource::Head head;
-        while (old->peek_line(100, head)) {
+      fs, path, profile::WhenMissing::leave, [&](profile::ByteSource* old, platform::TextOutput& out) {
+        profile::PhysicalLines lines(fs);
+        lines.open(*old);
+        profile::PhysicalLines::Head head;
+        while (lines.peek_line(100, head)) {
           seen += std::string(head.bytes) + "|";
-          old->copy_content(out);
+          lines.copy_content(out);
         }
         return false;
       });

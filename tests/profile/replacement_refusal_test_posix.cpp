@@ -243,7 +243,7 @@ TEST(ReplacementRefusals, TheReplacementNamesItsReason) {
     bool wrote = false;
     profile::ReplaceOutcome outcome = profile::replace_file(
         platform::host_file_system(), path, c.when_missing,
-        [&](profile::RawLineSource*, platform::TextOutput& out) {
+        [&](profile::ByteSource*, platform::TextOutput& out) {
           wrote = true;
           out.write_raw("[S]\r\n");
           return true;

@@ -14,7 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
-#include "profile/raw_line_source.h"
+#include "profile/physical_lines.h"
 #include "profile/profile.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
@@ -37,7 +37,7 @@ using quill::test::write_file;
 
 // The input is read in blocks of this size, from a pipe in the pieces the
 // pipe gives; both edges are exercised.
-constexpr std::size_t block = RawLineSource::block_size;
+constexpr std::size_t block = PhysicalLines::block_size;
 constexpr std::size_t pipe_piece = 64 * 1024;
 
 // The rule sets a case holds for. Most hold for both; where the trim rules
@@ -87,7 +87,7 @@ Rewritten rewrite_file(Mode mode, const std::string& input, const char* section,
   TempDir dir;
   Rewritten done;
   auto run = [&](const std::string& old_path) {
-    RawLineSource in(fs);
+    PhysicalLines in(fs);
     EXPECT_TRUE(in.open(old_path));
     std::string new_path = dir.file("new.ini");
     FileHandle file = quill::test::open_output_file(new_path);
