@@ -4,10 +4,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "profile/text_conventions.h"
 #include "profile/text_lines.h"
 #include "profile/write_mode.h"
-#include "profile/scanner_rules.h"
-#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
@@ -32,29 +31,26 @@ struct Header {
   std::size_t content;  // the first section of that name
 };
 
-// Reads the key lines of a section up to the next header or the end, by the
-// reader's rules: comment, indented and empty lines are no key lines; a
-// key's name runs to its "="; its value starts behind the white space after
-// the "=" and runs to the line's end, however long (under the trim rules,
-// indentation is passed over, and names and values are trimmed).
-void read_section_content(TextLines& in, SectionContent& content, NameRules rules) {
+// Reads the key lines of a section up to the next header or the end, as
+// the reader does: lines that hold no key are passed over; a key's name
+// runs to its "="; its value starts behind the white space after the "="
+// and runs to the line's end, however long, as the rules keep it.
+void read_section_content(TextLines& in, SectionContent& content, const LineRules& rules) {
   std::string key;
-  for (;;) {
-    int first = class_byte(in, rules);
-    if (first < 0 || first == '[') return;
-    if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
+  TextLines::Look line;
+  while (in.look(rules, line)) {
+    if (line.view.kind == LineKind::header) return;
+    if (line.view.kind != LineKind::key) {
       in.skip_line();
       continue;
     }
     key.clear();
-    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { key.append(run); });
+    bool has_equals = in.take_name(rules, line, [&](std::string_view run) { key.append(run); });
     if (has_equals) content.keys.push_back(key);
     auto [settled, fresh] = content.settled.try_emplace(folded(key));
-    if (fresh && has_equals) {
+    if (fresh && has_equals && in.value_follows(rules)) {
       std::string& value = settled->second;
-      int next = in.skip_blanks();
-      if (next > 0 && next != '\n')
-        take_value(in, rules, [&](std::string_view run) { value.append(run); });
+      in.take_value(rules, [&](std::string_view run) { value.append(run); });
     }
     in.skip_line();
   }
@@ -71,16 +67,17 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rul
   std::vector<Header> headers;
   std::vector<SectionContent> contents;
   std::unordered_map<std::string, std::size_t> first_of_name;  // by folded name
-  while (next_header(in, rules)) {
+  TextLines::Look line;
+  while (in.next_header(rules.rules(), line)) {
     std::string name;
-    take_name(in, ']', rules, [&](std::string_view run) { name.append(run); });
+    in.take_name(rules.rules(), line, [&](std::string_view run) { name.append(run); });
     in.skip_line();
     auto [at, added] = first_of_name.try_emplace(folded(name), contents.size());
     headers.push_back({name, at->second});
     // Only a name's first section is read; later ones are passed over.
     if (!added) continue;
     contents.emplace_back();
-    read_section_content(in, contents.back(), rules);
+    read_section_content(in, contents.back(), rules.rules());
   }
   // A source that could not be read to its end gives no plan: a merge of
   // part of it would report success for what it left out.

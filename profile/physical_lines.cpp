@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
@@ -204,25 +203,12 @@ bool PhysicalLines::copy_again(platform::TextOutput& out, long long from, long l
   return false;
 }
 
-namespace {
-
-// Whether a header whose name begins at from (the bytes up to to at hand)
-// may name section: false only when those bytes rule it out.
-bool may_name(const char* from, const char* to, std::string_view section) {
-  std::size_t n = section.size();
-  if (static_cast<std::size_t>(to - from) <= n) return true;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (from[i] == '\r') return true;  // dropped for the match: decided on the line
-    if (fold_ascii(from[i]) != fold_ascii(section[i])) return false;
-  }
-  char next = from[n];
-  return next == ']' || next == '\n' || next == '\r' || next == '\0';
-}
-
-}  // namespace
-
-bool PhysicalLines::copy_to_next_header(platform::TextOutput& out, std::string_view section) {
+bool PhysicalLines::copy_to_next_header(
+    platform::TextOutput& out, char mark, const ByteSet& indentation,
+    const std::function<bool(std::string_view)>& may_be_wanted) {
   LineReader& in = reader_;
+  // What may stand in front of a header's mark on its line.
+  auto in_front = [&](char c) { return c == '\r' || (c != '\n' && indentation.has(c)); };
   // At a line start here; CRs that began this line and were counted belong
   // to the bytes copied unless the line turns out to be a header.
   bool line_start = true;  // in.next() begins a line (after counted CRs)
@@ -250,13 +236,15 @@ bool PhysicalLines::copy_to_next_header(platform::TextOutput& out, std::string_v
       if (const char* lf = find_byte(from, to, '\n'))
         note_first_line_end(lf > from ? lf[-1] == '\r' : previous_was_cr_);
     }
-    // A header line: a "[" behind nothing but CRs since the last LF.
+    // A header line: a mark behind nothing but CRs and indentation since
+    // the last LF.
     const char* header = nullptr;
-    for (const char* bracket = find_byte(from, to, '['); bracket;
-         bracket = find_byte(bracket + 1, to, '[')) {
+    for (const char* bracket = find_byte(from, to, mark); bracket;
+         bracket = find_byte(bracket + 1, to, mark)) {
       const char* p = bracket;
-      while (p > from && p[-1] == '\r') --p;
-      if ((p > from ? p[-1] == '\n' : line_start) && may_name(bracket + 1, to, section)) {
+      while (p > from && in_front(p[-1])) --p;
+      if ((p > from ? p[-1] == '\n' : line_start) &&
+          may_be_wanted(std::string_view(bracket + 1, static_cast<std::size_t>(to - bracket - 1)))) {
         header = p;
         break;
       }
@@ -272,11 +260,11 @@ bool PhysicalLines::copy_to_next_header(platform::TextOutput& out, std::string_v
       }
       return true;
     }
-    // No header here. What follows the last LF waits when it is CRs alone
-    // (the line may still turn out to be a header); a long run of them is
-    // counted instead of kept.
+    // No header here. What follows the last LF waits when it is CRs and
+    // indentation alone (the line may still turn out to be a header); a
+    // long run of CRs is counted instead of kept.
     const char* tail = to;
-    while (tail > from && tail[-1] == '\r') --tail;
+    while (tail > from && in_front(tail[-1])) --tail;
     bool crs_alone = tail > from ? tail[-1] == '\n' : line_start;
     std::size_t keep = crs_alone && !in.ended() ? static_cast<std::size_t>(to - tail) : 0;
     std::size_t give = in.at_hand() - keep;
@@ -288,7 +276,8 @@ bool PhysicalLines::copy_to_next_header(platform::TextOutput& out, std::string_v
       in.consume(give);
     }
     line_start = crs_alone;
-    if (keep > in.capacity() / 2) {
+    if (keep > in.capacity() / 2 &&
+        std::all_of(tail, to, [](char c) { return c == '\r'; })) {
       leading_crs_ += static_cast<long long>(keep);
       in.consume(keep);
       previous_was_cr_ = true;

@@ -13,6 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
+#include "profile/byte_set.h"
 #include "profile/byte_source.h"
 #include "profile/line_reader.h"
 
@@ -62,6 +63,9 @@ class PhysicalLines {
   void copy_content(platform::TextOutput& out, std::size_t from = 0);
   // Appends the line's bytes, leading CRs included, without the line end.
   void take_content(std::string& into);
+  // Writes the CRs that begin the line, which the head passes over; copy
+  // and take from 0 write them too.
+  void copy_leading_crs(platform::TextOutput& out) { emit_leading_crs(out); }
   // Passes the line's bytes without the line end to sink in pieces: from 0,
   // all of them (leading CRs included); otherwise from byte from of the
   // head on.
@@ -74,12 +78,15 @@ class PhysicalLines {
   // false when they can no longer be had (a pipe) or a read failed.
   bool copy_again(platform::TextOutput& out, long long from, long long to);
 
-  // Copies whole lines as they lie until a line whose first byte after its
-  // leading CRs is "[" and which may name section (the bytes at hand don't
-  // rule it out); true when such a line is next, false at the end.
-  bool copy_to_next_header(platform::TextOutput& out, std::string_view section);
+  // Copies whole lines as they lie until a line whose first byte behind
+  // CRs and bytes of indentation is mark, and whose bytes behind the mark
+  // may_be_wanted does not rule out (it is shown those at hand); true when
+  // such a line is next, false at the end.
+  bool copy_to_next_header(platform::TextOutput& out, char mark, const ByteSet& indentation,
+                           const std::function<bool(std::string_view)>& may_be_wanted);
   // After copy_to_next_header reached the end: true when the last line it
-  // copied has no line end (CRs aside).
+  // copied has no line end (CRs aside: a last line of CRs alone reads as
+  // no line).
   bool copied_open_line() const { return copied_open_line_; }
   // Copies all that is left as it lies.
   void copy_rest(platform::TextOutput& out);

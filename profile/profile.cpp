@@ -5,6 +5,7 @@
 #include "profile/profile.h"
 
 #include "platform/file_system.h"
+#include "profile/line_rules.h"
 #include "profile/reader.h"
 #include "profile/text_conventions.h"
 #include "profile/writer.h"
@@ -60,7 +61,8 @@ std::int16_t profile_get_int(const char* section, const char* key, std::int16_t 
   char number[number_size];
   if (profile_get_string(section, key, "", number, number_size, file) == 0) return default_value;
   const char* p = number;
-  while (quill::profile::is_profile_space(*p)) ++p;
+  const quill::profile::ByteSet& white = quill::profile::exact_line_rules().runs().white;
+  while (white.has(*p)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   std::uint16_t value = 0;

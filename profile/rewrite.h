@@ -1,7 +1,11 @@
 // The line rewrite engine: the new text of a profile from its old text in
-// one streaming pass, applying one write mode to one section. Lines the
-// change is not about pass through byte for byte, each with its own line
-// end; a new or changed line ends like the file's first line.
+// one streaming pass, applying one write mode to one section, with names
+// and values read under a rule set. Lines the change is not about pass
+// through byte for byte, each with its own line end; a new or changed line
+// ends like the file's first line. Its parts: the run (rewrite.cpp: where
+// it stands and what each line becomes), the line it decides on
+// (current_line.h), the blank lines it holds back (held_blanks.h) and how
+// it writes (line_output.h).
 #pragma once
 
 #include <cstdint>

@@ -11,20 +11,15 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool starts_ignoring_ascii_case(std::string_view whole, std::string_view part) {
+  return part.size() <= whole.size() && equal_ignoring_ascii_case(whole.substr(0, part.size()), part);
+}
+
 std::size_t match_name(std::string_view text, std::string_view name, char delimiter) {
   std::size_t span = text.find(delimiter);
   if (span == std::string_view::npos) span = text.size();
   if (span != name.size()) return 0;
   return equal_ignoring_ascii_case(text.substr(0, span), name) ? span + 1 : 0;
-}
-
-std::string_view value_of(std::string_view line) {
-  std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return {};
-  std::string_view value = line.substr(equals + 1);
-  std::size_t start = 0;
-  while (start < value.size() && is_profile_space(value[start])) ++start;
-  return value.substr(start);
 }
 
 }  // namespace quill::profile

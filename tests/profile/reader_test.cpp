@@ -1130,10 +1130,10 @@ void expect_same_lines(quill::profile::TextLines& in, const ReferenceProfile& re
     if (rng() % 4 == 0) {
       // Search for the next header line, and take its text.
       while (next < lines.size() && (lines[next].empty() || lines[next][0] != '[')) ++next;
-      bool found = in.next_header();
+      bool found = in.next_line_starting('[');
       ASSERT_EQ(found, next < lines.size()) << "search before line " << next;
       if (!found) break;
-      std::string text = "[";
+      std::string text;
       in.take_until('\n', [&](std::string_view run) { text.append(run); });
       ASSERT_EQ(printable(text), printable(lines[next].substr(0, lines[next].find('\0'))))
           << "header " << next;
@@ -1207,7 +1207,7 @@ TEST(ReaderScanner, AReadErrorEndsTheInputAndIsReported) {
   quill::test::FaultyFileSystem failing(2);
   quill::profile::TextLines in(failing);
   ASSERT_TRUE(in.open(file.path()));
-  EXPECT_FALSE(in.next_header());
+  EXPECT_FALSE(in.next_line_starting('['));
   EXPECT_TRUE(in.failed());
   EXPECT_EQ(failing.failed_call(), "read");
 }

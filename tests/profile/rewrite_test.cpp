@@ -222,6 +222,9 @@ std::vector<RewriteCase> fixed_cases() {
        nullptr, "[A]\r\n;;x=1\r\n", 0},
       {"UncommentPairLeavesCommentedComment", mode_uncomment_pair, "[A]\r\n;;x=1\r\n", "A", ";x",
        "1", "[A]\r\n;;x=1\r\n", 0},
+      // Nor does one in front of a header, whatever follows its "]".
+      {"UncommentLeavesCommentedHeader", mode_uncomment_key, "[A]\r\n;[x]=1\r\n", "A", "x", nullptr,
+       "[A]\r\n;[x]=1\r\n", 0},
       // Under the trim rules blanks around the ";" are indentation: the ones
       // in front of it stay, the ones behind it are the key line's.
       exact_only({"UncommentAroundBlanks", mode_uncomment_key, "[A]\r\n; x=1\r\n  ;x=2\r\n", "A",
@@ -424,10 +427,11 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\nx=1\n\n[N]\nk=v\n", 1},
       {"LastLineAHeaderWithoutLineEndThenNewSection", mode_plain, "[A]\nx=1\n[", "N", "k", "v",
        "[A]\nx=1\n[\n\n[N]\nk=v\n", 1},
-      exact_only({"LastLineOfCrsThenNewSection", mode_plain, "[A]\nx=1\n\r\r", "N", "k", "v",
-                  "[A]\nx=1\n\r\r\n[N]\nk=v\n", 1}),
-      trim_only({"LastLineOfCrsThenNewSection", mode_plain, "[A]\nx=1\n\r\r", "N", "k", "v",
-                 "[A]\nx=1\n\r\r\n\n[N]\nk=v\n", 1}),
+      // CRs alone behind the last LF are no line: nothing to end first.
+      {"LastLineOfCrsThenNewSection", mode_plain, "[A]\nx=1\n\r\r", "N", "k", "v",
+       "[A]\nx=1\n\r\r\n[N]\nk=v\n", 1},
+      {"IndentedLastLineThenNewSection", mode_plain, "[A]\nx=1\n  ", "N", "k", "v",
+       "[A]\nx=1\n  \n\n[N]\nk=v\n", 1},
       {"StrayCrsIgnoredForMatchingKeptInCopies", mode_delete_key, "[A]\r\r\nx\r=1\r\ny=\r2\r\n", "A",
        "x", nullptr, "[A]\r\r\ny=\r2\r\n", 1},
       {"StrayCrBeforeHeader", mode_plain, "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=1\r\n", "A", "x", "2",
@@ -621,6 +625,11 @@ std::vector<RewriteCase> long_line_cases() {
       std::string before = cat({"[F]\r\n", filler(edge - split - 5)});
       cases.push_back({cat({"HeaderSplitAt", tag}), mode_plain, cat({before, "[Target]\r\nk=1\r\n"}),
                        "target", "k", "2", cat({before, "[Target]\r\nk=2\r\n"}), 1});
+      // Under the trim rules a header behind indentation, which the copy up
+      // to the target must stop at too.
+      cases.push_back(trim_only({cat({"IndentedHeaderSplitAt", tag}), mode_plain,
+                                 cat({before, " \t [Target]\r\nk=1\r\n"}), "target", "k", "2",
+                                 cat({before, " \t [Target]\r\nk=2\r\n"}), 1}));
       std::string inside = cat({"[Target]\r\n", filler(edge - split - 10)});
       cases.push_back({cat({"KeySplitAt", tag}), mode_plain, cat({inside, "k=1\r\ny=1\r\n"}), "Target",
                        "k", "2", cat({inside, "k=2\r\ny=1\r\n"}), 1});

@@ -1,0 +1,27 @@
+// A set of bytes, tested by a table look-up: how the rule sets name the
+// bytes they treat alike (white space, indentation, quotes).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace quill::profile {
+
+class ByteSet {
+ public:
+  constexpr ByteSet() = default;
+  explicit constexpr ByteSet(std::string_view bytes) {
+    for (char c : bytes) has_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool has(char c) const { return has_[static_cast<unsigned char>(c)]; }
+  constexpr bool empty() const {
+    for (bool b : has_)
+      if (b) return false;
+    return true;
+  }
+
+ private:
+  std::array<bool, 256> has_{};
+};
+
+}  // namespace quill::profile
