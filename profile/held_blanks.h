@@ -11,14 +11,13 @@
 #include <string_view>
 
 #include "platform/text_output.h"
+#include "profile/line_reader.h"
 #include "profile/physical_lines.h"
 
 namespace quill::profile {
 
 class HeldBlanks {
  public:
-  static constexpr std::size_t memory_limit = 16u << 20;
-
   explicit HeldBlanks(PhysicalLines& in) : in_(in) {}
 
   // A line that may be held begins (the input's line not yet consumed).
@@ -34,7 +33,7 @@ class HeldBlanks {
   // could not be had again.
   bool write(platform::TextOutput& out);
   // More bytes were to be kept than the limit allows.
-  bool overflowed() const { return memory_.size() > memory_limit; }
+  bool overflowed() const { return memory_.size() > LineReader::held_memory_limit; }
 
  private:
   PhysicalLines& in_;

@@ -4,7 +4,8 @@
 // reused buffer. Here and nowhere else: the fill, the hold-back of a 0x1A
 // that may be the file's last byte (which is no text), the UTF-8
 // byte-order mark at the start, the buffer's growth for a long look at a
-// line, and the reading again of bytes already passed.
+// line, the reading again of bytes already passed, and the limits on how
+// much of the text the views look at or hold.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,20 @@ namespace quill::profile {
 
 class LineReader {
  public:
+  // --- How much is read, looked at and held ---
+  // The bytes read at once, and the buffer's usual size.
   static constexpr std::size_t block_size = 512 * 1024;
+  // The first look at a line: of a read, and (at least) of a rewrite,
+  // which looks further where the names and value it is given are longer.
+  static constexpr std::size_t read_look = 256;
+  static constexpr std::size_t rewrite_look = 64 * 1024;
+  // The most bytes of blank lines a rewrite holds in memory, from an input
+  // that can't give them again.
+  static constexpr std::size_t held_memory_limit = 16u << 20;
+  // Runs of bytes copied as they lie: shorter ones are written from the
+  // buffer, longer ones copied inside the host where it can.
+  static constexpr std::size_t host_copy_min = 64 * 1024;
+
   static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
   // Profiles set a leading byte-order mark apart from their first line;
   // plain text that is no profile (response files, scripts) keeps it.

@@ -10,9 +10,6 @@ namespace quill::profile {
 namespace {
 
 constexpr char ctrl_z = '\x1a';
-// Runs shorter than this are written from the buffer; longer ones are
-// copied inside the host where it can.
-constexpr std::size_t host_copy_min = 64 * 1024;
 
 const char* find_byte(const char* from, const char* to, char c) {
   return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
@@ -169,7 +166,7 @@ void PhysicalLines::take_content(std::string& into) {
 
 void PhysicalLines::emit(platform::TextOutput& out, const char* from, std::size_t size) {
   if (size == 0) return;
-  if (size >= host_copy_min) {
+  if (size >= LineReader::host_copy_min) {
     long copied = reader_.copy_out(out, reader_.offset_of(from), size);
     if (copied != platform::FileSystem::copy_unsupported) {
       // Fewer bytes only when the file shrank; the buffer still holds them.

@@ -31,8 +31,8 @@ class Rewrite {
         key_(rules.given_name(key ? key : "")),
         value_(value ? value : ""),
         wanted_value_(rules.given_value(value_)),
-        line_(in, rules, std::max<std::size_t>(64 * 1024, section_.size() + key_.size() +
-                                                              value_.size() + 64)),
+        line_(in, rules, std::max(LineReader::rewrite_look,
+                                  section_.size() + key_.size() + value_.size() + 64)),
         out_(in, out, line_, rules.runs()),
         held_(in) {
     // The uncomment modes count the lines they change, from none.

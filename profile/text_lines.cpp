@@ -148,7 +148,7 @@ void TextLines::skip_text(std::size_t n) {
 
 bool TextLines::look(const LineRules& rules, Look& line) {
   for (;;) {
-    line.head = head(look_size);
+    line.head = head(LineReader::read_look);
     if (line.head.ended) return false;
     line.view = rules.view(line.head.text, line.head.whole);
     if (line.view.class_known) return true;

@@ -75,8 +75,6 @@ class TextLines {
   void skip_text(std::size_t n);
 
   // --- Lines read under a rule set ---
-  // How much of a line is looked at first.
-  static constexpr std::size_t look_size = 256;
   struct Look {
     Head head;
     LineView view;

@@ -1,5 +1,7 @@
-// The one way the engine changes a profile file, with the host's file
-// services passed in so every failure of a replacement can be exercised.
+// Writing profile files: one write under a mode (the rewrite engine's new
+// text, through one replacement of the file), the text a missing file is
+// created with, and the clean-up. The host's file services are passed in,
+// so every failure of a replacement can be exercised.
 #pragma once
 
 #include <cstdint>
