@@ -113,6 +113,22 @@ class ExactRules final : public LineRules {
     return ChangedLine{0, {}, v.marker_end, false};
   }
 
+  std::string_view comment_mark() const override { return ";"; }
+
+  std::string key_line(std::string_view key, std::string_view value_text) const override {
+    std::string line(key);
+    line += '=';
+    line += value_text;
+    return line;
+  }
+
+  std::string header_line(std::string_view section) const override {
+    std::string line = "[";
+    line += section;
+    line += ']';
+    return line;
+  }
+
   const RunRules& runs() const override {
     static const RunRules rules{white, {}, {}, {}};
     return rules;
@@ -125,13 +141,6 @@ class ExactRules final : public LineRules {
     v.delimiter_at = text.find(delimiter, from);
     v.name = {from, v.delimiter_at == npos ? text.size() : v.delimiter_at};
     v.name_whole = v.delimiter_at != npos || v.whole;
-  }
-
-  static std::string key_line(std::string_view key, std::string_view value_text) {
-    std::string line(key);
-    line += '=';
-    line += value_text;
-    return line;
   }
 };
 

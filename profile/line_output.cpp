@@ -78,28 +78,23 @@ void LineOutput::write_changed(const ChangedLine& change) {
   end_changed_line();
 }
 
-void LineOutput::write_commented() {
+void LineOutput::write_commented(std::string_view mark) {
   settle();
-  out_.write_raw(";");
+  out_.write_raw(mark);
   copy_line_from(0);
   end_changed_line();
 }
 
-void LineOutput::write_key_line(std::string_view key, std::string_view value_text) {
+void LineOutput::write_new_line(std::string_view text) {
   settle();
-  write_text(key);
-  out_.write_raw("=");
-  write_text(value_text);
+  write_text(text);
   end_changed_line();
 }
 
-void LineOutput::write_header(std::string_view section) {
+void LineOutput::write_header(std::string_view header_line) {
   settle();
   out_.write_raw(in_.first_line_end());
-  out_.write_raw("[");
-  write_text(section);
-  out_.write_raw("]");
-  end_changed_line();
+  write_new_line(header_line);
 }
 
 }  // namespace quill::profile

@@ -31,12 +31,12 @@ class LineOutput {
   void copy_line_from(std::size_t from);
   // The current line made a changed line, ended like the file's first.
   void write_changed(const ChangedLine& change);
-  // ";" and the current line as it lies, ended like the file's first.
-  void write_commented();
-  // key "=" value_text, ended like the file's first line.
-  void write_key_line(std::string_view key, std::string_view value_text);
-  // "[" section "]", behind an empty line.
-  void write_header(std::string_view section);
+  // mark and the current line as it lies, ended like the file's first.
+  void write_commented(std::string_view mark);
+  // A new line of text, ended like the file's first line.
+  void write_new_line(std::string_view text);
+  // A new header line, behind an empty line.
+  void write_header(std::string_view header_line);
 
   // Caller's text; an LF in it ends a line like the file's lines end.
   void write_text(std::string_view text);

@@ -95,7 +95,7 @@ class Rewrite {
     if (mode_ == mode_blind) {
       // The key line at the head of the section, in front of any line but
       // the comments that open it.
-      out_.write_key_line(key_, value_);
+      write_key_line();
       out_.copy_line();
       finished_ = true;
       return true;
@@ -208,7 +208,7 @@ class Rewrite {
         break;
       case mode_comment_key:
         write_held();
-        out_.write_commented();
+        out_.write_commented(rules_.comment_mark());
         add_to_result(1);
         return true;
       case mode_delete_key:
@@ -276,7 +276,7 @@ class Rewrite {
       out_.skip_line();
       finished_ = true;
     } else {
-      out_.write_commented();
+      out_.write_commented(rules_.comment_mark());
     }
   }
 
@@ -325,7 +325,7 @@ class Rewrite {
       finished_ = true;
     } else {
       out_.settle();
-      out_.out().write_raw(";");
+      out_.out().write_raw(rules_.comment_mark());
       copied = in_.copy_again(out_.out(), start, content_end);
       out_.end_changed_line();
     }
@@ -389,12 +389,13 @@ class Rewrite {
   }
 
   void write_key_line() {
-    out_.write_key_line(key_, mode_ == mode_quoted ? quoted_value() : std::string(value_));
+    out_.write_new_line(
+        rules_.key_line(key_, mode_ == mode_quoted ? quoted_value() : std::string(value_)));
   }
 
   void end_of_input() {
     if (is_adding_mode(mode_)) {
-      if (!in_target_) out_.write_header(section_);
+      if (!in_target_) out_.write_header(rules_.header_line(section_));
       write_key_line();
     }
     // Blank lines that end the last section stay behind its last line.

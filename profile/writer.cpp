@@ -20,14 +20,14 @@ bool present(const char* text) { return text && *text; }
 // A missing file gets the section and the key line and nothing else.
 void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules) {
-  out.write_raw("[");
-  out.write_text(rules.given_name(section));
-  out.write_raw("]");
+  const LineRules& lines = rules.rules();
+  out.write_text(lines.header_line(rules.given_name(section)));
   out.end_line();
-  out.write_text(rules.given_name(key));
-  out.write_raw(mode == mode_quoted ? "=\"" : "=");
-  out.write_text(value);
-  if (mode == mode_quoted) out.write_raw("\"");
+  std::string value_text;
+  if (mode == mode_quoted) value_text += '"';
+  value_text += value;
+  if (mode == mode_quoted) value_text += '"';
+  out.write_text(lines.key_line(rules.given_name(key), value_text));
   out.end_line();
 }
 

@@ -1103,8 +1103,8 @@ TEST(ReaderPipes, LargeRandomProfileThroughAPipe) {
   });
 }
 
-// --- The scanner itself ----------------------------------------------------
-// The lines the scanner shows, and the headers its search lands on, against
+// --- The text lines themselves -----------------------------------------------
+// The lines the text view shows, and the headers its search lands on, against
 // the plain reader's, through whole read blocks, through reads that come
 // back a few bytes at a time, and through a pipe.
 
@@ -1124,7 +1124,7 @@ void expect_same_lines(quill::profile::TextLines& in, const ReferenceProfile& re
                        unsigned seed) {
   const std::vector<std::string>& lines = reference.raw_lines();
   std::mt19937 rng(seed);
-  std::size_t next = 0;  // the reference line the scanner should show next
+  std::size_t next = 0;  // the reference line the view should show next
   std::size_t skips = 0;
   for (;;) {
     if (rng() % 4 == 0) {
