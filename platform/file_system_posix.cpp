@@ -150,8 +150,9 @@ class PosixFileSystem final : public FileSystem {
     });
     if (fd < 0) return failure<FileHandle>();
     FileHandle lock(fd);
-    // Waiting is not retried after a signal that was caught: ending the
-    // wait is what an interrupt asks for.
+    // A wait that a caught signal interrupts is retried, as every call here
+    // is; a signal that ends the process (the interrupt key, a termination)
+    // ends the wait with it, which is what an interrupt asks for.
     if (retry_interrupted([&] { return ::flock(fd, LOCK_EX); }) != 0) return failure<FileHandle>();
     return {std::move(lock), HostError::none};
   }

@@ -94,7 +94,7 @@ class PendingFile {
 
 // Writes the content through a buffered output and flushes it; the new
 // file must then hold exactly the bytes the writer produced.
-ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, RawLineSource* old,
+ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
                              const ContentWriter& write) {
   platform::TextOutput out(fs, pending.handle());
   if (!write(old, out)) return because(ReplaceReason::content_not_written);
@@ -155,10 +155,10 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   {
     auto reading = fs.duplicate(old.value);
     if (!reading.ok()) return io_error(reading.error);
-    RawLineSource input(fs);
-    if (!input.open(std::move(reading.value))) return io_error(HostError::other);
-    if (ReplaceOutcome written = write_content(fs, pending, &input, write); !written.ok())
-      return written;
+    FileBytes input(fs, reading.value);
+    ReplaceOutcome written = write_content(fs, pending, &input, write);
+    (void)fs.close(reading.value);
+    if (!written.ok()) return written;
   }
   // Attributes once the content is in: the first write to a file removes
   // its capabilities. The permission bits last, as writing clears set-id
