@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
@@ -10,12 +9,15 @@ LineReader::LineReader(platform::FileSystem& fs) : fs_(fs) {}
 
 LineReader::~LineReader() { close(); }
 
-bool LineReader::open(const std::string& path, ByteOrderMark mark) {
+bool LineReader::open(const std::string& path, ByteOrderMark mark,
+                      std::optional<MarklessRule> markless) {
   close();
   own_file_ = fs_.open_read(path);
   if (!own_file_.valid()) return false;
   own_bytes_.emplace(fs_, own_file_);
-  attach(*own_bytes_, mark);
+  own_text_.emplace(*own_bytes_, markless.value_or(MarklessRule::for_profiles(fs_)));
+  attach(own_text_->text(), mark);
+  unsupported_encoding_ = !own_text_->encoding().supported();
   return true;
 }
 
@@ -35,13 +37,7 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
     buffer_.reset(new char[capacity_]);
   }
   if (mark == ByteOrderMark::keep) return;
-  while (at_hand() < wide_mark_size && fill()) {
-  }
-  if (begins_wide_text(std::string_view(next(), at_hand()))) {
-    wide_text_ = true;
-    at_ = limit_ = end_;
-    ended_ = true;
-    return;
+  while (at_hand() < byte_order_mark.size() && fill()) {
   }
   if (std::string_view(next(), at_hand()).substr(0, byte_order_mark.size()) == byte_order_mark) {
     byte_order_mark_ = true;
@@ -50,7 +46,7 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
 }
 
 void LineReader::reset() {
-  rereadable_ = byte_order_mark_ = wide_text_ = copy_unsupported_ = false;
+  rereadable_ = byte_order_mark_ = unsupported_encoding_ = copy_unsupported_ = false;
   base_ = 0;
   at_ = limit_ = end_ = 0;
   ended_ = true;
@@ -58,6 +54,7 @@ void LineReader::reset() {
 
 void LineReader::close() {
   source_ = nullptr;
+  own_text_.reset();
   own_bytes_.reset();
   if (own_file_.valid()) (void)fs_.close(own_file_);
   own_file_ = {};

@@ -1204,13 +1204,25 @@ TEST(ReaderScanner, LinesAgreeWithAPlainReader) {
 
 TEST(ReaderScanner, AReadErrorEndsTheInputAndIsReported) {
   ProfileFile file("[a]\r\nk=1\r\n");
-  // Call 1 opens, call 2 is the first read.
-  quill::test::FaultyFileSystem failing(2);
-  quill::profile::TextLines in(failing);
-  ASSERT_TRUE(in.open(file.path()));
-  EXPECT_FALSE(in.next_line_starting('['));
-  EXPECT_TRUE(in.failed());
-  EXPECT_EQ(failing.failed_call(), "read");
+  // A run without failures shows the calls: the first positioned read
+  // takes the bytes that tell the encoding, then the reads follow.
+  quill::test::FaultyFileSystem counting;
+  {
+    quill::profile::TextLines in(counting);
+    ASSERT_TRUE(in.open(file.path()));
+    EXPECT_TRUE(in.next_line_starting('['));
+  }
+  const std::vector<std::string>& calls = counting.calls();
+  for (const char* call : {"read_at", "read"}) {
+    auto first = std::find(calls.begin(), calls.end(), call);
+    ASSERT_NE(first, calls.end()) << call;
+    quill::test::FaultyFileSystem failing(static_cast<int>(first - calls.begin()) + 1);
+    quill::profile::TextLines in(failing);
+    ASSERT_TRUE(in.open(file.path()));
+    EXPECT_FALSE(in.next_line_starting('['));
+    EXPECT_TRUE(in.failed());
+    EXPECT_EQ(failing.failed_call(), call);
+  }
 }
 
 TEST(ReaderScanner, ReadsGoThroughTheFileSystemHandedIn) {
@@ -1347,13 +1359,17 @@ namespace {
 TEST(ReaderSection, AFirstValueThatCannotBeReadAgainEndsTheListing) {
   const std::string first_value(100000, 'v');
   ProfileFile file("[s]\r\nk=" + first_value + "\r\nj=2\r\nk=3\r\nl=4\r\n");
-  // A run without failures shows where the first value is read again.
+  // A run without failures shows where the first value is read again: the
+  // second positioned read (the first reads the bytes that tell the
+  // encoding).
   quill::test::FaultyFileSystem counting;
   SectionText whole;
   ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole));
   EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=" + first_value + "\nl=4\n");
   const std::vector<std::string>& calls = counting.calls();
-  auto reread = std::find(calls.begin(), calls.end(), "read_at");
+  auto probe = std::find(calls.begin(), calls.end(), "read_at");
+  ASSERT_NE(probe, calls.end());
+  auto reread = std::find(probe + 1, calls.end(), "read_at");
   ASSERT_NE(reread, calls.end());
   quill::test::FaultyFileSystem failing(static_cast<int>(reread - calls.begin()) + 1);
   SectionText cut;
