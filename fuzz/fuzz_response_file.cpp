@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "front/response_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/profile_text.h"
@@ -62,6 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wide != WideText::none) {
     text = utf8_of_utf16(bytes, wide == WideText::utf16_be);
     if (bytes.size() % 2 != 0) text += "\xEF\xBF\xBD";
+  } else if (const quill::platform::TextCodec* page = quill::platform::console_code_page();
+             page && !bytes.starts_with(byte_order_mark)) {
+    // Without a mark, in the console's code page where the host has one.
+    text.clear();
+    auto decoder = page->decoder();
+    decoder->decode(bytes, text);
+    decoder->finish(text);
   }
   const std::vector<std::string> expected = expected_arguments(text);
   char** vector = arguments.vector();

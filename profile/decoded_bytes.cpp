@@ -12,10 +12,9 @@ long DecodedBytes::read(char* buffer, std::size_t size) {
     text_.clear();
     at_ = 0;
     long n = bytes_.read(block_.get(), block_size);
-    if (n < 0) {
-      note_failure();
-      return -1;
-    }
+    // A failure beneath, here or before this layer was set, is this one's.
+    if (n < 0 || bytes_.failed()) note_failure();
+    if (n < 0) return -1;
     if (n == 0) {
       decoder_->finish(text_);
       ended_ = true;

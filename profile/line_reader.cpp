@@ -21,6 +21,15 @@ bool LineReader::open(const std::string& path, ByteOrderMark mark,
   return true;
 }
 
+bool LineReader::open_bytes(const std::string& path, ByteOrderMark mark) {
+  close();
+  own_file_ = fs_.open_read(path);
+  if (!own_file_.valid()) return false;
+  own_bytes_.emplace(fs_, own_file_);
+  attach(*own_bytes_, mark);
+  return true;
+}
+
 void LineReader::open(ByteSource& source, ByteOrderMark mark) {
   close();
   attach(source, mark);

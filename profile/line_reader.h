@@ -54,6 +54,9 @@ class LineReader {
   // when it can't be opened.
   bool open(const std::string& path, ByteOrderMark mark,
             std::optional<MarklessRule> markless = std::nullopt);
+  // Opens a file (or pipe) by name and reads its bytes as they lie,
+  // whatever their encoding.
+  bool open_bytes(const std::string& path, ByteOrderMark mark);
   // Reads source from where it stands, which stays the caller's.
   void open(ByteSource& source, ByteOrderMark mark);
   void close();

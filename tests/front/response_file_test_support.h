@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "front/response_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "support/run_program.h"
 
@@ -17,6 +18,18 @@ namespace quill::front::test {
 
 using quill::test::TempDir;
 using quill::test::write_file;
+
+// A line of a file without a byte-order mark as the program reads it: in
+// the console's code page, where the host has one (as it is on POSIX).
+inline std::string as_console_line(const std::string& bytes) {
+  const quill::platform::TextCodec* page = quill::platform::console_code_page();
+  if (!page) return bytes;
+  std::string text;
+  auto decoder = page->decoder();
+  decoder->decode(bytes, text);
+  decoder->finish(text);
+  return text;
+}
 
 // Points standard output at a temporary file for the object's lifetime.
 class StandardOutputCapture {

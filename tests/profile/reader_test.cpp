@@ -23,9 +23,11 @@
 
 #include "profile/text_lines.h"
 #include "profile/profile.h"
+#include "profile/text_conventions.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"
+#include "support/utf8_text_file_system.h"
 
 namespace {
 
@@ -228,12 +230,14 @@ std::vector<ValueCase> value_cases() {
 }
 
 TEST(ReaderValue, TableOfLookups) {
+  // The rules on bytes, with text taken as it lies on every host.
+  quill::test::Utf8TextFileSystem fs;
   for (const ValueCase& c : value_cases()) {
     SCOPED_TRACE(c.what);
     ProfileFile file(c.file);
     GuardedBuffer buffer(8192);
-    std::int16_t result = profile_get_string(c.section.c_str(), c.key.c_str(), "dflt",
-                                             buffer.data(), 8192, file.path());
+    std::int16_t result = quill::profile::saturated_count(quill::profile::get_string(
+        fs, c.section.c_str(), c.key.c_str(), "dflt", buffer.data(), 8192, file.path()));
     EXPECT_EQ(printable(buffer.text()), printable(c.value));
     EXPECT_EQ(result, static_cast<std::int16_t>(c.value.size()));
     EXPECT_TRUE(buffer.guard_intact());
@@ -1361,8 +1365,9 @@ TEST(ReaderSection, AFirstValueThatCannotBeReadAgainEndsTheListing) {
   ProfileFile file("[s]\r\nk=" + first_value + "\r\nj=2\r\nk=3\r\nl=4\r\n");
   // A run without failures shows where the first value is read again: the
   // second positioned read (the first reads the bytes that tell the
-  // encoding).
+  // encoding; text taken as it lies is not read again to tell it).
   quill::test::FaultyFileSystem counting;
+  counting.text_as_utf8 = true;
   SectionText whole;
   ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole));
   EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=" + first_value + "\nl=4\n");
@@ -1372,6 +1377,7 @@ TEST(ReaderSection, AFirstValueThatCannotBeReadAgainEndsTheListing) {
   auto reread = std::find(probe + 1, calls.end(), "read_at");
   ASSERT_NE(reread, calls.end());
   quill::test::FaultyFileSystem failing(static_cast<int>(reread - calls.begin()) + 1);
+  failing.text_as_utf8 = true;
   SectionText cut;
   EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut));
   EXPECT_EQ(failing.failed_call(), "read_at");
