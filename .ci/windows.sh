@@ -51,6 +51,12 @@ wineboot -i </dev/null >"$PWD/build-win/wineboot.log" 2>&1 || true
 ctest --test-dir build-win --output-on-failure -j3 </dev/null
 
 # The tests that need a console (the pager's keys, a batch file's for /f,
-# Ctrl-Break) skip without one; under a pseudo-terminal wine gives them one.
-script -qec "wine build-win/tests/quill_tests.exe --gtest_filter=PagerOnConsole.*:ConsoleProgram.*:ConsoleOutput.*:WindowsInterrupt.*" \
+# console output, Ctrl-Break) skip without one; under a pseudo-terminal wine
+# gives them one.
+script -qec "wine build-win/tests/quill_tests.exe --gtest_filter=PagerOnConsole.*:ConsoleProgram.*:ConsoleOutput.*:AnsiBatch.*:WindowsInterrupt.*" \
   /dev/null </dev/null
+
+# A double-byte ANSI code page (Shift-JIS, 932), whose second bytes can read
+# as brackets: the code page tests and the oracle again under it.
+env LC_ALL=ja_JP.UTF-8 wine build-win/tests/quill_tests.exe \
+  --gtest_filter=AnsiCodePage.*:WindowsOracle.* </dev/null

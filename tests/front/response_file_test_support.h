@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,13 @@ inline std::string as_console_line(const std::string& bytes) {
   return text;
 }
 
-// Points standard output at a temporary file for the object's lifetime.
+// Points standard output at a temporary file for the object's lifetime, in
+// a directory of its own (the runtime's tmpfile() names can collide between
+// parallel test processes).
 class StandardOutputCapture {
  public:
-  StandardOutputCapture() : file_(std::tmpfile()) {
+  StandardOutputCapture() : file_(std::fopen(directory_.file("capture").c_str(), "w+b")) {
+    if (!file_) std::abort();
     std::fflush(stdout);
     saved_ = dup(1);
     dup2(fileno(file_), 1);
@@ -56,6 +60,7 @@ class StandardOutputCapture {
   }
 
  private:
+  TempDir directory_;
   std::FILE* file_;
   int saved_ = -1;
   std::string text_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "front/entry.h"
 #include "front/run_context.h"
@@ -13,9 +14,14 @@ namespace quill::test {
 namespace {
 
 // Points a standard stream at a temporary file for the object's lifetime.
+// The file lies in a directory of its own: the runtime's tmpfile() picks
+// names that parallel test processes can take at once (under wine it then
+// fails).
 class StreamCapture {
  public:
-  explicit StreamCapture(std::FILE* stream) : stream_(stream), file_(std::tmpfile()) {
+  explicit StreamCapture(std::FILE* stream)
+      : stream_(stream), file_(std::fopen(directory_.file("capture").c_str(), "w+b")) {
+    if (!file_) std::abort();
     std::fflush(stream_);
     saved_ = dup(fileno(stream_));
     dup2(fileno(file_), fileno(stream_));
@@ -40,6 +46,7 @@ class StreamCapture {
   }
 
  private:
+  TempDir directory_;
   std::FILE* stream_;
   std::FILE* file_;
   int saved_ = -1;
