@@ -49,8 +49,8 @@ bool encoding_by_mark(std::string_view first_bytes, FileEncoding& encoding) {
   return true;
 }
 
-FileEncoding MarklessCheck::encoding(const platform::TextCodec* host_page) {
-  check_.finish();
+FileEncoding MarklessCheck::encoding(const platform::TextCodec* host_page, bool whole) {
+  if (whole) check_.finish();
   if (check_.is_utf8_text()) return {};
   // ASCII alone reads the same in a code page that keeps it.
   bool decoded = check_.beyond_ascii() || (host_page && !host_page->keeps_ascii());

@@ -42,8 +42,10 @@ class MarklessCheck {
  public:
   void add(std::string_view bytes) { check_.add(bytes); }
   // The encoding on a host whose text files without a mark are in
-  // host_page (null: UTF-8), once all that will be added is.
-  FileEncoding encoding(const platform::TextCodec* host_page);
+  // host_page (null: UTF-8), once all that will be added is: the whole
+  // text, or (whole false) its first block, which may end inside a
+  // character.
+  FileEncoding encoding(const platform::TextCodec* host_page, bool whole = true);
 
  private:
   platform::Utf8Check check_;

@@ -67,7 +67,7 @@ TextSource::TextSource(ByteSource& bytes, MarklessRule markless) {
       } else {
         check.add(head);
       }
-      encoding_ = check.encoding(markless.page);
+      encoding_ = check.encoding(markless.page, again || head.size() < look_size);
     }
   }
   if (!again) {
