@@ -6,12 +6,15 @@
 // write; it is flushed, its attributes read back, and it is renamed over
 // the old file in one step once the name is seen to lead to the old file
 // still. Until then the old file is untouched; on any failure the new file
-// is dropped. Writes the rename could not make faithfully (no lock, a file
-// the user may not write, an owner that cannot be kept, other names of the
-// file, an attribute that cannot be kept, text in an encoding a rewrite
-// would corrupt, a directory whose names cannot change) are refused before
-// anything changes; a file another program put under the name meanwhile is
-// left in place.
+// is dropped. The old text is read, and the new one written, in the encoding
+// the old file's first bytes tell (file_encoding.h; a new file in the one
+// the host gives new text files); text the encoding does not hold, or new
+// text it cannot hold, fails the write. Writes the rename could not make
+// faithfully (no lock, a file the user may not write, an owner that cannot
+// be kept, other names of the file, an attribute that cannot be kept, text
+// in an encoding the engine does not keep, a directory whose names cannot
+// change) are refused before anything changes; a file another program put
+// under the name meanwhile is left in place.
 #pragma once
 
 #include <functional>
@@ -53,9 +56,10 @@ struct ReplaceOutcome {
   bool ok() const { return reason == ReplaceReason::replaced || reason == ReplaceReason::nothing_to_do; }
 };
 
-// Writes the new content to out given the old content's bytes from their
-// first one (null when the file is being created); false when it cannot be
-// made whole. Called once, under the lock.
+// Writes the new content to out given the old content's text in UTF-8 from
+// its first byte (null when the file is being created); out makes the
+// file's bytes of what it is given. False when it cannot be made whole.
+// Called once, under the lock.
 using ContentWriter = std::function<bool(ByteSource* old, platform::TextOutput& out)>;
 
 enum class WhenMissing { create, leave };
