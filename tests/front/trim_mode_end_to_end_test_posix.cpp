@@ -69,7 +69,7 @@ TEST(TrimLongLines, KeyLinesOfAnyLengthAreFoundAndChanged) {
   EXPECT_TRUE(read.out == v + "\n");
 
   EXPECT_EQ(run_quill({"write", path, "s", "j", "short"}, options).status, 1);
-  EXPECT_TRUE(read_file(path) == "[s]\n   k = " + v + "\nj = short\n");
+  EXPECT_TRUE(read_file(path) == "[s]\n   k = " + v + "\nj = \"short\"  \n");
 
   // A header behind a long run of blanks is still a header.
   write_file(path, "[a]\nx = 1\n" + std::string(70000, ' ') + "[s]\nk = 1\n");

@@ -169,8 +169,12 @@ std::vector<ValueCase> value_cases() {
       {"empty lines do not end the section", "[main]\r\n\r\n\r\nsize=1\r\n", "main", "size", "1"},
       {"LF line ends", "[main]\nsize=1\n", "main", "size", "1"},
       {"a last line without a line end", "[main]\r\nsize=8", "main", "size", "8"},
-      {"CR bytes inside lines are dropped", "[ma\rin]\r\nsi\rze=4\r\r2\r\n", "main", "size", "42"},
-      {"a CR alone ends no line", "[main]\rsize=1\r\n", "main", "size", "dflt"},
+      {"CR bytes inside lines are dropped", "\r\n[ma\rin]\r\nsi\rze=4\r\r2\r\n", "main", "size", "42"},
+      {"a CR alone behind the first line end ends no line", "[x]\n[main]\rsize=1\r\n", "main",
+       "size", "dflt"},
+      {"a first line end of a lone CR makes CR the line end", "[main]\rsize=1\r\n", "main", "size",
+       "1"},
+      {"lines ending in CR, LFs no text", "[main]\rx=0\rsi\nze=4\n2\r", "main", "size", "42"},
       {"CRs before the LF", "[main]\r\r\r\nsize=1\r\r\n", "main", "size", "1"},
       {"a final Ctrl-Z is not text", "[main]\r\nsize=1\x1A", "main", "size", "1"},
       {"a Ctrl-Z after the last line end", "[main]\r\nsize=1\r\n\x1A", "main", "size", "1"},
@@ -446,7 +450,7 @@ std::vector<SectionListCase> section_list_cases() {
       {"only the first byte decides", " [x]\r\n;[y]\r\n[z\r\n[q]rest\r\n\t[w]\r\n", 16,
        std::string("z\0q\0\0", 5), 2},
       {"a NUL ends a name", std::string("[a\0b]\r\n[c]\r\n", 12), 16, std::string("a\0c\0\0", 5), 2},
-      {"a CR inside a header is dropped", "[a\rb]\r\n", 16, std::string("ab\0\0", 4), 1},
+      {"a CR inside a header is dropped", "\r\n[a\rb]\r\n", 16, std::string("ab\0\0", 4), 1},
       {"a [ at byte 8191 of a line is no header", repeat('x', 8191) + "[long]\r\n", 16,
        std::string(1, '\0'), 0},
       {"a byte-order mark before the first header", "\xEF\xBB\xBF[a]\r\n[b]", 16,
@@ -605,6 +609,14 @@ class ReferenceProfile {
   explicit ReferenceProfile(std::string raw) {
     if (!raw.empty() && raw.back() == '\x1A') raw.pop_back();
     if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+    // A first line end of a lone CR (behind a run of CRs, with no LF
+    // before it) makes CR the line end and LF no text.
+    std::size_t cr = raw.find('\r');
+    if (cr != std::string::npos && raw.find('\n') > cr) {
+      std::size_t run_end = raw.find_first_not_of('\r', cr);
+      if (run_end == std::string::npos || raw[run_end] != '\n')
+        for (char& c : raw) c = c == '\r' ? '\n' : c == '\n' ? '\r' : c;
+    }
     std::string text;
     text.reserve(raw.size());
     for (char c : raw)
