@@ -33,7 +33,7 @@ TEST(TrimPipe, ReadsFromStandardInputAsFromAFile) {
   RunOptions options = with_setting("1");
   options.input = text;
   ProgramRun section = run_quill({"read_section", "/dev/stdin", " s "}, options);
-  EXPECT_EQ(section.out, "q= a b \nk=1\nq= a b \ne=\n");
+  EXPECT_EQ(section.out, "q= a b \nk=1\nq=2\ne=\n");
   EXPECT_EQ(section.status, 1);
   ProgramRun value = run_quill({"read", "/dev/stdin", "s", "q"}, options);
   EXPECT_EQ(value.out, " a b \n");

@@ -673,6 +673,28 @@ class ReferenceProfile {
     return names;
   }
 
+  // The key lines of the first section of the name, each as "name=value"
+  // with its own value (leading white space passed).
+  std::vector<std::string> entries(const std::string& section) const {
+    std::vector<std::string> found_entries;
+    bool found = false;
+    for (const std::string& p : lines_) {
+      char first = p.empty() ? '\0' : p[0];
+      if (first == ';' || is_space(first)) continue;
+      if (!found) {
+        found = first == '[' && matches(p.substr(1), section, ']');
+        continue;
+      }
+      if (first == '[') break;
+      std::size_t equals = p.find('=');
+      if (equals == std::string::npos || equals == 0) continue;
+      std::size_t start = equals + 1;
+      while (start < p.size() && is_space(p[start])) ++start;
+      found_entries.push_back(p.substr(0, equals + 1) + p.substr(start));
+    }
+    return found_entries;
+  }
+
   std::vector<std::string> sections() const {
     std::vector<std::string> names;
     for (const std::string& p : lines_)
@@ -1266,11 +1288,12 @@ std::vector<SectionCase> section_cases() {
   const std::string long_value = repeat('v', 8190) + "[x]" + repeat('w', 20000 - 8193);
   return {
       {"keys in file order", "[s]\r\na=1\r\nb=2\r\n[t]\r\nc=3\r\n", "S", "a=1\nb=2\n", true},
-      {"a repeated key shows its first value", "[s]\r\nk=1\r\nj=2\r\nk=3\r\n", "s",
-       "k=1\nj=2\nk=1\n", true},
-      {"names compare ignoring case", "[s]\r\nA=1\r\na=2\r\n", "s", "A=1\na=1\n", true},
-      {"an empty first value settles the name", "[s]\r\nk=\r\nk=5\r\n", "s", "k=\nk=\n", true},
-      {"a bare key before settles the name", "[s]\r\nsize\r\nsize=4\r\n", "s", "size=\n", true},
+      {"a repeated key shows each line's value", "[s]\r\nk=1\r\nj=2\r\nk=3\r\n", "s",
+       "k=1\nj=2\nk=3\n", true},
+      {"names as each line has them", "[s]\r\nk=1\r\nK=2\r\nk=3\r\n", "s", "k=1\nK=2\nk=3\n", true},
+      {"an empty value, then a value", "[s]\r\nk=\r\nk=5\r\n", "s", "k=\nk=5\n", true},
+      {"a bare key gives no entry", "[s]\r\nsize\r\nsize=4\r\n", "s", "size=4\n", true},
+      {"lines that end in a lone CR", "[s]\rk=1\rK=2\r\n[t]\rj=3\r", "s", "k=1\nK=2\n", true},
       {"leading blanks dropped, the rest kept", "[s]\r\nk= \t 4 ;x \r\n", "s", "k=4 ;x \n", true},
       {"comments and indented lines are no keys", "[s]\r\n;a=1\r\n b=2\r\n\r\nc=3\r\n", "s",
        "c=3\n", true},
@@ -1283,14 +1306,14 @@ std::vector<SectionCase> section_cases() {
       {"a byte-order mark before the header", "\xEF\xBB\xBF[s]\r\na=1\r\n", "s", "a=1\n", true},
       {"a value of 20000 bytes with a [ past byte 8191, whole",
        "[s]\r\nk=" + long_value + "\r\nj=2\r\n", "s", "k=" + long_value + "\nj=2\n", true},
-      {"a repeat of the long value, whole", "[s]\r\nk=" + long_value + "\r\nk=\r\n", "s",
-       "k=" + long_value + "\nk=" + long_value + "\n", true},
+      {"a repeat of the key behind the long value", "[s]\r\nk=" + long_value + "\r\nk=\r\n", "s",
+       "k=" + long_value + "\nk=\n", true},
       {"a key past byte 8191 of a line is part of its name",
        "[s]\r\n" + repeat('n', 8191) + "k=1\r\n", "s", repeat('n', 8191) + "k=1\n", true},
   };
 }
 
-TEST(ReaderSection, OnePassGivesEveryKeyWithItsLookedUpValue) {
+TEST(ReaderSection, OnePassGivesEveryKeyLineWithItsOwnValue) {
   for (const SectionCase& c : section_cases()) {
     SCOPED_TRACE(c.what);
     ProfileFile file(c.file);
@@ -1302,9 +1325,9 @@ TEST(ReaderSection, OnePassGivesEveryKeyWithItsLookedUpValue) {
   }
 }
 
-TEST(ReaderSection, AgreesWithLookingUpEveryListedKey) {
-  // On random profiles, the one pass gives what listing the keys and then
-  // looking each up gives.
+TEST(ReaderSection, AgreesWithAPlainReadingOfEveryKeyLine) {
+  // On random profiles, the one pass gives every key line of the section
+  // with its own value.
   RandomProfile profile(21, 512 * 1024);
   TempDir dir;
   const std::string path = dir.file("random.ini");
@@ -1314,9 +1337,8 @@ TEST(ReaderSection, AgreesWithLookingUpEveryListedKey) {
   for (const std::string& section : reference.sections()) {
     if (section.empty() || section.find('\0') != std::string::npos) continue;
     std::string expected;
-    for (const std::string& key : reference.keys(section)) {
-      if (key.empty()) continue;
-      expected += key + "=" + reference.value(section, key).value_or("") + "\n";
+    for (const std::string& entry : reference.entries(section)) {
+      expected += entry + "\n";
       ++entries;
     }
     SectionText out;
@@ -1331,7 +1353,7 @@ TEST(ReaderSection, WorksOnAPipe) {
   feeder.through_dev_fd([](const std::string& path) {
     SectionText out;
     EXPECT_TRUE(quill::profile::stream_section(host_file_system(), path.c_str(), "s", out));
-    EXPECT_EQ(out.text, "k=1\nj=2\nk=1\n");
+    EXPECT_EQ(out.text, "k=1\nj=2\nk=3\n");
   });
 }
 
@@ -1355,22 +1377,25 @@ TEST(ReaderCounts, CountsBeyond16BitsSaturate) {
 
 namespace {
 
-TEST(ReaderSection, AFirstValueThatCannotBeReadAgainEndsTheListing) {
+TEST(ReaderSection, AValueThatCannotBeReadAgainEndsTheListing) {
+  // Under the trim rules a value's end is known once its line is read: it
+  // is then read again from the file.
   const std::string first_value(100000, 'v');
-  ProfileFile file("[s]\r\nk=" + first_value + "\r\nj=2\r\nk=3\r\nl=4\r\n");
+  ProfileFile file("[s]\r\nk=" + first_value + " \r\nj=2\r\nk=3\r\nl=4\r\n");
+  const quill::profile::NameRules trim = quill::profile::NameRules::trim();
   // A run without failures shows where the first value is read again.
   quill::test::FaultyFileSystem counting;
   SectionText whole;
-  ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole));
-  EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=" + first_value + "\nl=4\n");
+  ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole, trim));
+  EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=3\nl=4\n");
   const std::vector<std::string>& calls = counting.calls();
   auto reread = std::find(calls.begin(), calls.end(), "read_at");
   ASSERT_NE(reread, calls.end());
   quill::test::FaultyFileSystem failing(static_cast<int>(reread - calls.begin()) + 1);
   SectionText cut;
-  EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut));
+  EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut, trim));
   EXPECT_EQ(failing.failed_call(), "read_at");
-  EXPECT_EQ(cut.text, "k=" + first_value + "\nj=2\nk=\n");
+  EXPECT_EQ(cut.text, "k=\n");
 }
 
 }  // namespace
