@@ -17,10 +17,12 @@ bool cr_line_ends(std::string_view bytes) {
   return run_end == std::string_view::npos || bytes[run_end] != '\n';
 }
 
-std::string plain_text(std::string_view bytes) {
+std::string plain_text(std::string_view bytes) { return plain_text(bytes, bytes); }
+
+std::string plain_text(std::string_view bytes, std::string_view read_like) {
   if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
   // Lines that end in CR: the LFs are dropped and the CRs end lines.
-  const char dropped = cr_line_ends(bytes) ? '\n' : '\r';
+  const char dropped = cr_line_ends(read_like) ? '\n' : '\r';
   std::string text;
   text.reserve(bytes.size());
   for (char c : bytes) {

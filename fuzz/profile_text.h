@@ -25,6 +25,11 @@ bool cr_line_ends(std::string_view bytes);
 // each CR made an LF). Line ends are compared this way because a rewrite
 // may write LF or CR LF; the bytes of the lines themselves are kept.
 std::string plain_text(std::string_view bytes);
+// As plain_text, with the line ends of read_like: a rewrite's lines are
+// compared as the old text splits them. (Where a rewrite drops the lines
+// in front of a stray CR, that CR may become the new text's first line end,
+// and the new text splits otherwise: the bytes are compared here.)
+std::string plain_text(std::string_view bytes, std::string_view read_like);
 
 // The lines of a plain text: split at LF, a final LF adding no empty line.
 std::vector<std::string> lines_of(std::string_view text);

@@ -107,7 +107,7 @@ class Rewrite {
     }
     if (below_key_) {
       if (!v.continues_known) return false;
-      if (v.continues) {
+      if (continues_key(v, line_.text())) {
         continuation_line();
         return true;
       }
@@ -167,6 +167,7 @@ class Rewrite {
         add_to_result(1);
         following_ = Following::uncomment;
         below_key_ = true;
+        key_indent_ = leading_blanks(commented);
         return true;
       }
       if (following_ == Following::uncomment && below_key_) {
@@ -177,7 +178,7 @@ class Rewrite {
         LineView behind = rules_.view(commented, line_.whole());
         if (!behind.continues_known) return false;
         bool indented = commented.starts_with('\t') || commented.starts_with("  ");
-        if (behind.continues && indented) {
+        if (continues_key(behind, commented) && indented) {
           std::optional<ChangedLine> change = rules_.uncommented(v, line_.text());
           if (!change) return false;
           out_.write_changed(*change);
@@ -207,6 +208,7 @@ class Rewrite {
   bool content_line() {
     const LineView& v = line_.view();
     below_key_ = v.kind == LineKind::key;
+    key_indent_ = leading_blanks(line_.text());
     if (mode_ == mode_delete_section) {
       write_held();
       out_.skip_line();
@@ -380,6 +382,22 @@ class Rewrite {
     following_ = following;
   }
 
+  static std::size_t leading_blanks(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && (text[n] == ' ' || text[n] == '\t')) ++n;
+    return n;
+  }
+
+  // Whether a line below the key line (or its continuations) goes on its
+  // value: the rules say it may, and it is indented deeper than the key
+  // line. (An indented key line, as the trim rules read one, is continued
+  // only by lines indented deeper: the lines of a list that each hold an
+  // "=" are key lines of their own, and the lines between them are not
+  // theirs.)
+  bool continues_key(const LineView& v, std::string_view text) const {
+    return v.continues && leading_blanks(text) > key_indent_;
+  }
+
   // A line that continues the key line above it, handled as that line was.
   void continuation_line() {
     switch (following_) {
@@ -400,7 +418,7 @@ class Rewrite {
   void drop_continuations() {
     while (line_.next(CurrentLine::Detail::all)) {
       if (!line_.view().continues_known && !line_.whole()) line_.take_whole();
-      if (!line_.view().continues) {
+      if (!continues_key(line_.view(), line_.text())) {
         // A line taken into memory is no longer in the input: copied here.
         if (line_.taken()) out_.copy_line();
         return;
@@ -493,6 +511,7 @@ class Rewrite {
   // The last line of the target section was a key line, or a line that
   // continues one.
   bool below_key_ = false;
+  std::size_t key_indent_ = 0;  // the blanks and tabs in front of that key line
   Following following_ = Following::none;
   bool finished_ = false;  // the change is made or the target section has ended
   RewriteOutcome outcome_;
