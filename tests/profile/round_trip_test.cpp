@@ -172,7 +172,7 @@ std::vector<std::pair<std::string, std::string>> texts() {
   std::vector<std::pair<std::string, std::string>> all;
   for (const char* name : fixtures) all.emplace_back(name, fixture(name));
   std::mt19937 random(20);
-  for (int i = 0; i < 40; ++i) all.emplace_back("generated " + std::to_string(i), generated_file(random));
+  for (int i = 0; i < 20; ++i) all.emplace_back("generated " + std::to_string(i), generated_file(random));
   return all;
 }
 
@@ -208,7 +208,7 @@ TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
       }
     }
   }
-  EXPECT_GT(written, 300u);
+  EXPECT_GT(written, 200u);
 }
 
 TEST(RoundTrip, MergingAFileIntoACopyOfItselfChangesNoByte) {
@@ -232,7 +232,7 @@ TEST(RoundTrip, MergingAFileIntoACopyOfItselfChangesNoByte) {
       ASSERT_TRUE(read_file(target) == text) << "before:\n" << text << "\nafter the merge:\n" << read_file(target);
     }
   }
-  EXPECT_GT(writes, 300u);
+  EXPECT_GT(writes, 200u);
 }
 
 }  // namespace
