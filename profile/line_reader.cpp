@@ -94,7 +94,8 @@ void LineReader::exchange_cr_lf(char* from, std::size_t size) {
 
 void LineReader::settle_line_ends() {
   const char* buffer = buffer_.get();
-  std::size_t i = settled_to_;
+  // A final 0x1A dropped may have taken back the last byte looked at.
+  std::size_t i = settled_to_ < end_ ? settled_to_ : end_;
   while (i < end_ && buffer[i] != '\r' && buffer[i] != '\n') ++i;
   if (i == end_) {
     settled_to_ = end_;

@@ -454,6 +454,8 @@ std::vector<RewriteCase> fixed_cases() {
       {"ByteOrderMarkOnlyAtStart", mode_plain, "[B]\n\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2",
        "[B]\n\xEF\xBB\xBF[A]\nx=1\n\n[A]\nx=2\n", 1},
       {"FinalCtrlZDropped", mode_plain, "[A]\r\nx=1\r\n\x1a", "A", "x", "2", "[A]\r\nx=2\r\n", 1},
+      // No line end before the final 0x1A: the text's lines end as no CR says.
+      {"FinalCtrlZBehindTheOnlyLine", mode_plain, "[A]\x1a", "A", "x", "2", "[A]\r\nx=2\r\n", 1},
       {"FinalCtrlZDroppedFromCopy", mode_delete_key, "[A]\r\nx=1\r\n\x1a", "A", "q", nullptr,
        "[A]\r\nx=1\r\n", 1},
       {"InnerCtrlZKept", mode_plain, "[A]\r\nk=\x1a\r\nx=1\x1a\r\n\x1a", "A", "q", "2",
