@@ -18,8 +18,28 @@ void TextOutput::drain() {
   used_ = 0;
 }
 
+namespace {
+
+char exchanged(char c) { return c == '\r' ? '\n' : c == '\n' ? '\r' : c; }
+
+}  // namespace
+
+void TextOutput::write_exchanged(std::string_view bytes) {
+  last_ = static_cast<unsigned char>(exchanged(bytes.back()));
+  while (!bytes.empty()) {
+    if (used_ == block_size) drain();
+    std::size_t n = bytes.size() < block_size - used_ ? bytes.size() : block_size - used_;
+    char* to = buffer_.get() + used_;
+    for (std::size_t i = 0; i < n; ++i) to[i] = exchanged(bytes[i]);
+    used_ += n;
+    size_ += static_cast<long long>(n);
+    bytes.remove_prefix(n);
+  }
+}
+
 void TextOutput::write_raw(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
+  if (exchange_cr_lf_) return write_exchanged(bytes);
   last_ = static_cast<unsigned char>(bytes.back());
   // Large runs go to the file straight from where they lie, saving a copy.
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {

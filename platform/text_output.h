@@ -26,6 +26,10 @@ class TextOutput {
   // Text whose LF bytes are written as CR LF.
   void write_text(std::string_view text);
   void end_line() { write_raw("\r\n"); }
+  // From now on every byte written (not those copied inside the host) has
+  // CR and LF exchanged: text made with LF line ends reaches a file whose
+  // lines end in CR alone as that file's lines end.
+  void exchange_cr_lf(bool on) { exchange_cr_lf_ = on; }
 
   // Copies size bytes of in from offset on behind what is written so far,
   // inside the host: size, or FileSystem::copy_unsupported when the host
@@ -52,6 +56,7 @@ class TextOutput {
  private:
   void drain();
   void note(HostError e);  // remembers the first failure
+  void write_exchanged(std::string_view bytes);
   // Copies size bytes of in from offset on through the buffer, which is
   // empty; false on a failure, remembered.
   bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);
@@ -63,6 +68,7 @@ class TextOutput {
   int last_ = -1;  // the last byte written or copied, -1 before any
   long long size_ = 0;
   bool failed_ = false;
+  bool exchange_cr_lf_ = false;
   HostError error_ = HostError::none;
 };
 

@@ -37,6 +37,9 @@ class PhysicalLines {
   // Bytes passed can be read again from their offset.
   bool seekable() const { return reader_.rereadable(); }
   bool has_byte_order_mark() const { return reader_.has_byte_order_mark(); }
+  // The lines are written to out, new lines among them: out gets the line
+  // ends of the text (which the lines show as LF where they are CR).
+  void writes_to(platform::TextOutput& out) { reader_.exchange_back_in(out); }
   // The first line's line end, once that line has been passed; CR LF while
   // none is known (no line yet, or a first line without a line end).
   std::string_view first_line_end() const;
