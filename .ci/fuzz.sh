@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzing: installs clang when missing, builds the six fuzz targets with
+# Fuzzing: installs clang when missing, builds the fuzz targets with
 # libFuzzer and both sanitizers, and runs them all at once from their
 # committed corpora for a bounded time (QUILL_FUZZ_SECONDS, 60 by default).
 # Any finding (a crash, a broken property, a sanitizer report, a slow input)
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${QUILL_FUZZ_SECONDS:-60}"
-targets="reader rewrite clean_up env_list env_locate response_file"
+targets="reader rewrite clean_up env_list env_locate response_file one_pass"
 
 # The test folder is configured too, so GoogleTest must be there.
 source .ci/install_missing.sh
