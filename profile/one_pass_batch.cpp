@@ -85,10 +85,10 @@ bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
 bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
                              std::string& text, std::string_view first_line_end) const {
   std::string next;
+  PhysicalLines in(fs);  // one reader, its buffer kept from edit to edit
   for (std::size_t i : edits) {
     const Edit& edit = (*edits_)[i];
     MemoryBytes bytes(text);
-    PhysicalLines in(fs);
     in.open_part(bytes, first_line_end);
     next.clear();
     TextOutput out(next);
