@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source .ci/install_missing.sh
-install_missing cmake make mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest
+install_missing cmake make mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc
 
 export WINEPREFIX="$PWD/build-win/wine-prefix"
 export WINEDEBUG=-all
@@ -18,11 +18,12 @@ stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wineserver EXIT
 
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILL_WERROR=ON
+# The build runs nothing under wine: the tests are listed when ctest runs.
+cmake --build build-win -j3
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 # Sets up a fresh prefix; its status tells little (the tests tell the rest).
 wineboot -i </dev/null >/dev/null 2>&1 || true
-cmake --build build-win -j3
 ctest --test-dir build-win --output-on-failure -j3 </dev/null
 
 # The tests that need a console (the pager's keys, a batch file's for /f,

@@ -1,17 +1,38 @@
 # What `cmake --install` puts where, the orbis CMake package and pkg-config
-# file, and the Debian and tar packages that CPack makes from the same rules.
+# file, and the packages that CPack makes from the same rules.
 #
-# Component "program": bin/quill, its man page and its bash completion.
-# Component "development": the orbis library, its public headers under
-# include/orbis/, the CMake package (find_package(orbis) -> orbis::orbis) and
-# orbis.pc.
+# On Windows: one flat directory with quill.exe, the README, the man page as
+# HTML and the batch example with its profile (the ZIP archive).
+# Elsewhere, component "program": bin/quill, its man page (gzipped) and its
+# bash completion. Component "development": the orbis library, its public
+# headers under include/orbis/, the CMake package (find_package(orbis) ->
+# orbis::orbis) and orbis.pc. The Debian packages get each a doc directory
+# with the copyright and the Debian changelog besides.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstall.cmake)
+  return()
+endif()
+
+# Debian puts the files of an architecture in lib/<multiarch>: the linker,
+# pkg-config (the cross one only looks there) and find_package all search it.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+    "Object code libraries (lib/<multiarch> on a multiarch system)")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(ORBIS_VERSION 1.8)
 
 install(TARGETS quill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/quill.1
+# The man page is installed compressed, as man reads it and Debian wants it.
+set(QUILL_MAN_PAGE_GZ ${CMAKE_BINARY_DIR}/quill.1.gz)
+add_custom_command(OUTPUT ${QUILL_MAN_PAGE_GZ}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/doc/quill.1 -DOUTPUT=${QUILL_MAN_PAGE_GZ}
+          -P ${CMAKE_CURRENT_LIST_DIR}/GzipFile.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/quill.1 ${CMAKE_CURRENT_LIST_DIR}/GzipFile.cmake
+  COMMENT "Compressing the man page" VERBATIM)
+install(FILES ${QUILL_MAN_PAGE_GZ}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/quill
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT program)
@@ -66,5 +87,36 @@ if(QUILL_BASH AND UNIX AND NOT CMAKE_CROSSCOMPILING)
     COMMAND ${QUILL_BASH} ${PROJECT_SOURCE_DIR}/tests/completion/completion_test.sh
             ${PROJECT_SOURCE_DIR}/completion/quill $<TARGET_FILE:quill>)
 endif()
+
+# The Debian packages' own files: the copyright and the Debian changelog in
+# each package's doc directory, and each package's lintian overrides.
+# They are only part of the component installs CPack makes for the Debian
+# packages, not of a plain installation.
+set(QUILL_PACKAGE_MAINTAINER "QUILL developers <quill@example.org>" CACHE STRING
+  "Maintainer of the Debian packages, as \"name <address>\"")
+set(QUILL_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the packages")
+set(QUILL_DEBIAN_VERSION ${PROJECT_VERSION}-${QUILL_DEBIAN_REVISION})
+# The time of the entry: SOURCE_DATE_EPOCH when set, else now.
+string(TIMESTAMP QUILL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
+  ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
+set(QUILL_DEBIAN_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
+add_custom_command(OUTPUT ${QUILL_DEBIAN_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_BINARY_DIR}/debian/changelog.Debian
+          -DOUTPUT=${QUILL_DEBIAN_CHANGELOG_GZ} -P ${CMAKE_CURRENT_LIST_DIR}/GzipFile.cmake
+  DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian ${CMAKE_CURRENT_LIST_DIR}/GzipFile.cmake
+  COMMENT "Compressing the Debian changelog" VERBATIM)
+add_custom_target(quill_compressed_docs ALL
+  DEPENDS ${QUILL_MAN_PAGE_GZ} ${QUILL_DEBIAN_CHANGELOG_GZ})
+foreach(package_and_component quill:program liborbis-dev:development)
+  string(REPLACE ":" ";" package_and_component ${package_and_component})
+  list(GET package_and_component 0 package)
+  list(GET package_and_component 1 component)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${QUILL_DEBIAN_CHANGELOG_GZ}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/${package}.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${package}
+    COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

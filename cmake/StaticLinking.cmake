@@ -1,7 +1,8 @@
 # Links the quill program statically where the toolchain allows it: a static
 # program starts faster (no dynamic loader, no relocations of the C++ runtime)
 # and its package depends on no shared library. Fully static first, then the
-# C++ runtime alone; sanitizer builds stay dynamic, as their runtimes must be.
+# C++ runtime alone; sanitizer and fuzz builds stay dynamic, as their
+# runtimes must be.
 include(CheckCXXSourceCompiles)
 
 option(QUILL_STATIC "Link the quill program statically where the toolchain allows it" ON)
@@ -12,7 +13,7 @@ function(quill_static_link_options out_var)
   if(NOT QUILL_STATIC OR MSVC)
     return()
   endif()
-  if(QUILL_SANITIZE)
+  if(QUILL_SANITIZE OR QUILL_FUZZ)
     message(STATUS "quill is linked dynamically: the sanitizer runtimes need it")
     return()
   endif()

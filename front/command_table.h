@@ -1,8 +1,10 @@
-// The command words: one table that resolution, argument counts and dispatch
-// all read.
+// The command words: one table that resolution, argument counts, dispatch
+// and the apply command's scripts all read.
 #pragma once
 
 #include <cstdint>
+
+#include "profile/write_mode.h"
 
 namespace quill::front {
 
@@ -35,12 +37,39 @@ inline constexpr CommandCode uncomment_pair = 22;
 inline constexpr CommandCode apply = 23;
 }  // namespace command
 
+// What a command does with its arguments.
+enum class Action : std::uint8_t {
+  read,
+  read_section,
+  list_sections,
+  list_keys,
+  read_to_environment,
+  edit,  // one write to the profile in the row's mode
+  clean_up,
+  merge,
+  apply,
+  help,
+  version,
+};
+
 struct CommandEntry {
   CommandCode code;
   char letter;  // short form; a blank where the command has none
   const char* name;
+  // The arguments the command takes after its word: file, section, key,
+  // value in this order, as many as it needs. Words beyond them are not used.
   std::int16_t min_args;
+  Action action;
+  // For an edit: the write mode. The write is given the section, the key
+  // when the command takes three arguments and the value when it takes four.
+  profile::Mode mode;
 };
+
+// The commands that may change a file.
+constexpr bool changes_a_file(const CommandEntry& row) {
+  return row.action == Action::edit || row.action == Action::clean_up ||
+         row.action == Action::merge || row.action == Action::apply;
+}
 
 inline constexpr int command_count = 26;
 extern const CommandEntry command_table[command_count];

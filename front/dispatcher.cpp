@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "env/parent_environment.h"
+#include "front/argument_check.h"
 #include "front/edit_script.h"
 #include "front/help_pages.h"
+#include "front/messages.h"
 #include "front/version_banner.h"
 #include "platform/console.h"
 #include "profile/edit_batch.h"
 #include "profile/merge_plan.h"
-#include "profile/profile.h"
 #include "profile/reader.h"
-#include "profile/write_mode.h"
 #include "profile/writer.h"
 
 namespace quill::front {
@@ -26,13 +26,8 @@ constexpr std::size_t value_size = 8192;
 constexpr std::size_t list_start_size = 1024;
 constexpr std::size_t word_limit = value_size - 1;
 
-platform::FileSystem& host() { return platform::host_file_system(); }
-
-// Entry i of the vector when it and every entry before it are present.
-const char* entry(char** argv, int i) {
-  for (int j = 0; j <= i; ++j)
-    if (!argv[j]) return nullptr;
-  return argv[i];
+const char* text_or_null(const std::optional<std::string>& text) {
+  return text ? text->c_str() : nullptr;
 }
 
 // Calls each non-empty name among the first names of a list (NUL-terminated
@@ -56,29 +51,6 @@ std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
   return static_cast<std::size_t>(std::count(list.begin(), list.begin() + static_cast<long>(bytes), '\0'));
 }
 
-// The key list of section, grown until it fits so no key is dropped; count
-// gets the bytes it holds. The engine stops listing once a single byte is
-// left, so a count of size - 1 may hide further keys just as size does.
-std::vector<char> all_keys(const char* section, const char* file, std::size_t& count,
-                           profile::NameRules rules) {
-  std::vector<char> list(list_start_size);
-  while ((count = profile::list_keys(host(), section, list.data(), list.size(), file, rules)) + 1 >=
-         list.size())
-    list.resize(list.size() * 2);
-  return list;
-}
-
-// The section list of file, grown until it fits; the count of header lines.
-std::vector<char> all_sections(const char* file, std::size_t& count, profile::NameRules rules) {
-  std::vector<char> list(list_start_size);
-  for (;;) {
-    list.back() = 1;  // written only when the list fills the buffer
-    count = profile::list_sections(host(), list.data(), list.size(), file, rules);
-    if (list.back() != '\0') return list;
-    list.resize(list.size() * 2);
-  }
-}
-
 // Text streamed to standard output as it is read.
 class OutputSink final : public profile::TextSink, public profile::SectionSink {
  public:
@@ -91,147 +63,239 @@ class OutputSink final : public profile::TextSink, public profile::SectionSink {
   void end_entry() override { platform::write_output("\n"); }
 };
 
-// What a command that prints its findings reports: its own status when all
-// of its output was written, else 0 and one line on standard error.
-int with_output_checked(int status, const ProgramFileName& program) {
-  if (platform::flush_output()) return status;
-  std::string message = program.base_name;
-  message += " : the output could not be written (";
-  message += platform::output_failure();
-  message += ").\n";
-  platform::write_error(message);
-  return 0;
-}
+// One command being carried out: its row, its arguments and what the run
+// works with.
+class Dispatch {
+ public:
+  Dispatch(const CommandEntry& row, CommandArguments arguments, const ProgramFileName& program,
+           const RunContext& context)
+      : row_(row), args_(std::move(arguments)), program_(program), fs_(context.fs),
+        rules_(context.rules) {}
 
-int read_value(const char* file, const char* section, const char* key, profile::NameRules rules) {
-  OutputSink out;
-  bool found = profile::stream_value(host(), file, section, key, out, rules);
-  platform::write_output("\n");
-  return found ? 1 : 0;
-}
-
-int read_section(const char* file, const char* section, profile::NameRules rules) {
-  OutputSink out;
-  return profile::stream_section(host(), file, section, out, rules) ? 1 : 0;
-}
-
-// The source is read once, and every write of the merge reaches the target
-// in one replacement, or none does.
-int merge(const char* target, const char* source, profile::NameRules rules) {
-  platform::FileSystem& fs = platform::host_file_system();
-  profile::MergePlan plan = profile::plan_merge(fs, source, rules);
-  if (plan.header_count == 0) return 0;
-  if (plan.writes.empty()) return 1;
-  return profile::apply_edits(fs, target, plan.writes, rules).status ==
-         profile::BatchOutcome::Status::done;
-}
-
-// Every header line's name, one per line; an empty name gives an empty line.
-int list_sections(const char* file, profile::NameRules rules) {
-  std::size_t count = 0;
-  std::vector<char> sections = all_sections(file, count, rules);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < count && at < sections.size(); ++i) {
-    std::string line(sections.data() + at, strnlen(sections.data() + at, sections.size() - at));
-    at += line.size() + 1;
-    line += '\n';
-    platform::write_output(line);
+  int run() {
+    // A fourth argument that begins with '-' is replaced by a word from
+    // standard input. Without a word the command is not carried out.
+    if (args_.value && !args_.value->empty() && (*args_.value)[0] == '-') {
+      std::string word;
+      switch (platform::read_input_word(word, word_limit)) {
+        case platform::WordRead::ok:
+          args_.value = std::move(word);
+          break;
+        case platform::WordRead::failed:
+          report(program_, "standard input could not be read; the command was not carried out.");
+          return 0;
+        case platform::WordRead::no_word:
+        case platform::WordRead::too_long:
+          return 0;
+      }
+    }
+    if (refused_for_nul()) return 0;
+    switch (row_.action) {
+      case Action::read:
+        return with_output_checked(read_value());
+      case Action::read_section:
+        return with_output_checked(read_section());
+      case Action::list_sections:
+        return list_sections();
+      case Action::list_keys:
+        return list_keys();
+      case Action::read_to_environment:
+        return read_to_environment();
+      case Action::edit:
+        return edit();
+      case Action::clean_up:
+        return clean_up();
+      case Action::merge:
+        return merge();
+      case Action::apply:
+        return apply_script(file(), *args_.script(), program_, fs_, rules_);
+      case Action::help:
+        show_help_pages(program_);
+        return 1;
+      case Action::version:
+        print_version();
+        return 1;
+    }
+    return 0;
   }
-  return count != 0;
-}
 
-// The key names read_section shows, without their values.
-int list_keys(const char* file, const char* section, profile::NameRules rules) {
-  std::size_t count = 0;
-  std::vector<char> keys = all_keys(section, file, count, rules);
-  if (count == 0) return 0;
-  for_each_name(keys, names_in_bytes(keys, count), [&](const char* key) {
-    std::string line = key;
-    line += '\n';
-    platform::write_output(line);
-  });
-  return 1;
-}
+ private:
+  const std::string& file() const { return *args_.file; }
 
-// One write of mode under rules; 1 when it succeeded.
-int write_in(profile::Mode mode, const char* section, const char* key, const char* value,
-             const char* file, profile::NameRules rules) {
-  return profile::write_profile(host(), mode, section, key, value, file, rules) != 0;
-}
+  // An argument the command uses that holds a NUL byte can't be given to
+  // the engine whole, so the command is refused. The names and the value
+  // of an edit are tested with the rest of their form.
+  bool refused_for_nul() {
+    const std::optional<std::string>* used[] = {&args_.file, &args_.section, &args_.key,
+                                               &args_.value};
+    int tested = row_.action == Action::edit ? 1 : row_.min_args;
+    for (int i = 0; i < tested && i < 4; ++i) {
+      if (*used[i] && holds_nul(**used[i])) {
+        report(program_, std::string(argument_name(row_, i)) +
+                             " holds a NUL byte; the command was not carried out.");
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // What a command that prints its findings reports: its own status when all
+  // of its output was written, else 0 and one line on standard error.
+  int with_output_checked(int status) {
+    if (platform::flush_output()) return status;
+    report(program_, "the output could not be written (" + platform::output_failure() + ").");
+    return 0;
+  }
+
+  // A read cut short by a read error reports it and fails, whatever it found.
+  int found_unless_failed(bool found, bool read_failed) {
+    if (!read_failed) return found ? 1 : 0;
+    report(program_, not_read_whole(file()));
+    return 0;
+  }
+
+  int read_value() {
+    OutputSink out;
+    profile::ReadFound found = profile::stream_value(fs_, file().c_str(), args_.section->c_str(),
+                                                     args_.key->c_str(), out, rules_);
+    platform::write_output("\n");
+    return found_unless_failed(found.found, found.read_failed);
+  }
+
+  int read_section() {
+    OutputSink out;
+    profile::ReadFound found =
+        profile::stream_section(fs_, file().c_str(), args_.section->c_str(), out, rules_);
+    return found_unless_failed(found.found, found.read_failed);
+  }
+
+  // The key list of section, grown until it fits so no key is dropped. The
+  // engine stops listing once a single byte is left, so a count of size - 1
+  // may hide further keys just as size does.
+  std::vector<char> all_keys(profile::ReadCount& listed) {
+    std::vector<char> list(list_start_size);
+    for (;;) {
+      listed = profile::list_keys(fs_, args_.section->c_str(), list.data(), list.size(),
+                                  file().c_str(), rules_);
+      if (listed.read_failed || listed.count + 1 < list.size()) return list;
+      list.resize(list.size() * 2);
+    }
+  }
+
+  // The section list of file, grown until it fits; the count of header lines.
+  std::vector<char> all_sections(profile::ReadCount& listed) {
+    std::vector<char> list(list_start_size);
+    for (;;) {
+      list.back() = 1;  // written only when the list fills the buffer
+      listed = profile::list_sections(fs_, list.data(), list.size(), file().c_str(), rules_);
+      if (listed.read_failed || list.back() != '\0') return list;
+      list.resize(list.size() * 2);
+    }
+  }
+
+  // Every header line's name, one per line; an empty name gives an empty
+  // line. Nothing is printed when the file could not be read to its end.
+  int list_sections() {
+    profile::ReadCount listed;
+    std::vector<char> sections = all_sections(listed);
+    if (listed.read_failed) return found_unless_failed(false, true);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < listed.count && at < sections.size(); ++i) {
+      std::string line(sections.data() + at, strnlen(sections.data() + at, sections.size() - at));
+      at += line.size() + 1;
+      line += '\n';
+      platform::write_output(line);
+    }
+    return listed.count != 0;
+  }
+
+  // The key names read_section shows, without their values.
+  int list_keys() {
+    profile::ReadCount listed;
+    std::vector<char> keys = all_keys(listed);
+    if (listed.read_failed) return found_unless_failed(false, true);
+    if (listed.count == 0) return 0;
+    for_each_name(keys, names_in_bytes(keys, listed.count), [&](const char* key) {
+      std::string line = key;
+      line += '\n';
+      platform::write_output(line);
+    });
+    return 1;
+  }
+
+  // The environment is changed only after the whole lookup could be made.
+  int read_to_environment() {
+    std::vector<char> value(value_size);
+    profile::ReadCount length =
+        profile::get_string(fs_, args_.section->c_str(), args_.key->c_str(), "", value.data(),
+                            value.size(), file().c_str(), rules_);
+    if (length.read_failed) return found_unless_failed(false, true);
+    std::string name = *args_.variable();
+    env::env_set_parent_variable(name.data(), value.data());
+    return length.count != 0;
+  }
+
+  int edit() {
+    profile::Edit edit = edit_of(row_, args_);
+    if (std::optional<Flaw> flaw = structure_flaw(edit, rules_)) {
+      report(program_, not_changed(file(), flaw->text()));
+      return 0;
+    }
+    profile::WriteOutcome written =
+        profile::write_profile(fs_, edit.mode, edit.section.c_str(), text_or_null(edit.key),
+                               text_or_null(edit.value), file().c_str(), rules_);
+    report_replacement(program_, file(), written.replacement);
+    return written.count != 0;
+  }
+
+  int clean_up() {
+    profile::WriteOutcome cleaned = profile::clean_up_profile(fs_, file().c_str());
+    report_replacement(program_, file(), cleaned.replacement);
+    return cleaned.count != 0;
+  }
+
+  // The source is read once, and every write of the merge reaches the target
+  // in one replacement, or none does.
+  int merge() {
+    const std::string& target = *args_.target();
+    const std::string& source = *args_.source();
+    profile::MergePlan plan = profile::plan_merge(fs_, source.c_str(), rules_);
+    if (plan.read_failed) {
+      report(program_,
+             not_changed(target, "the source " + source + " could not be read to its end"));
+      return 0;
+    }
+    if (plan.header_count == 0) return 0;
+    for (const profile::Edit& write : plan.writes) {
+      if (std::optional<Flaw> flaw = structure_flaw(write, rules_)) {
+        std::string why = "a ";
+        why += flaw->part;
+        why += " of the source ";
+        why += flaw->why;
+        report(program_, not_changed(target, why));
+        return 0;
+      }
+    }
+    if (plan.writes.empty()) return 1;
+    profile::BatchOutcome outcome = profile::apply_edits(fs_, target.c_str(), plan.writes, rules_);
+    if (outcome.status == profile::BatchOutcome::Status::done) return 1;
+    if (outcome.status == profile::BatchOutcome::Status::not_replaced)
+      report_replacement(program_, target, outcome.replacement);
+    return 0;
+  }
+
+  const CommandEntry& row_;
+  CommandArguments args_;
+  const ProgramFileName& program_;
+  platform::FileSystem& fs_;
+  profile::NameRules rules_;
+};
 
 }  // namespace
 
-int dispatch_command(CommandCode code, char** argv, const ProgramFileName& program,
-                     profile::NameRules rules) {
-  // A fourth argument that begins with '-' is replaced by a word from
-  // standard input. Without a word the command is not carried out.
-  std::string input_word;
-  const char* e2 = entry(argv, 2);
-  const char* e3 = entry(argv, 3);
-  const char* e4 = entry(argv, 4);
-  const char* e5 = entry(argv, 5);
-  if (e5 && e5[0] == '-') {
-    if (platform::read_input_word(input_word, word_limit) != platform::WordRead::ok) return 0;
-    e5 = input_word.c_str();
-  }
-  switch (code) {
-    case command::read:
-      return with_output_checked(read_value(e2, e3, e4, rules), program);
-    case command::read_section:
-      return with_output_checked(read_section(e2, e3, rules), program);
-    case command::write:
-      return write_in(profile::mode_plain, e3, e4, e5, e2, rules);
-    case command::write_quoted:
-      return write_in(profile::mode_quoted, e3, e4, e5, e2, rules);
-    case command::write_blind:
-      return write_in(profile::mode_blind, e3, e4, e5, e2, rules);
-    case command::write_comment:
-      return write_in(profile::mode_comment_key, e3, e4, nullptr, e2, rules);
-    case command::delete_key:
-      return write_in(profile::mode_plain, e3, e4, nullptr, e2, rules);
-    case command::insert:
-    case command::prepend:
-      return write_in(profile::mode_insert, e3, e4, e5, e2, rules);
-    case command::append:
-      return write_in(profile::mode_append, e3, e4, e5, e2, rules);
-    case command::help:
-      show_help_pages(program);
-      return 1;
-    case command::version:
-      print_version();
-      return 1;
-    case command::delete_section:
-      return write_in(profile::mode_plain, e3, nullptr, nullptr, e2, rules);
-    case command::write_pair:
-      return write_in(profile::mode_pair, e3, e4, e5, e2, rules);
-    case command::delete_pair:
-      return write_in(profile::mode_delete_pair, e3, e4, e5, e2, rules);
-    case command::comment_pair:
-      return write_in(profile::mode_comment_pair, e3, e4, e5, e2, rules);
-    case command::clean_up:
-      return profile_clean_up(e2) != 0;
-    case command::merge:
-      return merge(e2, e3, rules);
-    case command::list_sections:
-      return list_sections(e2, rules);
-    case command::list_keys:
-      return list_keys(e2, e3, rules);
-    case command::uncomment:
-      return write_in(profile::mode_uncomment_key, e3, e4, nullptr, e2, rules);
-    case command::uncomment_pair:
-      return write_in(profile::mode_uncomment_pair, e3, e4, e5, e2, rules);
-    case command::apply:
-      return apply_script(e2, e3, program, platform::host_file_system(), rules);
-    case command::read_to_environment: {
-      std::vector<char> value(value_size);
-      std::size_t length = profile::get_string(host(), e3, e4, "", value.data(), value.size(), e2, rules);
-      std::string name = e5 ? e5 : "";
-      env::env_set_parent_variable(name.data(), value.data());
-      return length != 0;
-    }
-    default:
-      return 0;
-  }
+int dispatch_command(const CommandEntry& row, CommandArguments arguments,
+                     const ProgramFileName& program, const RunContext& context) {
+  return Dispatch(row, std::move(arguments), program, context).run();
 }
 
 }  // namespace quill::front

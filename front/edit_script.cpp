@@ -1,11 +1,16 @@
 #include "front/edit_script.h"
 
-#include <cstring>
-#include <string_view>
+#include <optional>
 
+#include "front/argument_check.h"
+#include "front/command_arguments.h"
+#include "front/command_table.h"
+#include "front/messages.h"
+#include "front/text_lines.h"
 #include "platform/console.h"
+#include "profile/edit_batch.h"
 #include "profile/text_lines.h"
-#include "profile/write_mode.h"
+#include "profile/text_conventions.h"
 
 namespace quill::front {
 
@@ -13,46 +18,117 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads the next line of a script file, without its line end and CRs, up
-// to a NUL. False at the end of the input.
-bool read_file_line(profile::TextLines& input, std::string& line) {
-  line.clear();
-  if (input.first_byte() < 0) return false;
-  input.take_until('\n', [&](std::string_view run) { line.append(run); });
-  input.skip_line();
-  return true;
-}
-
-// The lines of the script, each cut at a NUL byte as a command-line
-// argument would be. False when the script can't be read.
-bool read_script(const char* script, platform::FileSystem& fs, std::vector<std::string>& lines) {
-  std::string line;
-  if (std::strcmp(script, "-") == 0) {
-    while (platform::read_input_line(line)) lines.push_back(line.c_str());
-    return true;
+// The lines of a script, one at a time, from a file or from standard input
+// ("-"), each as next_text_line gives it. A leading UTF-8 byte-order mark,
+// as older editors save one, is no text.
+class ScriptLines {
+ public:
+  ScriptLines(platform::FileSystem& fs, const std::string& script)
+      : from_input_(script == "-"), file_(fs) {
+    opened_ = from_input_ || file_.open(script.c_str(), profile::TextLines::ByteOrderMark::skip);
   }
-  profile::TextLines input(fs);
-  if (!input.open(script, profile::TextLines::ByteOrderMark::keep)) return false;
-  while (read_file_line(input, line)) lines.push_back(line);
-  return !input.failed();
+  bool opened() const { return opened_; }
+  // True once the script is known to be UTF-16 or UTF-32 text, which has
+  // no lines of ours: from a file at its opening, from standard input at
+  // its first line (which then reads as failed).
+  bool wide_text() const { return from_input_ ? input_wide_ : file_.wide_text(); }
+
+  platform::LineRead next(std::string& line) {
+    if (!from_input_) return next_text_line(file_, line);
+    platform::LineRead read = platform::read_input_line(line);
+    if (first_ && profile::begins_wide_text(line)) {
+      input_wide_ = true;
+      return platform::LineRead::failed;
+    }
+    if (first_ && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
+    first_ = false;
+    cut_behind_nul(line);
+    return read;
+  }
+
+ private:
+  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  bool from_input_;
+  bool opened_ = false;
+  bool first_ = true;
+  bool input_wide_ = false;
+  profile::TextLines file_;
+};
+
+void report_line(const ProgramFileName& program, std::size_t line_number, std::string_view why) {
+  std::string text = "line ";
+  text += std::to_string(line_number);
+  text += " of the script: ";
+  text += why;
+  report(program, text);
 }
 
-void report(const ProgramFileName& program, std::size_t line_number, const std::string& why) {
-  std::string message = program.base_name;
-  message += " : line ";
-  message += std::to_string(line_number);
-  message += " of the script: ";
-  message += why;
-  message += '\n';
-  platform::write_error(message);
+std::string quoted(std::string_view word) {
+  std::string text = "'";
+  text += word;
+  text += "'";
+  return text;
 }
 
-void report_file(const ProgramFileName& program, const std::string& why) {
-  std::string message = program.base_name;
-  message += " : ";
-  message += why;
-  message += '\n';
-  platform::write_error(message);
+std::string arguments_count(int count) {
+  return std::to_string(count) + (count == 1 ? " argument" : " arguments");
+}
+
+// A script line that makes one edit, or the status of its refusal, the
+// refusal reported.
+struct LineEdit {
+  std::optional<profile::Edit> edit;  // none for a line without words
+  int refused_with = -1;              // the status, when the line is refused
+};
+
+LineEdit edit_of_line(const std::string& file, const std::string& line, std::size_t number,
+                      const ProgramFileName& program, profile::NameRules rules) {
+  if (holds_nul(line)) {
+    report_line(program, number, "the line holds a NUL byte");
+    return {std::nullopt, 0};
+  }
+  std::vector<std::string> words;
+  switch (split_script_line(line, words)) {
+    case SplitResult::ok:
+      break;
+    case SplitResult::unclosed_quote:
+      report_line(program, number, "a quoted argument has no closing quote");
+      return {std::nullopt, 0};
+    case SplitResult::text_after_quote:
+      report_line(program, number, "a closing quote is not followed by a blank or the line end");
+      return {std::nullopt, 0};
+  }
+  if (words.empty()) return {};
+  Resolution resolved = resolve_command(words[0].c_str());
+  if (!resolved.entry) {
+    report_line(program, number, "I don't understand the command " + quoted(words[0]));
+    return {std::nullopt, 2};
+  }
+  const CommandEntry& row = *resolved.entry;
+  if (row.action != Action::edit) {
+    report_line(program, number, "the command " + quoted(words[0]) + " can't be applied");
+    return {std::nullopt, 0};
+  }
+  // The file is the apply command's own, so one argument fewer is taken.
+  int taken = row.min_args - 1;
+  int given = static_cast<int>(words.size()) - 1;
+  if (given < taken) {
+    report_line(program, number, "the command " + quoted(words[0]) + " needs more arguments");
+    return {std::nullopt, 3};
+  }
+  if (given > taken) {
+    report_line(program, number,
+                "the command " + quoted(words[0]) + " takes " + arguments_count(taken) +
+                    ", not " + std::to_string(given));
+    return {std::nullopt, 0};
+  }
+  words[0] = file;
+  profile::Edit edit = edit_of(row, name_arguments(words));
+  if (std::optional<Flaw> flaw = structure_flaw(edit, rules)) {
+    report_line(program, number, flaw->text());
+    return {std::nullopt, 0};
+  }
+  return {std::move(edit)};
 }
 
 }  // namespace
@@ -92,101 +168,54 @@ SplitResult split_script_line(std::string_view line, std::vector<std::string>& w
   return SplitResult::ok;
 }
 
-bool edit_for_command(CommandCode code, const std::vector<std::string>& arguments,
-                      profile::Edit& edit) {
-  auto argument = [&](std::size_t i) -> std::optional<std::string> {
-    if (i < arguments.size()) return arguments[i];
-    return std::nullopt;
-  };
-  using namespace profile;
-  // The mode and which of key and value the command passes, as its
-  // dispatch does.
-  struct Shape {
-    profile::Mode mode;
-    bool key;
-    bool value;
-  };
-  Shape shape;
-  switch (code) {
-    case command::write: shape = {mode_plain, true, true}; break;
-    case command::write_quoted: shape = {mode_quoted, true, true}; break;
-    case command::write_blind: shape = {mode_blind, true, true}; break;
-    case command::write_comment: shape = {mode_comment_key, true, false}; break;
-    case command::delete_key: shape = {mode_plain, true, false}; break;
-    case command::insert:
-    case command::prepend: shape = {mode_insert, true, true}; break;
-    case command::append: shape = {mode_append, true, true}; break;
-    case command::delete_section: shape = {mode_plain, false, false}; break;
-    case command::write_pair: shape = {mode_pair, true, true}; break;
-    case command::delete_pair: shape = {mode_delete_pair, true, true}; break;
-    case command::comment_pair: shape = {mode_comment_pair, true, true}; break;
-    case command::uncomment: shape = {mode_uncomment_key, true, false}; break;
-    case command::uncomment_pair: shape = {mode_uncomment_pair, true, true}; break;
-    default: return false;
+int apply_script(const std::string& file, const std::string& script,
+                 const ProgramFileName& program, platform::FileSystem& fs,
+                 profile::NameRules rules) {
+  const std::string unreadable =
+      "can't read the script " + quoted(script) + "; nothing was changed";
+  ScriptLines lines(fs, script);
+  const std::string wide =
+      "the script " + quoted(script) +
+      " is in UTF-16 or UTF-32, which is not supported yet; nothing was changed";
+  if (!lines.opened()) {
+    report(program, unreadable);
+    return 0;
   }
-  edit.mode = shape.mode;
-  edit.section = argument(0).value_or("");
-  edit.key = shape.key ? argument(1) : std::nullopt;
-  edit.value = shape.value ? argument(2) : std::nullopt;
-  return true;
-}
-
-int apply_script(const char* file, const char* script, const ProgramFileName& program,
-                 platform::FileSystem& fs, profile::NameRules rules) {
-  std::vector<std::string> lines;
-  if (!read_script(script, fs, lines)) {
-    report_file(program, std::string("can't read the script '") + script + "'; nothing was changed");
+  if (lines.wide_text()) {
+    report(program, wide);
     return 0;
   }
 
   // Every line is checked before the file is touched.
   std::vector<profile::Edit> edits;
   std::vector<std::size_t> line_of_edit;
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::size_t number = i + 1;
-    switch (split_script_line(lines[i], words)) {
-      case SplitResult::ok: break;
-      case SplitResult::unclosed_quote:
-        report(program, number, "a quoted argument has no closing quote");
-        return 0;
-      case SplitResult::text_after_quote:
-        report(program, number, "a closing quote is not followed by a blank or the line end");
-        return 0;
-    }
-    if (words.empty()) continue;
-    Resolution resolved = resolve_command(words[0].c_str());
-    if (!resolved.entry) {
-      report(program, number, "I don't understand the command '" + words[0] + "'");
-      return 2;
-    }
-    std::vector<std::string> arguments(words.begin() + 1, words.end());
-    profile::Edit edit;
-    if (!edit_for_command(resolved.entry->code, arguments, edit)) {
-      report(program, number, "the command '" + words[0] + "' can't be applied");
+  std::string line;
+  for (std::size_t number = 1;; ++number) {
+    platform::LineRead read = lines.next(line);
+    if (read == platform::LineRead::end) break;
+    if (read == platform::LineRead::failed) {
+      report(program, lines.wide_text() ? wide : unreadable);
       return 0;
     }
-    // The file is the apply command's own, so one argument fewer is needed.
-    if (static_cast<int>(arguments.size()) < resolved.entry->min_args - 1) {
-      report(program, number, "the command '" + words[0] + "' needs more arguments");
-      return 3;
-    }
-    edits.push_back(std::move(edit));
+    LineEdit made = edit_of_line(file, line, number, program, rules);
+    if (made.refused_with >= 0) return made.refused_with;
+    if (!made.edit) continue;
+    edits.push_back(std::move(*made.edit));
     line_of_edit.push_back(number);
   }
 
-  profile::BatchOutcome outcome = profile::apply_edits(fs, file, edits, rules);
+  profile::BatchOutcome outcome = profile::apply_edits(fs, file.c_str(), edits, rules);
   switch (outcome.status) {
     case profile::BatchOutcome::Status::done:
       return 1;
     case profile::BatchOutcome::Status::edit_failed:
-      report(program, line_of_edit[outcome.failed_edit],
-             "the edit failed; nothing was changed");
+      report_line(program, line_of_edit[outcome.failed_edit],
+                  "the edit failed; nothing was changed");
       return 0;
     case profile::BatchOutcome::Status::not_replaced:
       break;
   }
-  report_file(program, std::string("'") + file + "' could not be replaced; nothing was changed");
+  report_replacement(program, file, outcome.replacement);
   return 0;
 }
 

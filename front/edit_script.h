@@ -6,10 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "front/command_table.h"
 #include "front/program_file_name.h"
 #include "platform/file_system.h"
-#include "profile/edit_batch.h"
 #include "profile/name_rules.h"
 
 namespace quill::front {
@@ -27,17 +25,14 @@ enum class SplitResult {
 // non-blank byte is ';' gives no words, as does a blank line.
 SplitResult split_script_line(std::string_view line, std::vector<std::string>& words);
 
-// The edit a command makes with the arguments after its file (section, key,
-// value), as the command alone would make it. False for a command that does
-// not edit a profile.
-bool edit_for_command(CommandCode code, const std::vector<std::string>& arguments,
-                      profile::Edit& edit);
-
 // Carries out the script (a file name, or "-" for standard input) on file:
-// every edit or none. The status as the command reports it: 1 when every
-// edit was made, 0 when none was (2 for an unknown command word, 3 for too
-// few arguments); a failure names its script line on standard error.
-int apply_script(const char* file, const char* script, const ProgramFileName& program,
-                 platform::FileSystem& fs, profile::NameRules rules = profile::NameRules::exact());
+// every edit or none. Each line is checked as it is read; the file is
+// touched only once the whole script has been read and found good. The
+// status as the command reports it: 1 when every edit was made, 0 when none
+// was (2 for an unknown command word, 3 for too few arguments); a refusal
+// names its script line on standard error.
+int apply_script(const std::string& file, const std::string& script,
+                 const ProgramFileName& program, platform::FileSystem& fs,
+                 profile::NameRules rules);
 
 }  // namespace quill::front

@@ -1,21 +1,24 @@
 #include "front/entry.h"
 
-#include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "front/argument_check.h"
+#include "front/command_arguments.h"
 #include "front/command_table.h"
 #include "front/dispatcher.h"
 #include "front/help_pages.h"
+#include "front/messages.h"
 #include "front/program_file_name.h"
 #include "front/response_file.h"
-#include "front/trim_mode.h"
 #include "platform/console.h"
 
 namespace quill::front {
 
 namespace {
 
-void report_unknown(const ProgramFileName& program, const char* word) {
+void report_unknown(const ProgramFileName& program, const std::string& word) {
   std::string message = "\n";
   message += program.base_name;
   message += " : I don't understand the command '";
@@ -40,40 +43,90 @@ void report_too_few(const ProgramFileName& program, const Resolution& resolved) 
   platform::write_error(message);
 }
 
-}  // namespace
+// A command that changes a file still ignores the words beyond its
+// arguments, as it always has, but says so: a forgotten pair of quotes shows.
+void report_ignored(const ProgramFileName& program, const std::vector<std::string>& words,
+                    std::size_t taken) {
+  std::string text = "the command '";
+  text += words[0];
+  text += "' takes ";
+  text += std::to_string(taken);
+  text += taken == 1 ? " argument; ignored:" : " arguments; ignored:";
+  for (std::size_t i = taken + 1; i < words.size(); ++i) {
+    text += " '";
+    text += words[i];
+    text += "'";
+  }
+  text += '.';
+  report(program, text);
+}
 
-int run_entry(int argc, char** argv) {
-  ProgramFileName program = make_program_file_name(argc > 0 ? argv[0] : nullptr);
+int run(int argc, char** argv, const ProgramFileName& program, const RunContext& context) {
   if (argc <= 1) {
     show_help_pages(program);
     return 0;
   }
-  ResponseArguments response;
+  // The command word and the words after it.
+  std::vector<std::string> words;
   if (argv[1][0] == '@') {
-    if (!expand_response_file(argv, response)) return 4;
-    argc = response.count() + 1;
-    argv = response.vector();
-    if (argc <= 1) {
+    ResponseArguments response;
+    switch (expand_response_file(argv, response, context.fs)) {
+      case ResponseRead::not_opened:
+        return 4;
+      case ResponseRead::read_failed:
+        report(program, not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
+        return 0;
+      case ResponseRead::wide_text:
+        report(program, std::string("the response file '") + (argv[1] + 1) +
+                            "' is in UTF-16 or UTF-32, which is not supported yet.");
+        return 4;
+      case ResponseRead::done:
+        break;
+    }
+    words = response.arguments();
+    if (words.empty()) {
       // The file held no argument: as a run without arguments.
       show_help_pages(program);
       return 0;
     }
+  } else {
+    words.assign(argv + 1, argv + argc);
   }
-  Resolution resolved = resolve_command(argv[1]);
+
+  // A word cut by a NUL byte is no command word.
+  Resolution resolved = holds_nul(words[0]) ? Resolution{nullptr, false, nullptr}
+                                            : resolve_command(words[0].c_str());
   int status;
+  std::size_t given = words.size() - 1;
   if (!resolved.entry) {
-    report_unknown(program, argv[1]);
+    report_unknown(program, words[0]);
     status = 2;
-  } else if (argc - 2 < resolved.entry->min_args) {
+  } else if (static_cast<int>(given) < resolved.entry->min_args) {
     report_too_few(program, resolved);
     status = 3;
   } else {
-    // The environment is read once, here; the rules travel down as a value.
-    profile::NameRules rules = rules_for_trim_setting(std::getenv(trim_variable));
-    status = dispatch_command(resolved.entry->code, argv, program, rules);
+    const CommandEntry& row = *resolved.entry;
+    std::size_t taken = static_cast<std::size_t>(row.min_args);
+    if (changes_a_file(row) && given > taken) report_ignored(program, words, taken);
+    status = dispatch_command(row, name_arguments({words.begin() + 1, words.end()}), program,
+                              context);
   }
   platform::flush_output();
   return status;
+}
+
+}  // namespace
+
+int run_entry(int argc, char** argv, const RunContext& context) {
+  ProgramFileName program = make_program_file_name(argc > 0 ? argv[0] : nullptr);
+  try {
+    return run(argc, argv, program, context);
+  } catch (const std::bad_alloc&) {
+    // Whatever was under way was abandoned whole as the stack unwound: a
+    // replacement drops its new file, so the profile is as it was.
+    report_out_of_memory(program);
+    return 0;
+  }
 }
 
 }  // namespace quill::front

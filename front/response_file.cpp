@@ -1,8 +1,8 @@
 #include "front/response_file.h"
 
 #include <string>
-#include <string_view>
 
+#include "front/text_lines.h"
 #include "platform/console.h"
 #include "profile/text_lines.h"
 
@@ -15,44 +15,29 @@ void ResponseArguments::assign(char* program, std::vector<std::string> arguments
   pointers_.push_back(nullptr);
 }
 
-namespace {
-
-// Reads the next line's text, without its line end, CRs and anything from a
-// NUL on (an argument is a C string). False at the end of the input.
-bool read_line(profile::TextLines& input, std::string& line) {
-  line.clear();
-  if (input.first_byte() < 0) return false;
-  input.take_until('\n', [&](std::string_view run) { line.append(run); });
-  input.skip_line();
-  return true;
-}
-
-}  // namespace
-
-bool expand_response_file(char** argv, ResponseArguments& out) {
-  return expand_response_file(argv, out, platform::host_file_system());
-}
-
-bool expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
+ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
   const char* file_name = argv[1] + 1;
   profile::TextLines input(fs);
-  if (!input.open(file_name, profile::TextLines::ByteOrderMark::keep)) {
+  // A UTF-8 byte-order mark, as older editors save one, is no text.
+  if (!input.open(file_name, profile::TextLines::ByteOrderMark::skip)) {
     platform::write_output("Error; couldn't open the response file:");
     platform::write_output(file_name);
     platform::write_output(".\n");
     platform::flush_output();
-    return false;
+    return ResponseRead::not_opened;
   }
+  if (input.wide_text()) return ResponseRead::wide_text;
   std::vector<std::string> arguments;
   std::string line;
-  while (arguments.size() < static_cast<std::size_t>(max_response_arguments) &&
-         read_line(input, line)) {
-    if (input.failed()) break;
+  while (arguments.size() < static_cast<std::size_t>(max_response_arguments)) {
+    platform::LineRead read = next_text_line(input, line);
+    if (read == platform::LineRead::end) break;
+    if (read == platform::LineRead::failed) return ResponseRead::read_failed;
     if (line.empty() || line[0] == ';') continue;
     arguments.push_back(std::move(line));
   }
   out.assign(argv[0], std::move(arguments));
-  return true;
+  return ResponseRead::done;
 }
 
 }  // namespace quill::front

@@ -21,8 +21,11 @@ class ResponseArguments {
   // The arguments read from the file; entry 0 is not counted, so the
   // argument count that goes with vector() is count() + 1.
   int count() const { return static_cast<int>(copies_.size()); }
-  // Entries may be pointed elsewhere by the caller; the copies stay owned here.
+  // Entries may be pointed elsewhere by the caller; the copies stay owned
+  // here. An argument that holds a NUL byte reads here as its text before it.
   char** vector() { return pointers_.data(); }
+  // The arguments whole, a NUL byte included.
+  const std::vector<std::string>& arguments() const { return copies_; }
   void assign(char* program, std::vector<std::string> arguments);
 
  private:
@@ -33,17 +36,22 @@ class ResponseArguments {
 // The most arguments a response file supplies; later lines are not read.
 constexpr int max_response_arguments = 6;
 
-// Reads entry 1 of argv (which begins with '@'; the rest, untrimmed, names
-// the file) as DOS text: CRs dropped, a 0x1A as the last byte ignored. Each
-// line without its line end is one argument, of any length; empty lines and
-// lines that begin with ';' are skipped. Text after a NUL byte in a line is
-// not part of the argument. Reading stops after six arguments, at the end of
-// the file, or at a read error (the line it interrupted is dropped). Returns
-// false, having written the error message to standard output, when the file
-// can't be opened; otherwise fills out, possibly with no argument at all.
-bool expand_response_file(char** argv, ResponseArguments& out);
+enum class ResponseRead {
+  done,        // the arguments are in place (possibly none)
+  not_opened,  // the file can't be opened; the message is written
+  read_failed, // a read error: no argument is taken, nothing is written
+  wide_text,   // UTF-16 or UTF-32 text: no argument is taken, nothing is written
+};
 
-// The same, reading through fs.
-bool expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs);
+// Reads entry 1 of argv (which begins with '@'; the rest, untrimmed, names
+// the file) through fs as DOS text: CRs dropped, a 0x1A as the last byte
+// ignored, a leading UTF-8 byte-order mark passed over. Each line without
+// its line end is one argument, of any length; empty lines and lines that
+// begin with ';' are skipped. A line that holds a NUL byte gives its text up
+// to and including the NUL, which every command refuses where it uses the
+// argument. Reading stops after six arguments or at the end of the file.
+// When the file can't be opened, writes the error message to standard
+// output; a read error takes no argument at all.
+ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs);
 
 }  // namespace quill::front

@@ -1,5 +1,6 @@
 // The clean-up over arbitrary file bytes (runs as in fuzz_input.h). Checked:
-// it succeeds on any existing file, leaves nothing beside it, and the lines
+// it refuses text in UTF-16 or UTF-32 and leaves it byte for byte; it
+// succeeds on any other existing file, leaves nothing beside it, and the lines
 // it keeps are exactly the input's lines that are not empty and do not begin
 // with ";", space, tab, VT or a NUL, in their order, each with its line end
 // (a last line without one stays so). Line ends are compared with CRs taken
@@ -38,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before =
       expand_runs(std::string_view(reinterpret_cast<const char*>(data), size), body_limit);
   file.write(before);
+  if (begins_wide_text(before)) {
+    check(profile_clean_up(file.path()) == 0, "the clean-up refuses text in UTF-16 or UTF-32");
+    check(file.read() == before, "a refused clean-up leaves the file as it was");
+    check(file.directory_holds_only_the_file(), "the clean-up leaves nothing beside the file");
+    return 0;
+  }
   check(profile_clean_up(file.path()) == 1, "the clean-up of an existing file succeeds");
   check(file.directory_holds_only_the_file(), "the clean-up leaves nothing beside the file");
 

@@ -1,6 +1,7 @@
 // The reader over arbitrary file bytes, lines of a megabyte included: a value
 // read at a fuzzed buffer size, a key list, a section list and a number read.
-// Besides memory safety it checks what each result promises about the buffer.
+// Besides memory safety it checks what each result promises about the buffer,
+// and that text in UTF-16 or UTF-32 gives no value, key or section.
 //
 // Input: buffer size (2 bytes), choice (1 byte: bit 0 takes the section from
 // the body, bit 1 the key, bits 2 to 7 which one and, for a body over 64 KiB,
@@ -42,12 +43,16 @@ struct Buffer {
 std::string cut(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
 
 void check_value(const char* section, const char* key, const std::string& default_value,
-                 std::int16_t size, const char* file) {
+                 std::int16_t size, const char* file, bool wide) {
   Buffer whole(largest_size);
   std::int16_t whole_result =
       profile_get_string(section, key, absent_marker, whole.bytes.get(), whole.size, file);
   std::string_view whole_text(whole.bytes.get());
   const bool found = whole_text != absent_marker;
+  // (A read that fails for its arguments gives an empty buffer instead.)
+  if (wide)
+    check(!found || (whole_result == 0 && whole_text.empty()),
+          "text in UTF-16 or UTF-32 holds no value");
   if (found) {
     check(whole_result == static_cast<std::int16_t>(whole_text.size()),
           "a value's result is its length");
@@ -75,9 +80,10 @@ void check_value(const char* section, const char* key, const std::string& defaul
   }
 }
 
-void check_key_list(const char* section, std::int16_t size, const char* file) {
+void check_key_list(const char* section, std::int16_t size, const char* file, bool wide) {
   Buffer whole(largest_size);
   std::int16_t whole_result = profile_list_keys(section, whole.bytes.get(), whole.size, file);
+  if (wide) check(whole_result == 0, "text in UTF-16 or UTF-32 holds no key");
   Buffer small(size);
   std::int16_t result = profile_list_keys(section, small.bytes.get(), size, file);
   check(result >= 0 && result <= size, "a key list's count fits its buffer");
@@ -117,6 +123,10 @@ void check_section_list(std::int16_t size, const char* file, std::string_view bo
   check(bytes.find('\0') != std::string_view::npos, "a section list is terminated");
   // Lines that hold a second piece are counted as the reader counts them
   // today; the count is exact for lines of one piece.
+  if (begins_wide_text(body)) {
+    check(count == 0, "text in UTF-16 or UTF-32 holds no section");
+    return;
+  }
   std::string text = plain_text(body);
   if (longest_line(text) < 8191 && text.substr(0, 3) != byte_order_mark) {
     std::size_t headers = 0;
@@ -163,11 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every read of a large body costs a pass over it, so such a body gets one
   // of the checks, chosen by the input; a small one gets them all.
   const bool large = body.size() > large_body;
+  const bool wide = begins_wide_text(body);
   const unsigned pick = (choice >> 2) % 4;
   // An empty key asks for the key list, which has checks of its own.
   if ((!large || pick == 0) && !key.empty())
-    check_value(section.c_str(), key.c_str(), default_value, value_size, file.path());
-  if (!large || pick == 1) check_key_list(section.c_str(), value_size, file.path());
+    check_value(section.c_str(), key.c_str(), default_value, value_size, file.path(), wide);
+  if (!large || pick == 1) check_key_list(section.c_str(), value_size, file.path(), wide);
   if (!large || pick == 2) check_section_list(buffer_size, file.path(), body);
   if (!large || pick == 3)
     check_number(section.c_str(), key.c_str(), static_cast<std::int16_t>(buffer_size - 16384),

@@ -1,8 +1,9 @@
 // Response-file expansion over arbitrary file bytes (runs as in
-// fuzz_input.h). Checked: the file opens, and the arguments are exactly the
-// first six lines that are neither empty nor begun by ";", each without its
-// line end, CRs and what follows a NUL, in file order; the vector keeps entry
-// 0 and ends in a null entry.
+// fuzz_input.h). Checked: the file opens and is read, and the arguments are
+// exactly the first six lines that are neither empty nor begun by ";" (a
+// leading byte-order mark passed over), each
+// without its line end and CRs and, where it holds a NUL byte, cut behind
+// that NUL, in file order; the vector keeps entry 0 and ends in a null entry.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "front/response_file.h"
+#include "platform/file_system.h"
 #include "fuzz/fuzz_input.h"
+#include "profile/text_conventions.h"
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
 
@@ -22,8 +25,10 @@ constexpr std::size_t body_limit = 256u << 10;
 
 std::vector<std::string> expected_arguments(std::string_view bytes) {
   std::vector<std::string> arguments;
+  if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
   for (const std::string& line : lines_of(plain_text(bytes))) {
-    std::string_view text = line_text(line);
+    std::string_view text = line;
+    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul + 1);
     if (text.empty() || text[0] == ';') continue;
     arguments.emplace_back(text);
     if (arguments.size() == quill::front::max_response_arguments) break;
@@ -43,14 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string at_name = std::string("@") + file.path();
   char* argv[] = {program.data(), at_name.data(), nullptr};
   quill::front::ResponseArguments arguments;
-  check(quill::front::expand_response_file(argv, arguments), "an existing file opens");
+  const quill::front::ResponseRead read =
+      quill::front::expand_response_file(argv, arguments, quill::platform::host_file_system());
+  if (quill::profile::begins_wide_text(bytes)) {
+    // UTF-16 or UTF-32 text is refused whole.
+    check(read == quill::front::ResponseRead::wide_text, "wide text is refused");
+    return 0;
+  }
+  check(read == quill::front::ResponseRead::done, "an existing file opens and is read");
 
   const std::vector<std::string> expected = expected_arguments(bytes);
   char** vector = arguments.vector();
   check(arguments.count() == static_cast<int>(expected.size()), "the argument count");
   check(vector[0] == program.data(), "entry 0 is the command line's own");
   for (std::size_t i = 0; i < expected.size(); ++i)
-    check(vector[i + 1] != nullptr && vector[i + 1] == expected[i], "each argument is its line");
+    check(arguments.arguments()[i] == expected[i] && vector[i + 1] != nullptr &&
+              vector[i + 1] == line_text(expected[i]),
+          "each argument is its line");
   check(vector[expected.size() + 1] == nullptr, "the vector ends in a null entry");
   return 0;
 }

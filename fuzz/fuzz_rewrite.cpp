@@ -5,15 +5,22 @@
 //  - lines outside the target section come out unchanged;
 //  - after a write of a valid non-empty value the key reads back as the mode
 //    says; after a delete the key reads as its next line, or not at all;
-//    after a comment it does not read; a deleted section is one header less.
+//    after a comment it does not read; a deleted section is one header less;
+//  - text in UTF-16 or UTF-32 is refused and left byte for byte;
+//  - with the host's copies of unchanged text made to copy nothing or fewer
+//    bytes than asked for, the write gives what it gives without the fault;
+//    made to fail, it gives that or is refused with the file as it was.
 // Line ends are compared with CRs taken off (see plain_text).
 //
-// Input: mode (1 byte), choice (1 byte: bit 0 takes the section from the
-// body, bit 1 the key, bit 2 leaves the section absent, bit 3 the key, bit 4
-// the value, bits 5 to 7 which name of the body), section, key and value (each
-// a length byte and bytes), then the body with runs (see fuzz_input.h).
+// Input: mode and fault (1 byte: the mode is its value modulo 11; the rest
+// of the division chooses the fault, 0 for none), choice (1 byte: bit 0
+// takes the section from the body, bit 1 the key, bit 2 leaves the section
+// absent, bit 3 the key, bit 4 the value, bits 5 to 7 which name of the
+// body), section, key and value (each a length byte and bytes), then the
+// body with runs (see fuzz_input.h).
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +29,10 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
+#include "platform/file_system.h"
 #include "profile/profile.h"
+#include "profile/writer.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace {
 
@@ -60,6 +70,62 @@ std::int16_t run_write(Mode mode, const char* section, const char* key, const ch
     case delete_pair: return profile_delete_pair(section, key, value, file);
     case comment_pair: return profile_comment_pair(section, key, value, file);
     default: return profile_delete_section(section, file);
+  }
+}
+
+// The host's copies inside itself, made to stop early or fail: from the
+// fault byte, what a struck copy does and whether the copies after it are
+// struck too (six kinds), and the number of the first copy struck.
+class CopyFaults final : public quill::test::ForwardingFileSystem {
+ public:
+  enum class Kind { nothing, fewer, failure };
+
+  explicit CopyFaults(unsigned fault)
+      : kind_(static_cast<Kind>(fault % 3)), from_then_on_(fault / 3 % 2 == 1),
+        first_(static_cast<int>(fault / 6) + 1) {}
+
+  Kind kind() const { return kind_; }
+
+  quill::platform::CopyResult copy_range(const quill::platform::FileHandle& from, long long offset,
+                                         const quill::platform::FileHandle& to,
+                                         std::size_t size) override {
+    ++calls_;
+    if (calls_ != first_ && !(from_then_on_ && calls_ > first_))
+      return ForwardingFileSystem::copy_range(from, offset, to, size);
+    quill::platform::CopyResult struck;
+    switch (kind_) {
+      case Kind::nothing:
+        return struck;
+      case Kind::fewer:
+        return ForwardingFileSystem::copy_range(from, offset, to, size / 3);
+      case Kind::failure:
+        struck.error = quill::platform::HostError::other;
+        return struck;
+    }
+    return struck;
+  }
+
+ private:
+  Kind kind_;
+  bool from_then_on_;
+  int first_;
+  int calls_ = 0;
+};
+
+// The write the entry point of mode makes, through fs.
+std::int16_t run_write_through(quill::platform::FileSystem& fs, Mode mode, const char* section,
+                               const char* key, const char* value, const char* file) {
+  namespace profile = quill::profile;
+  // The modes here are the engine's, in its order.
+  const profile::Mode engine_mode = static_cast<profile::Mode>(mode);
+  switch (mode) {
+    case comment_key:
+      return profile::write_profile(fs, engine_mode, section, key, nullptr, file) != 0 ? 1 : 0;
+    case delete_key:
+      return profile::write_profile(fs, profile::mode_plain, section, key, nullptr, file);
+    case delete_section:
+      return profile::write_profile(fs, profile::mode_plain, section, nullptr, nullptr, file);
+    default: return profile::write_profile(fs, engine_mode, section, key, value, file);
   }
 }
 
@@ -243,7 +309,9 @@ void check_read_back(Mode mode, const std::string& before, const std::string& af
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ScratchFile file("rewrite");
   FuzzInput input(data, size);
-  const auto mode = static_cast<Mode>(input.take_byte() % mode_count);
+  const std::uint8_t mode_and_fault = input.take_byte();
+  const auto mode = static_cast<Mode>(mode_and_fault % mode_count);
+  const unsigned fault = mode_and_fault / mode_count;
   const std::uint8_t choice = input.take_byte();
   std::string section = input.take_text();
   std::string key = input.take_text();
@@ -261,6 +329,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         (effective == delete_section || (!key_absent && valid_key(key))) &&
                         (!uses_value(effective) || (!value_absent && valid_value(value))) &&
                         key.size() + value.size() + 4 < piece_length;
+  // The same write with faulty copies first, on the same bytes.
+  std::int16_t faulty_result = 0;
+  std::string faulty_after;
+  std::optional<CopyFaults> faults;
+  if (fault > 0) {
+    faults.emplace(fault - 1);
+    faulty_result = run_write_through(*faults, mode, text_or_null(section, section_absent),
+                                      text_or_null(key, key_absent),
+                                      text_or_null(value, value_absent), file.path());
+    faulty_after = file.read();
+    check(file.directory_holds_only_the_file(),
+          "a write with faulty copies leaves nothing beside the file");
+    file.write(before);
+  }
+
   Reading old;
   std::int16_t sections_before = 0;
   if (readable) {
@@ -273,6 +356,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 text_or_null(value, value_absent), file.path());
   const std::string after = file.read();
   check(file.directory_holds_only_the_file(), "a write leaves nothing beside the file");
+  if (faults) {
+    const bool same = faulty_result == result && faulty_after == after;
+    if (faults->kind() == CopyFaults::Kind::failure)
+      check(same || (faulty_result == 0 && faulty_after == before),
+            "a failing copy gives the faultless result or a refusal that leaves the file");
+    else
+      check(same, "a copy that stops early gives the faultless result");
+  }
+  if (begins_wide_text(before)) {
+    check(result == 0 && after == before, "text in UTF-16 or UTF-32 is refused and left as it was");
+    return 0;
+  }
 
   // An empty value reports its length, 0, even when written; any other 0 is
   // a failure, and a failed write leaves the file as it was.

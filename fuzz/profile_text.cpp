@@ -4,6 +4,12 @@
 
 namespace quill::fuzz {
 
+bool begins_wide_text(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  return bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("\xFE\xFF"sv) ||
+         bytes.starts_with("\0\0\xFE\xFF"sv);
+}
+
 std::string plain_text(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
   std::string text;

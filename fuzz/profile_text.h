@@ -12,6 +12,10 @@ namespace quill::fuzz {
 
 inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// File bytes that begin with the byte-order mark of UTF-16 or UTF-32 (LE
+// or BE): text no command writes and in which the reads find nothing.
+bool begins_wide_text(std::string_view bytes);
+
 // The text of file bytes with their DOS form taken off: a 0x1A as the last
 // byte dropped, then every CR. Line ends are compared this way because a
 // rewrite may write LF or CR LF; the bytes of the lines themselves are kept.

@@ -38,31 +38,38 @@ namespace {
 bool is_word_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+// EOF from getchar: the end of the input, or a read error.
+bool input_failed() { return std::ferror(stdin) != 0; }
+
 }  // namespace
 
 WordRead read_input_word(std::string& word, std::size_t max_length) {
   word.clear();
   int c = std::getchar();
   while (c != EOF && is_word_space(c)) c = std::getchar();
-  if (c == EOF || c == '\0') return WordRead::no_word;
+  if (c == EOF) return input_failed() ? WordRead::failed : WordRead::no_word;
+  if (c == '\0') return WordRead::no_word;
   bool too_long = false;
-  while (c != EOF && c != '\0' && !is_word_space(c)) {
+  while (c != EOF && !is_word_space(c)) {
     if (word.size() < max_length)
       word.push_back(static_cast<char>(c));
     else
       too_long = true;
+    if (c == '\0') break;  // nothing behind it is read
     c = std::getchar();
   }
+  if (c == EOF && input_failed()) return WordRead::failed;
   return too_long ? WordRead::too_long : WordRead::ok;
 }
 
-bool read_input_line(std::string& line) {
+LineRead read_input_line(std::string& line) {
   line.clear();
   int c = std::getchar();
-  if (c == EOF) return false;
+  if (c == EOF) return input_failed() ? LineRead::failed : LineRead::end;
   for (; c != EOF && c != '\n'; c = std::getchar())
     if (c != '\r') line.push_back(static_cast<char>(c));
-  return true;
+  return c == EOF && input_failed() ? LineRead::failed : LineRead::line;
 }
 
 }  // namespace quill::platform

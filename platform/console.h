@@ -27,15 +27,24 @@ enum class WordRead {
   ok,        // a word was read
   no_word,   // input ended, or a NUL stood where the word would begin
   too_long,  // the word is longer than the limit; it was consumed and refused
+  failed,    // standard input could not be read (closed, a directory, an I/O error)
 };
 
 // Skips white space (space, tab, LF, VT, FF, CR) on standard input, then takes
-// the bytes up to the next white space, NUL or end of input. Never waits once
-// the input has ended.
+// the bytes up to the next white space or end of input. A NUL byte ends the
+// word too and is kept as its last byte, so the caller can tell the word was
+// cut there. Never waits once the input has ended. A read error is failed,
+// whatever was read before it.
 WordRead read_input_word(std::string& word, std::size_t max_length);
 
+enum class LineRead {
+  line,    // a line was read
+  end,     // the input has ended; no byte was left
+  failed,  // standard input could not be read
+};
+
 // Reads the next line of standard input into line, without its LF and with
-// its CR bytes dropped. False at the end of input when no byte was left.
-bool read_input_line(std::string& line);
+// its CR bytes dropped; NUL bytes are kept.
+LineRead read_input_line(std::string& line);
 
 }  // namespace quill::platform

@@ -27,6 +27,14 @@ struct DirectoryEntry {
   bool may_follow = true;
 };
 
+// Which file a name or handle leads to: the same pair means the same file,
+// as long as that file exists.
+struct FileId {
+  unsigned long long volume = 0;  // the device or volume
+  unsigned long long index = 0;   // the file's number on it
+  bool operator==(const FileId&) const = default;
+};
+
 // What a replacement needs to know of an open file.
 struct FileFacts {
   bool regular = false;
@@ -34,6 +42,17 @@ struct FileFacts {
   long owner = -1;
   long group = -1;
   unsigned long links = 0;  // names the file has
+  long long size = 0;       // bytes
+  FileId id;
+};
+
+// What one copy inside the host did.
+struct CopyResult {
+  // Bytes copied: 0 at the end of from, or when the host copied none this
+  // time; fewer than asked for whenever the host so chooses.
+  long count = 0;
+  HostError error = HostError::none;  // why the copy failed, if it did
+  bool unsupported = false;  // the host can't copy between these files: none copied
 };
 
 // A file being created: unnamed until it is given a name, where the host
@@ -63,12 +82,13 @@ class FileSystem {
   // The size of an open regular file, or -1 for a pipe or device.
   virtual long long regular_size(const FileHandle& file) = 0;
   // Copies up to size bytes of from, starting at offset, to the end of what
-  // has been written to to, inside the host: the count, 0 at the end of
-  // from, -1 on an error, copy_unsupported where the host can't (the caller
-  // copies through its own buffer instead).
+  // has been written to to, inside the host. Where it can't, the caller
+  // copies through its own buffer instead.
+  virtual CopyResult copy_range(const FileHandle& from, long long offset, const FileHandle& to,
+                                std::size_t size) = 0;
+  // The count of a buffered copy (TextOutput::copy_from) where the host
+  // copied none because it can't.
   static constexpr long copy_unsupported = -2;
-  virtual long copy_range(const FileHandle& from, long long offset, const FileHandle& to,
-                          std::size_t size) = 0;
 
   // --- Replacing ---
   // The lock's contract: while a writer holds the lock of a file's
@@ -79,6 +99,11 @@ class FileSystem {
   virtual HostResult<FileHandle> lock_directory(const std::string& directory) = 0;
   // What name stands for in directory.
   virtual DirectoryEntry look_at(const FileHandle& directory, const std::string& name) = 0;
+  // Which file name stands for in directory now, links not followed.
+  virtual HostResult<FileId> identity(const FileHandle& directory, const std::string& name) = 0;
+  // True where the host lets no name in directory be renamed or removed
+  // (an append-only or immutable directory), though files may be made.
+  virtual bool names_fixed(const FileHandle& directory) = 0;
   // Opens an existing file for reading and writing, as the user's rights on
   // it allow; never follows a link.
   virtual HostResult<FileHandle> open_existing(const FileHandle& directory,
@@ -113,6 +138,11 @@ class FileSystem {
   // Copies every extended attribute of from (the access list among them)
   // onto to; fails when one cannot be copied.
   virtual HostError copy_extended_attributes(const FileHandle& from, const FileHandle& to) = 0;
+  // Whether to carries every extended attribute of from with the same value
+  // (and the access list as copy_extended_attributes leaves it), read back
+  // from both files.
+  virtual HostResult<bool> same_extended_attributes(const FileHandle& from,
+                                                    const FileHandle& to) = 0;
   // Closes file and reports whether everything written reached the file.
   virtual HostError close(FileHandle& file) = 0;
 

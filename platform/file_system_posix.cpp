@@ -1,6 +1,7 @@
 // File services on POSIX hosts.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +15,10 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -56,6 +61,10 @@ HostError error_of(int code) {
 HostError last_error() { return error_of(errno); }
 
 HostError outcome(int rc) { return rc == 0 ? HostError::none : last_error(); }
+
+FileId id_of(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
 
 template <typename T>
 HostResult<T> failure() {
@@ -103,22 +112,28 @@ class PosixFileSystem final : public FileSystem {
         [&] { return ::pread(fd_of(file), buffer, size, static_cast<off_t>(offset)); }));
   }
 
-  long copy_range(const FileHandle& from, long long offset, const FileHandle& to,
-                  std::size_t size) override {
+  CopyResult copy_range(const FileHandle& from, long long offset, const FileHandle& to,
+                        std::size_t size) override {
+    CopyResult result;
 #ifdef __linux__
     off_t in_offset = static_cast<off_t>(offset);
     ssize_t n = retry_interrupted(
         [&] { return ::copy_file_range(fd_of(from), &in_offset, fd_of(to), nullptr, size, 0); });
-    if (n >= 0) return static_cast<long>(n);
+    if (n >= 0) {
+      result.count = static_cast<long>(n);
+      return result;
+    }
     // Kernels and file systems without it, or files it can't pair up.
     if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP ||
         errno == EBADF)
-      return copy_unsupported;
-    return -1;
+      result.unsupported = true;
+    else
+      result.error = last_error();
 #else
     (void)from, (void)offset, (void)to, (void)size;
-    return copy_unsupported;
+    result.unsupported = true;
 #endif
+    return result;
   }
 
   long long regular_size(const FileHandle& file) override {
@@ -169,6 +184,25 @@ class PosixFileSystem final : public FileSystem {
     return entry;
   }
 
+  HostResult<FileId> identity(const FileHandle& directory, const std::string& name) override {
+    struct stat st;
+    if (::fstatat(fd_of(directory), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return failure<FileId>();
+    return {id_of(st), HostError::none};
+  }
+
+  bool names_fixed(const FileHandle& directory) override {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    // The kernel takes an int here, whatever the request's declared type.
+    int flags = 0;
+    if (::ioctl(fd_of(directory), FS_IOC_GETFLAGS, &flags) != 0) return false;  // none kept
+    return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+    (void)directory;
+    return false;
+#endif
+  }
+
   HostResult<FileHandle> open_existing(const FileHandle& directory,
                                        const std::string& name) override {
     // The open itself is the rights check: it honours the permission bits,
@@ -199,6 +233,8 @@ class PosixFileSystem final : public FileSystem {
     facts.owner = static_cast<long>(st.st_uid);
     facts.group = static_cast<long>(st.st_gid);
     facts.links = static_cast<unsigned long>(st.st_nlink);
+    facts.size = static_cast<long long>(st.st_size);
+    facts.id = id_of(st);
     return {facts, HostError::none};
   }
 
@@ -328,6 +364,30 @@ class PosixFileSystem final : public FileSystem {
         errno != ENODATA && errno != ENOTSUP)
       return last_error();
     return HostError::none;
+  }
+
+  HostResult<bool> same_extended_attributes(const FileHandle& from,
+                                            const FileHandle& to) override {
+    std::vector<char> names;
+    if (!list_attributes(from, names)) return failure<bool>();
+    std::vector<char> value, copied;
+    bool has_access_list = false;
+    for (std::size_t at = 0; at < names.size();) {
+      const char* name = names.data() + at;
+      at += std::strlen(name) + 1;
+      if (std::strcmp(name, access_list_name) == 0) has_access_list = true;
+      if (!read_attribute(from, name, value)) return failure<bool>();
+      if (!read_attribute(to, name, copied)) {
+        if (errno == ENODATA) return {false, HostError::none};
+        return failure<bool>();
+      }
+      if (copied != value) return {false, HostError::none};
+    }
+    // Attributes the host gives every new file (a security label) may
+    // stand beside them; an access list the old file had none of may not.
+    if (!has_access_list && read_attribute(to, access_list_name, copied))
+      return {false, HostError::none};
+    return {true, HostError::none};
   }
 
   HostError close(FileHandle& file) override {

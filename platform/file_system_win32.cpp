@@ -96,6 +96,11 @@ std::wstring lock_name(HANDLE directory) {
   return name;
 }
 
+FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 // A path without the "\\?\" prefix the host puts on resolved names.
 std::wstring plain_resolved(std::wstring name) {
   if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + name.substr(8);
@@ -171,8 +176,10 @@ class Win32FileSystem final : public FileSystem {
 
   // The host has no call that copies a range between two open files inside
   // it on every file system: the caller copies through its buffer.
-  long copy_range(const FileHandle&, long long, const FileHandle&, std::size_t) override {
-    return copy_unsupported;
+  CopyResult copy_range(const FileHandle&, long long, const FileHandle&, std::size_t) override {
+    CopyResult result;
+    result.unsupported = true;
+    return result;
   }
 
   HostResult<FileHandle> lock_directory(const std::string& directory) override {
@@ -233,6 +240,22 @@ class Win32FileSystem final : public FileSystem {
     return entry;
   }
 
+  HostResult<FileId> identity(const FileHandle& directory, const std::string& name) override {
+    // Opened for its attributes alone, sharing everything, so no other
+    // program's use of the file is disturbed.
+    OwnedHandle file(CreateFileW(inside(directory, name).c_str(), FILE_READ_ATTRIBUTES, share_all,
+                                 nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr));
+    if (!file.valid()) return failure<FileId>();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) return failure<FileId>();
+    return {id_of(info), HostError::none};
+  }
+
+  // No directory on this host takes new names but refuses to give them up.
+  bool names_fixed(const FileHandle&) override { return false; }
+
   HostResult<FileHandle> open_existing(const FileHandle& directory,
                                        const std::string& name) override {
     // The open itself is the rights check: it honours the read-only
@@ -270,6 +293,10 @@ class Win32FileSystem final : public FileSystem {
     // the security descriptor instead.
     facts.mode = info.dwFileAttributes;
     facts.links = info.nNumberOfLinks;
+    unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
+                              info.nFileSizeLow;
+    facts.size = static_cast<long long>(size);
+    facts.id = id_of(info);
     return {facts, HostError::none};
   }
 
@@ -377,6 +404,18 @@ class Win32FileSystem final : public FileSystem {
     return error_of(result);
   }
 
+  HostResult<bool> same_extended_attributes(const FileHandle& from,
+                                            const FileHandle& to) override {
+    // The entries of the old file's own that copy_extended_attributes gave
+    // the new one, in order; inherited ones come from the directory.
+    // A list this process can't see, or none at all, was not copied.
+    std::vector<std::string> kept, carried;
+    if (!own_access_entries(native_handle(from), kept) || kept.empty())
+      return {true, HostError::none};
+    if (!own_access_entries(native_handle(to), carried)) return failure<bool>();
+    return {kept == carried, HostError::none};
+  }
+
   HostError close(FileHandle& file) override {
     if (!file.valid()) return HostError::other;
     return close_host_handle(file.release()) ? HostError::none : HostError::other;
@@ -423,6 +462,31 @@ class Win32FileSystem final : public FileSystem {
   HostError sync_directory(const FileHandle&) override { return HostError::none; }
 
  private:
+  // The access entries file has of its own (not inherited), each as its
+  // bytes, behind the list's protection against inheritance; none for a
+  // file without an access list; false when it can't be read.
+  static bool own_access_entries(HANDLE file, std::vector<std::string>& entries) {
+    entries.clear();
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                        nullptr, &descriptor) != ERROR_SUCCESS)
+      return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    if (dacl) entries.push_back((control & SE_DACL_PROTECTED) ? "protected" : "inheriting");
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+      void* entry = nullptr;
+      if (!GetAce(dacl, i, &entry)) continue;
+      const auto* header = static_cast<const ACE_HEADER*>(entry);
+      if (header->AceFlags & INHERITED_ACE) continue;
+      entries.emplace_back(static_cast<const char*>(entry), header->AceSize);
+    }
+    LocalFree(descriptor);
+    return true;
+  }
+
   // Renames source over target with the POSIX semantics newer file systems
   // offer: the name moves at once even while target is open. False where
   // the host or the file system lacks them.

@@ -27,6 +27,7 @@ void TextOutput::write_raw(std::string_view bytes) {
   last_ = static_cast<unsigned char>(bytes.back());
   if (memory_) {
     memory_->append(bytes);
+    size_ += static_cast<long long>(bytes.size());
     return;
   }
   // Large runs go to the file straight from where they lie, saving a copy.
@@ -34,11 +35,13 @@ void TextOutput::write_raw(std::string_view bytes) {
     drain();
     if (bytes.size() >= direct_size) {
       if (!failed_) note(fs_->write(*file_, bytes.data(), bytes.size()));
+      if (!failed_) size_ += static_cast<long long>(bytes.size());
       return;
     }
   }
   std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
+  size_ += static_cast<long long>(bytes.size());
 }
 
 void TextOutput::write_text(std::string_view text) {
@@ -58,31 +61,66 @@ long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t s
   if (memory_) return FileSystem::copy_unsupported;
   drain();
   if (failed_) return -1;
-  std::size_t done = 0;
-  while (done < size) {
-    long n = fs_->copy_range(in, offset + static_cast<long long>(done), *file_, size - done);
-    if (n == FileSystem::copy_unsupported && done == 0) return n;
-    if (n < 0) {
-      note(HostError::other);
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+  if (size == 0) return 0;
+  // The host is asked once; a short count leaves the rest to the buffer, as
+  // a host that stops early (a file system that copies in pieces, a source
+  // that shrank) may stop again.
+  CopyResult copied = fs_->copy_range(in, offset, *file_, size);
+  if (copied.unsupported) return FileSystem::copy_unsupported;
+  if (!succeeded(copied.error) || copied.count < 0 ||
+      static_cast<std::size_t>(copied.count) > size) {
+    note(succeeded(copied.error) ? HostError::other : copied.error);
+    return -1;
   }
-  if (done > 0) {
+  std::size_t done = static_cast<std::size_t>(copied.count);
+  size_ += copied.count;
+  if (done < size) {
+    if (!copy_through_buffer(in, offset + static_cast<long long>(done), size - done)) return -1;
+  } else {
     // The copied bytes never pass through here: the last one is read back.
     char last = 0;
-    if (fs_->read_at(in, offset + static_cast<long long>(done) - 1, &last, 1) != 1) {
+    if (fs_->read_at(in, offset + static_cast<long long>(size) - 1, &last, 1) != 1) {
       note(HostError::other);
       return -1;
     }
     last_ = static_cast<unsigned char>(last);
   }
-  return static_cast<long>(done);
+  return static_cast<long>(size);
+}
+
+bool TextOutput::copy_through_buffer(const FileHandle& in, long long offset, std::size_t size) {
+  while (size > 0) {
+    std::size_t want = size < block_size ? size : block_size;
+    long n = fs_->read_at(in, offset, buffer_.get(), want);
+    // Nothing more where bytes were promised: the file changed meanwhile.
+    if (n <= 0) {
+      note(HostError::other);
+      return false;
+    }
+    std::size_t got = static_cast<std::size_t>(n);
+    note(fs_->write(*file_, buffer_.get(), got));
+    if (failed_) return false;
+    size_ += n;
+    last_ = static_cast<unsigned char>(buffer_[got - 1]);
+    offset += n;
+    size -= got;
+  }
+  return true;
 }
 
 bool TextOutput::flush() {
   drain();
+  return !failed_;
+}
+
+bool TextOutput::holds_all_written() {
+  if (failed_ || memory_) return !failed_;
+  HostResult<FileFacts> facts = fs_->facts(*file_);
+  if (!facts.ok()) {
+    note(facts.error);
+  } else if (facts.value.size != size_) {
+    note(HostError::other);
+  }
   return !failed_;
 }
 

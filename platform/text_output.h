@@ -32,9 +32,10 @@ class TextOutput {
   void end_line() { write_raw("\r\n"); }
 
   // Copies size bytes of in from offset on behind what is written so far,
-  // inside the host: the bytes copied (fewer at the end of in), or
-  // FileSystem::copy_unsupported when the host can't, having copied none.
-  // A failure is remembered like that of a write.
+  // inside the host: size, or FileSystem::copy_unsupported when the host
+  // can't, having copied none. What the host leaves uncopied (it may stop
+  // at any count) goes through the buffer; in ending before size bytes is
+  // a failure, which returns -1 and is remembered like that of a write.
   long copy_from(const FileHandle& in, long long offset, std::size_t size);
 
   // Writes out what is gathered; false when any write so far failed.
@@ -44,10 +45,20 @@ class TextOutput {
   bool ends_with(char c) const { return last_ == static_cast<unsigned char>(c); }
   // Why the first failed write failed.
   HostError error() const { return error_; }
+  // The bytes written and copied so far, gathered ones included.
+  long long size() const { return size_; }
+  // After a flush, for a file written from its first byte and not beyond
+  // what was written (empty at the start, or cut behind it): whether the
+  // file holds just size() bytes, as a host that reported more than it did
+  // would leave it shorter. A mismatch is remembered as a failure.
+  bool holds_all_written();
 
  private:
   void drain();
   void note(HostError e);  // remembers the first failure
+  // Copies size bytes of in from offset on through the buffer, which is
+  // empty; false on a failure, remembered.
+  bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);
 
   FileSystem* fs_ = nullptr;
   const FileHandle* file_ = nullptr;
@@ -55,6 +66,7 @@ class TextOutput {
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   int last_ = -1;  // the last byte written or copied, -1 before any
+  long long size_ = 0;
   bool failed_ = false;
   HostError error_ = HostError::none;
 };

@@ -34,11 +34,10 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  bool create(const std::string& directory) {
+  platform::HostError create(const std::string& directory) {
     platform::HostResult<FileHandle> created = fs_.create_scratch(directory);
-    if (!created.ok()) return false;
-    handle_ = std::move(created.value);
-    return true;
+    if (created.ok()) handle_ = std::move(created.value);
+    return created.error;
   }
   bool valid() const { return handle_.valid(); }
   const FileHandle& handle() const { return handle_; }
@@ -88,8 +87,11 @@ class Chain {
       TextOutput* out = &final_out;
       ScratchFile& spare = scratch[next_scratch];
       if (!last) {
-        if (!spare.valid() && !spare.create(scratch_directory_)) return host_failed();
-        if (!succeeded(fs_.rewind(spare.handle()))) return host_failed();
+        if (!spare.valid())
+          if (platform::HostError e = spare.create(scratch_directory_); !succeeded(e))
+            return host_failed(e);
+        if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e))
+          return host_failed(e);
         scratch_out.emplace(fs_, spare.handle());
         out = &*scratch_out;
       }
@@ -101,7 +103,8 @@ class Chain {
       } else {
         RewriteOutcome outcome =
             rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_);
-        if (current != old && current->failed()) return host_failed();
+        // A read error cuts the text short: no edit is judged on part of it.
+        if (lines.failed()) return host_failed(platform::HostError::other);
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
       }
       if (result == 0) return edit_failed(i);
@@ -109,9 +112,11 @@ class Chain {
 
       // The text just written is read next; the one just read is
       // overwritten after that, so its pages are used again.
-      if (!scratch_out->flush() || !succeeded(fs_.cut_at_position(spare.handle())) ||
-          !succeeded(fs_.rewind(spare.handle())))
-        return host_failed();
+      if (!scratch_out->flush()) return host_failed(scratch_out->error());
+      if (platform::HostError e = fs_.cut_at_position(spare.handle()); !succeeded(e))
+        return host_failed(e);
+      if (!scratch_out->holds_all_written()) return host_failed(platform::HostError::other);
+      if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e)) return host_failed(e);
       scratch_out.reset();
       written.emplace(fs_, spare.handle());
       current = &*written;
@@ -125,11 +130,11 @@ class Chain {
 
  private:
   NewContent edit_failed(std::size_t index) {
-    outcome_ = {BatchOutcome::Status::edit_failed, index};
+    outcome_ = {BatchOutcome::Status::edit_failed, index, {ReplaceReason::content_not_written}};
     return NewContent::abandoned;
   }
-  NewContent host_failed() {
-    outcome_ = {BatchOutcome::Status::not_replaced, 0};
+  NewContent host_failed(platform::HostError error) {
+    outcome_ = {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::io_error, error}};
     return NewContent::abandoned;
   }
 
@@ -137,7 +142,8 @@ class Chain {
   const std::vector<Edit>& edits_;
   std::string scratch_directory_;
   NameRules rules_;
-  BatchOutcome outcome_;
+  // Until an edit fails: done, and nothing changed unless the last edit writes.
+  BatchOutcome outcome_{BatchOutcome::Status::done, 0, {ReplaceReason::nothing_to_do}};
 };
 
 // The outcome of a batch on a missing profile when no edit adds anything:
@@ -147,9 +153,10 @@ BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRule
     const Edit& edit = edits[i];
     std::optional<Mode> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
-    if (!mode || missing_file_result(*mode) == 0) return {BatchOutcome::Status::edit_failed, i};
+    if (!mode || missing_file_result(*mode) == 0)
+      return {BatchOutcome::Status::edit_failed, i, {ReplaceReason::nothing_to_do}};
   }
-  return {};
+  return {BatchOutcome::Status::done, 0, {ReplaceReason::nothing_to_do}};
 }
 
 // True when some edit adds a key line, so a missing profile is created.
@@ -180,7 +187,7 @@ BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<
     case ReplaceReason::content_not_written:
       return chain.outcome();
     default:
-      return {BatchOutcome::Status::not_replaced, 0};
+      return {BatchOutcome::Status::not_replaced, 0, replaced};
   }
 }
 
@@ -188,7 +195,7 @@ BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<
 
 BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
                          NameRules rules) {
-  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0};
+  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::not_a_file}};
   if (edits.empty()) return {};
   std::optional<OnePassBatch> one_pass = OnePassBatch::plan(edits, rules);
   if (!one_pass) return apply_by_chain(fs, file, edits, rules);
@@ -223,16 +230,18 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
       return outcome_on_missing_profile(edits, rules);
     case ReplaceReason::content_not_written:
       if (by_chain) return chain.outcome();
-      if (read_failed) return {BatchOutcome::Status::not_replaced, 0};
+      if (read_failed)
+        return {BatchOutcome::Status::not_replaced, 0,
+                {ReplaceReason::io_error, platform::HostError::other}};
       return apply_by_chain(fs, file, edits, rules);
     default:
-      return {BatchOutcome::Status::not_replaced, 0};
+      return {BatchOutcome::Status::not_replaced, 0, replaced};
   }
 }
 
 BatchOutcome apply_edits_one_by_one(FileSystem& fs, const char* file,
                                     const std::vector<Edit>& edits, NameRules rules) {
-  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0};
+  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::not_a_file}};
   if (edits.empty()) return {};
   return apply_by_chain(fs, file, edits, rules);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/file_replacement.h"
 #include "profile/name_rules.h"
 #include "profile/write_mode.h"
 
@@ -34,6 +35,10 @@ struct BatchOutcome {
   };
   Status status = Status::done;
   std::size_t failed_edit = 0;  // index into the batch, for edit_failed
+  // How the replacement ended; for not_replaced, why. With
+  // directory_not_flushed the new content is in place, but its directory
+  // entry may not outlast a power loss.
+  ReplaceOutcome replacement{ReplaceReason::replaced};
 };
 
 // Applies edits to file, matching names and values under rules. On any

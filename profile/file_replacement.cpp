@@ -1,9 +1,11 @@
 #include "profile/file_replacement.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/held_signals.h"
 #include "platform/path.h"
+#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
@@ -90,17 +92,21 @@ class PendingFile {
   bool committed_ = false;
 };
 
-// Writes the content through a buffered output and flushes it.
+// Writes the content through a buffered output and flushes it; the new
+// file must then hold exactly the bytes the writer produced.
 ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
                              const ContentWriter& write) {
   platform::TextOutput out(fs, pending.handle());
   if (!write(old, out)) return because(ReplaceReason::content_not_written);
   if (!out.flush()) return io_error(out.error());
   if (old && old->failed()) return io_error(HostError::other);
+  if (!out.holds_all_written()) return io_error(out.error());
   return because(ReplaceReason::replaced);
 }
 
 ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter& write) {
+  // Where names can be made but not taken back, a failure would leave litter.
+  if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
   auto created = fs.create_file(target.directory);
   if (!created.ok()) return io_error(created.error);
   PendingFile pending(fs, target.directory, std::move(created.value));
@@ -114,7 +120,8 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
     return io_error(e);
   if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
   pending.committed();
-  if (HostError e = fs.sync_directory(target.directory); !succeeded(e)) return io_error(e);
+  if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
+    return because(ReplaceReason::directory_not_flushed, e);
   return because(ReplaceReason::replaced);
 }
 
@@ -128,16 +135,22 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   if (!facts.ok()) return io_error(facts.error);
   if (!facts.value.regular) return because(ReplaceReason::not_a_file);
   if (facts.value.links > 1) return because(ReplaceReason::other_links);
+  // A rewrite byte by byte would corrupt text of two or four bytes a character.
+  char first[wide_mark_size] = {};
+  long got = fs.read_at(old.value, 0, first, sizeof first);
+  if (got < 0) return io_error(HostError::other);
+  if (begins_wide_text(std::string_view(first, static_cast<std::size_t>(got))))
+    return because(ReplaceReason::unsupported_encoding);
+  // The rename and the removal of a failed new file both need this.
+  if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
 
   auto created = fs.create_file(target.directory);
   if (!created.ok()) return io_error(created.error);
   PendingFile pending(fs, target.directory, std::move(created.value));
-  // What the new file must carry is settled before any content is written.
+  // The owner first: a change of owner clears set-id bits and capabilities.
   if (HostError e = fs.set_owner(pending.handle(), facts.value.owner, facts.value.group);
       !succeeded(e))
     return e == HostError::permission ? because(ReplaceReason::owner_not_kept, e) : io_error(e);
-  if (HostError e = fs.copy_extended_attributes(old.value, pending.handle()); !succeeded(e))
-    return because(ReplaceReason::attribute_not_copied, e);
 
   {
     auto reading = fs.duplicate(old.value);
@@ -147,13 +160,27 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
     (void)fs.close(reading.value);
     if (!written.ok()) return written;
   }
-  // The permission bits last: writing would clear set-user and set-group bits.
+  // Attributes once the content is in: the first write to a file removes
+  // its capabilities. The permission bits last, as writing clears set-id
+  // bits; then all is flushed, and the attributes are read back.
+  if (HostError e = fs.copy_extended_attributes(old.value, pending.handle()); !succeeded(e))
+    return because(ReplaceReason::attribute_not_copied, e);
   if (HostError e = fs.set_mode(pending.handle(), facts.value.mode); !succeeded(e))
     return io_error(e);
   if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
+  auto same = fs.same_extended_attributes(old.value, pending.handle());
+  if (!same.ok()) return because(ReplaceReason::attribute_not_copied, same.error);
+  if (!same.value) return because(ReplaceReason::attribute_not_copied);
   if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
     return io_error(e);
   if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+  // The name must still lead to the file that was read: another program
+  // may have put a file of its own there meanwhile, which is not ours to
+  // replace. Checked while the old file is open, so its identity can't have
+  // passed to another file.
+  auto now = fs.identity(target.directory, target.name);
+  if (!now.ok() && now.error != HostError::not_found) return io_error(now.error);
+  if (!now.ok() || now.value != facts.value.id) return because(ReplaceReason::replaced_meanwhile);
   // Some hosts cannot rename over a file that is still open.
   old.value.reset();
   if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))
@@ -161,7 +188,8 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   pending.committed();
   // The old content is gone now; a failed flush of the directory is still
   // reported, as the change might not outlast a power loss.
-  if (HostError e = fs.sync_directory(target.directory); !succeeded(e)) return io_error(e);
+  if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
+    return because(ReplaceReason::directory_not_flushed, e);
   return because(ReplaceReason::replaced);
 }
 

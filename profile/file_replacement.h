@@ -1,12 +1,17 @@
 // Replacing a profile file whole, in one call. Under the lock of the file's
-// directory, the new content goes to a new file (unnamed where the host can
-// make one so), is flushed, is given the old file's owner, group,
-// permission bits and extended attributes, and is renamed over the old file
-// in one step. Until then the old file is untouched; on any failure the new
-// file is dropped. Writes the rename could not make faithfully (no lock, a
-// file the user may not write, an owner that cannot be kept, other names of
-// the file, an attribute that cannot be copied) are refused before anything
-// changes.
+// directory, a new file (unnamed where the host can make one so) is given
+// the old file's owner and group, then the new content, checked to be all
+// there; then the old file's extended attributes and permission bits, in
+// that order, as the host clears some of them on a change of owner or a
+// write; it is flushed, its attributes read back, and it is renamed over
+// the old file in one step once the name is seen to lead to the old file
+// still. Until then the old file is untouched; on any failure the new file
+// is dropped. Writes the rename could not make faithfully (no lock, a file
+// the user may not write, an owner that cannot be kept, other names of the
+// file, an attribute that cannot be kept, text in an encoding a rewrite
+// would corrupt, a directory whose names cannot change) are refused before
+// anything changes; a file another program put under the name meanwhile is
+// left in place.
 #pragma once
 
 #include <functional>

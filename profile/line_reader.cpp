@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "profile/text_conventions.h"
+
 namespace quill::profile {
 
 LineReader::LineReader(platform::FileSystem& fs) : fs_(fs) {}
@@ -33,7 +35,13 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
     buffer_.reset(new char[capacity_]);
   }
   if (mark == ByteOrderMark::keep) return;
-  while (at_hand() < byte_order_mark.size() && fill()) {
+  while (at_hand() < wide_mark_size && fill()) {
+  }
+  if (begins_wide_text(std::string_view(next(), at_hand()))) {
+    wide_text_ = true;
+    at_ = limit_ = end_;
+    ended_ = true;
+    return;
   }
   if (std::string_view(next(), at_hand()).substr(0, byte_order_mark.size()) == byte_order_mark) {
     byte_order_mark_ = true;
@@ -42,7 +50,7 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
 }
 
 void LineReader::reset() {
-  rereadable_ = byte_order_mark_ = copy_unsupported_ = false;
+  rereadable_ = byte_order_mark_ = wide_text_ = copy_unsupported_ = false;
   base_ = 0;
   at_ = limit_ = end_ = 0;
   ended_ = true;

@@ -61,6 +61,10 @@ class LineReader {
   // Bytes already passed can be had again by their offset.
   bool rereadable() const { return rereadable_; }
   bool has_byte_order_mark() const { return byte_order_mark_; }
+  // True when the source, opened with ByteOrderMark::skip, begins with a
+  // UTF-16 or UTF-32 byte-order mark: no text of a profile's, so it reads
+  // as empty. (A decoding layer would be set in here.)
+  bool wide_text() const { return wide_text_; }
 
   // --- The bytes at hand ---
   // [next(), limit()) may be consumed now; a view into them lasts until
@@ -127,6 +131,7 @@ class LineReader {
   ByteSource* source_ = nullptr;        // what is read
   bool rereadable_ = false;
   bool byte_order_mark_ = false;
+  bool wide_text_ = false;
   bool copy_unsupported_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;

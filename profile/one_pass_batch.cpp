@@ -116,6 +116,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   std::string section;
   std::optional<TextOutput> lifted;
   std::optional<std::size_t> open_group;
+  std::size_t found_groups = 0;
   auto sink = [&]() -> TextOutput& { return lifted ? *lifted : out; };
   // A section lifted out gets its edits and goes to out.
   auto put_back = [&]() {
@@ -151,7 +152,20 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
       if (group && groups_[*group].found) group.reset();  // only a name's first section
     }
     if (header && open_group && !put_back()) return Result::needs_chain;
+    if (header && !group && found_groups == groups_.size()) {
+      // Every section the batch changes is behind: the rest of the text is
+      // copied as it lies, inside the host where it can be.
+      if (line.taken()) {
+        out.write_raw(line.raw());
+        out.write_raw(lines.line_end());
+      }
+      lines.copy_rest(out);
+      if (lines.failed()) return Result::read_failed;
+      PhysicalLines::end_text(out);
+      return Result::written;
+    }
     if (group) {
+      ++found_groups;
       groups_[*group].found = true;
       open_group = group;
       section.clear();

@@ -126,21 +126,22 @@ std::string folded(std::string_view name) {
 
 }  // namespace
 
-bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
-                  TextSink& out, NameRules rules) {
+ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
+                       const char* key, TextSink& out, NameRules rules) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !present(section, rules) || !present(key, rules) ||
-      !find_value(in, section, key, rules.rules()))
-    return false;
-  return in.take_value(rules.rules(), [&](std::string_view run) { out.put(run); });
+  if (!file || !in.open(file) || !present(section, rules) || !present(key, rules)) return {};
+  if (!find_value(in, section, key, rules.rules())) return {false, in.failed()};
+  bool found = in.take_value(rules.rules(), [&](std::string_view run) { out.put(run); });
+  return {found, in.failed()};
 }
 
-bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
-                    SectionSink& out, NameRules names) {
+ReadFound stream_section(platform::FileSystem& fs, const char* file, const char* section,
+                         SectionSink& out, NameRules names) {
   TextLines in(fs);
   const LineRules& rules = names.rules();
-  if (!file || !in.open(file) || !present(section, names) || !find_section(in, section, rules))
-    return false;
+  if (!file || !in.open(file) || !present(section, names)) return {};
+  if (!find_section(in, section, rules)) return {false, in.failed()};
+  bool reread_failed = false;
   in.skip_line();
   // The first value of every name seen so far, for the name's later lines:
   // where the file can be read again, where it lies in the file (and which
@@ -184,6 +185,7 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
         in.take_value(rules, first_value, &first.span);
         if (first.span.failed) {
           out.end_entry();
+          reread_failed = true;
           break;
         }
       }
@@ -192,6 +194,7 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
       RunWindow<decltype(put_value)> kept(put_value, first.span.keep_from, first.span.keep_to);
       if (!in.reread(first.span.from, first.span.to, kept)) {
         out.end_entry();
+        reread_failed = true;
         break;
       }
     } else if (!first.text.empty()) {
@@ -200,7 +203,7 @@ bool stream_section(platform::FileSystem& fs, const char* file, const char* sect
     out.end_entry();
     in.skip_line();
   }
-  return any_key;
+  return {any_key, reread_failed || in.failed()};
 }
 
 void copy_bounded(char* destination, const char* source, std::size_t n) {
@@ -211,36 +214,39 @@ void copy_bounded(char* destination, const char* source, std::size_t n) {
   destination[n - 1] = '\0';
 }
 
-std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
-                       const char* default_value, char* buffer, std::size_t size,
-                       const char* file, NameRules rules) {
+ReadCount get_string(platform::FileSystem& fs, const char* section, const char* key,
+                     const char* default_value, char* buffer, std::size_t size, const char* file,
+                     NameRules rules) {
   TextLines in(fs);
   if (!file || !in.open(file) || !default_value || !present(section, rules)) {
     if (size > 0) buffer[0] = '\0';
-    return 0;
+    return {};
   }
-  if (!present(key, rules)) return list_section_keys(in, section, buffer, size, rules.rules());
+  if (!present(key, rules)) {
+    std::size_t stored = list_section_keys(in, section, buffer, size, rules.rules());
+    return {stored, in.failed()};
+  }
   if (size > 1 && find_value(in, section, key, rules.rules())) {
     BoundedCopy copy(buffer, size);
     if (in.take_value(rules.rules(), copy)) {
       std::memset(buffer + copy.length(), 0, size - copy.length());
-      return copy.length();
+      return {copy.length(), in.failed()};
     }
   }
   copy_bounded(buffer, default_value, size);
-  return std::strlen(default_value);
+  return {std::strlen(default_value), in.failed()};
 }
 
-std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffer,
-                      std::size_t size, const char* file, NameRules rules) {
+ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer, std::size_t size,
+                    const char* file, NameRules rules) {
   return get_string(fs, section, nullptr, "", buffer, size, file, rules);
 }
 
-std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
-                          const char* file, NameRules rules) {
-  if (!buffer || size == 0 || !file || !*file) return 0;
+ReadCount list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
+                        const char* file, NameRules rules) {
+  if (!buffer || size == 0 || !file || !*file) return {};
   TextLines in(fs);
-  if (!in.open(file)) return 0;
+  if (!in.open(file)) return {};
   // Names and their NULs fill at most size - 1 bytes; the last byte is kept
   // for the closing NUL, so the list stays whole however many names are cut.
   std::size_t count = 0;
@@ -261,7 +267,7 @@ std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t si
     in.skip_line();
   }
   buffer[at] = '\0';
-  return count;
+  return {count, in.failed()};
 }
 
 }  // namespace quill::profile

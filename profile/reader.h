@@ -37,11 +37,27 @@ class SectionSink {
   ~SectionSink() = default;
 };
 
-// Streams the value of key in section to out. False when the file can't be
-// read, the section or key is missing or empty, or the key has no value
+// What a read found, and whether a read error cut the file short before the
+// answer was settled (then the answer covers only the text before it; a
+// file that can't be opened is no read error, it holds nothing).
+struct ReadFound {
+  bool found = false;
+  bool read_failed = false;
+  // Reads as found, for callers that want that alone.
+  operator bool() const { return found; }
+};
+struct ReadCount {
+  std::size_t count = 0;
+  bool read_failed = false;
+  // Reads as the count, for callers that want that alone.
+  operator std::size_t() const { return count; }
+};
+
+// Streams the value of key in section to out. Not found when the file can't
+// be opened, the section or key is missing or empty, or the key has no value
 // (nothing then reaches out).
-bool stream_value(platform::FileSystem& fs, const char* file, const char* section, const char* key,
-                  TextSink& out, NameRules rules = NameRules::exact());
+ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
+                       const char* key, TextSink& out, NameRules rules = NameRules::exact());
 
 // Gives out one entry for every key line of the first section named section
 // (names compared ignoring ASCII case), in file order and duplicates
@@ -52,22 +68,22 @@ bool stream_value(platform::FileSystem& fs, const char* file, const char* sectio
 // pipe works too. The names seen are kept; a repeated name's first value is
 // read again from the file where it can be (a regular file), so values of
 // any length pass in constant memory, and is kept from its first line where
-// it cannot (a pipe). True when the section holds at least one key line.
-bool stream_section(platform::FileSystem& fs, const char* file, const char* section,
-                    SectionSink& out, NameRules rules = NameRules::exact());
+// it cannot (a pipe). Found when the section holds at least one key line.
+ReadFound stream_section(platform::FileSystem& fs, const char* file, const char* section,
+                         SectionSink& out, NameRules rules = NameRules::exact());
 
 // As profile_get_string; the result is the length as described there.
-std::size_t get_string(platform::FileSystem& fs, const char* section, const char* key,
-                       const char* default_value, char* buffer, std::size_t size,
-                       const char* file, NameRules rules = NameRules::exact());
+ReadCount get_string(platform::FileSystem& fs, const char* section, const char* key,
+                     const char* default_value, char* buffer, std::size_t size, const char* file,
+                     NameRules rules = NameRules::exact());
 // As profile_list_keys: the bytes stored, or size when the buffer filled.
-std::size_t list_keys(platform::FileSystem& fs, const char* section, char* buffer,
-                      std::size_t size, const char* file, NameRules rules = NameRules::exact());
+ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer, std::size_t size,
+                    const char* file, NameRules rules = NameRules::exact());
 // As profile_list_sections: the number of header lines. The list always
 // ends with its closing NUL inside the buffer; buffer[size - 1] is written
 // only when the list filled the buffer.
-std::size_t list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
-                          const char* file, NameRules rules = NameRules::exact());
+ReadCount list_sections(platform::FileSystem& fs, char* buffer, std::size_t size, const char* file,
+                        NameRules rules = NameRules::exact());
 
 // Copies source up to its NUL but at most n bytes, NUL-fills the rest of n
 // bytes, and terminates at n - 1.

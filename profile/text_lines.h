@@ -33,6 +33,9 @@ class TextLines {
   bool open(const char* path, ByteOrderMark mark = ByteOrderMark::skip);
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return reader_.failed(); }
+  // True when the file, opened with ByteOrderMark::skip, begins with a
+  // UTF-16 or UTF-32 byte-order mark: it then reads as empty.
+  bool wide_text() const { return reader_.wide_text(); }
 
   // Moves to the next line whose first text byte behind bytes of
   // indentation is mark, and stops at the mark. False at the end of the

@@ -24,6 +24,14 @@ enum class Mode : std::uint8_t {
 };
 using enum Mode;
 
+// Every mode, in order.
+inline constexpr Mode all_modes[] = {
+    mode_plain,          mode_insert,        mode_append,        mode_quoted,
+    mode_blind,          mode_pair,          mode_comment_key,   mode_delete_key,
+    mode_delete_pair,    mode_comment_pair,  mode_delete_section, mode_uncomment_key,
+    mode_uncomment_pair,
+};
+
 // Modes below this one add a key line (and the section) where missing.
 constexpr bool is_adding_mode(Mode mode) { return mode < mode_comment_key; }
 // Modes that take the ";" from commented-out lines of the key.

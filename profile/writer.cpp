@@ -13,6 +13,8 @@ namespace quill::profile {
 
 namespace {
 
+using platform::HostError;
+
 bool present(const char* text) { return text && *text; }
 
 }  // namespace
@@ -47,15 +49,17 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
 
 std::int16_t missing_file_result(Mode mode) { return is_uncomment_mode(mode) ? 0 : 1; }
 
-std::int16_t write_profile(platform::FileSystem& fs, Mode requested_mode,
+WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
                            const char* section, const char* key, const char* value,
                            const char* file, NameRules rules) {
-  if (!present(file)) return 0;
+  if (!present(file)) return {};
   std::optional<Mode> settled = settled_mode(requested_mode, section, key, value, rules);
-  if (!settled) return 0;
+  if (!settled) return {};
   Mode mode = *settled;
 
   std::int16_t result = 0;
+  bool read_failed = false;  // the old content could not be read to its end
+  bool declined = false;     // an uncomment that changed no line
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replace_file(
       fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
@@ -68,22 +72,27 @@ std::int16_t write_profile(platform::FileSystem& fs, Mode requested_mode,
         lines.open(*old);
         RewriteOutcome rewritten = rewrite_text(lines, out, mode, section, key, value, rules);
         result = rewritten.result_count;
+        read_failed = old->failed();
         // An uncomment that changed no line leaves the file as it was.
-        if (is_uncomment_mode(mode) && result == 0) return false;
-        return rewritten.complete;
+        declined = is_uncomment_mode(mode) && result == 0;
+        return rewritten.complete && !declined;
       });
   switch (outcome.reason) {
     case ReplaceReason::replaced:
-      return result;
+      return {result, outcome};
     case ReplaceReason::nothing_to_do:
-      return missing_file_result(mode);
+      return {missing_file_result(mode), outcome};
+    case ReplaceReason::content_not_written:
+      if (read_failed) return {0, ReplaceOutcome{ReplaceReason::io_error, HostError::other}};
+      if (declined) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}};
+      return {0, outcome};
     default:
-      return 0;
+      return {0, outcome};
   }
 }
 
-std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
-  if (!present(file)) return 0;
+WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file) {
+  if (!present(file)) return {};
   ReplaceOutcome outcome =
       replace_file(fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
         PhysicalLines in(fs);
@@ -106,7 +115,8 @@ std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file) {
         PhysicalLines::end_text(out);
         return true;
       });
-  return outcome.reason == ReplaceReason::replaced ? 1 : 0;
+  std::int16_t done = outcome.reason == ReplaceReason::replaced ? 1 : 0;
+  return {done, outcome};
 }
 
 }  // namespace quill::profile

@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
+#include "profile/file_replacement.h"
 #include "profile/name_rules.h"
 #include "profile/write_mode.h"
 
@@ -32,14 +33,29 @@ std::int16_t missing_file_result(Mode mode);
 void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules = NameRules::exact());
 
+// What a write did: the count the 16-bit interface reports, and how the
+// replacement of the file ended, so a caller can tell why a write was not
+// made.
+struct WriteOutcome {
+  std::int16_t count = 0;  // as profile_write reports it; 0 on failure
+  // How the replacement ended: replaced, nothing_to_do (also for an
+  // uncomment that found no line to change), or why the file was left as
+  // it was. None when the arguments can't make a write, so the file was not
+  // looked at.
+  std::optional<ReplaceOutcome> replacement;
+  // Reads as its count, for callers that want the count alone.
+  operator std::int16_t() const { return count; }
+};
+
 // Writes under mode (mode_plain turns into a key or section delete when the
 // value or key is absent), matching names and values under rules. The
-// result as profile_write describes it.
-std::int16_t write_profile(platform::FileSystem& fs, Mode mode, const char* section,
+// count as profile_write describes it.
+WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
                            const char* key, const char* value, const char* file,
                            NameRules rules = NameRules::exact());
 
-// Rewrites file without comment, indented and empty lines: 1 when done.
-std::int16_t clean_up_profile(platform::FileSystem& fs, const char* file);
+// Rewrites file without comment, indented and empty lines: the count is 1
+// when done.
+WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file);
 
 }  // namespace quill::profile

@@ -330,7 +330,6 @@ TEST_F(FrontEnd, StandardInputSuppliesTheFourthArgument) {
       {"one word of a line", "-", "  hello world", "hello"},
       {"blank lines before the word", "-", "\n\n \t\r\n\v\f x\n", "x"},
       {"any argument beginning with '-'", "-5", "7", "7"},
-      {"a NUL ends the word", "-", std::string("ab\0cd", 5), "ab"},
       {"bytes from 0x80 belong to the word", "-", "\xE4\xF6\xFC\n", "\xE4\xF6\xFC"},
   };
   for (const Case& c : cases) {

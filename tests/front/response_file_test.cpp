@@ -45,9 +45,13 @@ TEST_F(ResponseFile, EachLineLessItsLineEndIsOneArgument) {
       {"a last 0x1A is no text", "read\nab\x1a", {"read", "ab"}},
       {"a last 0x1A on a line of its own", "read\n\x1a", {"read"}},
       {"a 0x1A elsewhere is an ordinary byte", "a\x1a" "b\n\x1a\n", {"a\x1a" "b", "\x1a"}},
-      {"text after a NUL is not seen", std::string("ab\0cd\n\0x\nz\n", 11), {"ab", "z"}},
-      {"a leading byte-order mark is text of the first line", "\xEF\xBB\xBFread\nx\n",
-       {"\xEF\xBB\xBFread", "x"}},
+      // Cut behind the NUL, which the command then refuses; a NUL first is no
+      // empty line.
+      {"a NUL ends the argument and is kept", std::string("ab\0cd\n\0x\nz\n;\0\n", 14),
+       {std::string("ab\0", 3), std::string("\0", 1), "z"}},
+      {"a leading byte-order mark is no text", "\xEF\xBB\xBFread\nx\n", {"read", "x"}},
+      {"a byte-order mark elsewhere is text", "read\n\xEF\xBB\xBFx\n", {"read", "\xEF\xBB\xBFx"}},
+      {"a byte-order mark before a comment", "\xEF\xBB\xBF;c\nx\n", {"x"}},
       {"an empty file", "", {}},
       {"comments and empty lines only", ";a\n\n;b\r\n", {}},
   };
@@ -111,7 +115,7 @@ class ShortReadFileSystem final : public quill::test::FaultyFileSystem {
   }
 };
 
-TEST_F(ResponseFile, ReadErrorEndsTheArgumentsAndDropsTheLineItCut) {
+TEST_F(ResponseFile, ReadErrorTakesNoArgumentAtAll) {
   write_file(dir_.file("args"), "read\r\nfile.ini\nMain\nTitle\n");
   // Without a failure the short reads join up; their order numbers the reads.
   ShortReadFileSystem whole(0);
@@ -122,19 +126,14 @@ TEST_F(ResponseFile, ReadErrorEndsTheArgumentsAndDropsTheLineItCut) {
     if (whole.calls()[i] == "read") reads.push_back(static_cast<int>(i) + 1);
   ASSERT_GE(reads.size(), 4u);
 
-  // The reads deliver "read\r\nfi", "le.ini\nM", "ain\nTitl", "e\n".
-  static const Args expected[] = {
-      {},
-      {"read"},
-      {"read", "file.ini"},
-      {"read", "file.ini", "Main"},
-  };
-  for (std::size_t n = 0; n < std::size(expected); ++n) {
+  // The reads deliver "read\r\nfi", "le.ini\nM", "ain\nTitl", "e\n": a
+  // failure at any of them, even one that cuts no line, takes nothing.
+  for (std::size_t n = 0; n < reads.size(); ++n) {
     SCOPED_TRACE("read " + std::to_string(n + 1) + " fails");
     ShortReadFileSystem fs(reads[n]);
-    ASSERT_TRUE(expand(dir_.file("args"), {}, &fs));
+    EXPECT_FALSE(expand(dir_.file("args"), {}, &fs));
     EXPECT_EQ(fs.failed_call(), "read");
-    EXPECT_EQ(arguments(), expected[n]);
+    EXPECT_EQ(read_, quill::front::ResponseRead::read_failed);
     EXPECT_EQ(printed_, "");
   }
 }

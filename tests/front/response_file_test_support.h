@@ -59,9 +59,10 @@ class ResponseFile : public ::testing::Test {
     for (std::string& a : line) argv.push_back(a.data());
     argv.push_back(nullptr);
     StandardOutputCapture capture;
-    bool ok = fs ? expand_response_file(argv.data(), result_, *fs)
-                 : expand_response_file(argv.data(), result_);
+    read_ = expand_response_file(argv.data(), result_,
+                                 fs ? *fs : quill::platform::host_file_system());
     printed_ = capture.finish();
+    bool ok = read_ == ResponseRead::done;
     if (ok) {
       // Entry 0 is the command line's own, and the vector is closed by null.
       EXPECT_EQ(result_.vector()[0], argv[0]);
@@ -75,15 +76,20 @@ class ResponseFile : public ::testing::Test {
     return expand(dir_.file("args"), std::move(extra));
   }
 
+  // The arguments whole; the vector's entries hold the same text up to a
+  // NUL byte.
   std::vector<std::string> arguments() {
-    std::vector<std::string> list;
-    for (int i = 1; i <= result_.count(); ++i) list.emplace_back(result_.vector()[i]);
-    return list;
+    for (int i = 1; i <= result_.count(); ++i) {
+      const std::string& whole = result_.arguments()[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(std::string(result_.vector()[i]), whole.substr(0, whole.find('\0')));
+    }
+    return result_.arguments();
   }
 
   TempDir dir_;
   std::string program_ = "/x/quill";
   ResponseArguments result_;
+  ResponseRead read_ = ResponseRead::done;
   std::string printed_;
 };
 

@@ -14,6 +14,7 @@
 #include "profile/rewrite.h"
 #include "profile/writer.h"
 #include "support/run_program.h"
+#include "support/table_cases.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct CleanUpCase {
   std::string expected;
 };
 
-void PrintTo(const CleanUpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CleanUpCase* c, std::ostream* os) { *os << c->name; }
 
 std::vector<CleanUpCase> cases() {
   std::vector<CleanUpCase> all = {
@@ -113,10 +114,15 @@ std::vector<CleanUpCase> cases() {
   return all;
 }
 
-class CleanUpTable : public testing::TestWithParam<CleanUpCase> {};
+const std::vector<CleanUpCase>& clean_up_table() {
+  static const std::vector<CleanUpCase> table = cases();
+  return table;
+}
+
+class CleanUpTable : public testing::TestWithParam<const CleanUpCase*> {};
 
 TEST_P(CleanUpTable, KeepsOnlyKeptLinesWhole) {
-  const CleanUpCase& c = GetParam();
+  const CleanUpCase& c = *GetParam();
   TempDir dir;
   const std::string file = dir.file("app.ini");
   write_file(file, c.input);
@@ -127,9 +133,10 @@ TEST_P(CleanUpTable, KeepsOnlyKeptLinesWhole) {
   EXPECT_EQ(quill::test::names_in(dir.path()), std::vector<std::string>{"app.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(CleanUp, CleanUpTable, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<CleanUpCase>& param) {
-                           return param.param.name;
+INSTANTIATE_TEST_SUITE_P(CleanUp, CleanUpTable,
+                         testing::ValuesIn(quill::test::pointers_to(clean_up_table())),
+                         [](const testing::TestParamInfo<const CleanUpCase*>& param) {
+                           return param.param->name;
                          });
 
 TEST(CleanUp, MissingFileOrEmptyNameDoesNothing) {

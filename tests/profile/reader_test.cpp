@@ -994,7 +994,8 @@ std::string bounded_section_list(const std::vector<std::string>& names, std::siz
 
 TEST(ReaderSmallFiles, DenseOddBytesAgreeWithAPlainReader) {
   // Many small files drawn from the bytes that matter, now and then with a
-  // run past byte 8191 of a line.
+  // run past byte 8191 of a line. About 90,000 reads of a real file: under
+  // a second natively, some 15 s under wine, where every open is slow.
   static const char alphabet[] = "[]=; \t\r\n\x1A\0aAbB";
   std::mt19937 rng(2024);
   TempDir dir;

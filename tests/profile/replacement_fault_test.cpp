@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/edit_batch.h"
 #include "profile/file_replacement.h"
 #include "profile/physical_lines.h"
 #include "profile/rewrite.h"
@@ -137,18 +138,25 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   auto at = [&](const char* name) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
   };
-  // Locked before the old file is opened; owner and attributes settled
-  // before any content is written; the permission bits after it (a write
-  // clears set-id bits); flushed before the new file gets a name, and the
-  // rename made durable last.
+  // Locked before the old file is opened; the directory looked at before
+  // anything is made in it; the owner settled before any content is
+  // written (a change of owner clears capabilities), the attributes after
+  // the content (a write clears capabilities) and the permission bits after
+  // both (a write clears set-id bits); flushed, the attributes read back,
+  // before the new file gets a name; the name's file checked just before
+  // the rename, which is made durable last.
   EXPECT_LT(at("lock_directory"), at("open_existing"));
-  EXPECT_LT(at("open_existing"), at("create_file"));
+  EXPECT_LT(at("open_existing"), at("names_fixed"));
+  EXPECT_LT(at("names_fixed"), at("create_file"));
   EXPECT_LT(at("set_owner"), at("write"));
-  EXPECT_LT(at("copy_extended_attributes"), at("write"));
-  EXPECT_LT(at("write"), at("set_mode"));
+  EXPECT_LT(at("write"), at("copy_extended_attributes"));
+  EXPECT_LT(at("copy_extended_attributes"), at("set_mode"));
   EXPECT_LT(at("set_mode"), at("sync"));
-  EXPECT_LT(at("sync"), at("name_temporary"));
-  EXPECT_LT(at("name_temporary"), at("replace"));
+  EXPECT_LT(at("sync"), at("same_extended_attributes"));
+  EXPECT_LT(at("same_extended_attributes"), at("name_temporary"));
+  EXPECT_LT(at("name_temporary"), at("identity"));
+  EXPECT_LT(at("identity"), at("replace"));
+  EXPECT_EQ(at("replace") - at("identity"), 1) << "a host call between the check and the rename";
   EXPECT_LT(at("replace"), at("sync_directory"));
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "remove"), 0);
   EXPECT_EQ(read_file(path), "[A]\r\nx=2\r\n");
@@ -195,6 +203,122 @@ TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
     EXPECT_EQ(outcome.reason, c.reason);
     EXPECT_EQ(outcome.error, c.injected);
     EXPECT_EQ(read_file(path), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+  }
+}
+
+// Another program renames a file of its own (other, in the same directory)
+// over the profile while the replacement runs: at the last moment before
+// the replacement checks the name, so the check must see it. The rename is
+// the host's own, as the replacement makes it.
+class SwappedMeanwhile final : public FaultyFileSystem {
+ public:
+  explicit SwappedMeanwhile(std::string other) : other_(std::move(other)) {}
+
+  platform::HostResult<platform::FileId> identity(const platform::FileHandle& directory,
+                                                  const std::string& name) override {
+    if (!tried_) {
+      tried_ = true;
+      swapped = succeeded(ForwardingFileSystem::replace(directory, other_, name));
+    }
+    return FaultyFileSystem::identity(directory, name);
+  }
+
+  bool swapped = false;
+
+ private:
+  std::string other_;
+  bool tried_ = false;
+};
+
+#define SKIP_UNLESS_SWAPPED(fs)                                                        \
+  if (!(fs).swapped)                                                                   \
+  GTEST_SKIP() << "the host lets no other program rename a file over one held open"
+
+TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameIsNeverReplaced) {
+  const std::string before = large_profile();
+  const std::string theirs = "[Theirs]\r\nkept=yes\r\n" + before;
+  struct Case {
+    const char* name;
+    std::function<bool(platform::FileSystem& fs, const std::string& path)> run;  // true: done
+  };
+  const Case cases[] = {
+      {"write",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9",
+                                       path.c_str()) != 0;
+       }},
+      {"clean up",
+       [](platform::FileSystem& fs, const std::string& path) {
+         return profile::clean_up_profile(fs, path.c_str()) != 0;
+       }},
+      {"apply",
+       [](platform::FileSystem& fs, const std::string& path) {
+         std::vector<profile::Edit> edits{
+             {profile::mode_plain, "Section1", std::string("key0"), std::string("x")},
+             {profile::mode_plain, "Last", std::string("beta"), std::string("9")}};
+         return profile::apply_edits(fs, path.c_str(), edits).status ==
+                profile::BatchOutcome::Status::done;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    std::string other = dir.file("theirs.ini");
+    write_file(path, before);
+    write_file(other, theirs);
+    SwappedMeanwhile fs("theirs.ini");
+    bool done = c.run(fs, path);
+    SKIP_UNLESS_SWAPPED(fs);
+    EXPECT_FALSE(done) << "reported done";
+    EXPECT_TRUE(read_file(path) == theirs) << "the other program's file was replaced";
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+  }
+}
+
+TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameGivesItsReason) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, "[A]\r\nx=1\r\n");
+  write_file(dir.file("theirs.ini"), "[B]\r\n");
+  SwappedMeanwhile fs("theirs.ini");
+  profile::ReplaceOutcome outcome = profile::replace_file(
+      fs, path, profile::WhenMissing::leave,
+      [&](profile::ByteSource* old, platform::TextOutput& out) {
+        profile::PhysicalLines lines(fs);
+        lines.open(*old);
+        lines.copy_rest(out);
+        out.write_raw("y=2\r\n");
+        return true;
+      });
+  SKIP_UNLESS_SWAPPED(fs);
+  EXPECT_EQ(outcome.reason, profile::ReplaceReason::replaced_meanwhile);
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(read_file(path), "[B]\r\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+}
+
+// When only the flush of the directory after the rename fails, the new
+// content is in place: the reason says so, and it is no success.
+TEST(ReplacementFaults, AFailedDirectoryFlushAfterTheRenameIsNamed) {
+  for (bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "replacing" : "creating");
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    if (exists) write_file(path, "[A]\r\nx=1\r\n");
+    FaultyFileSystem fs("sync_directory", platform::HostError::other);
+    profile::ReplaceOutcome outcome = profile::replace_file(
+        fs, path, profile::WhenMissing::create,
+        [](profile::ByteSource*, platform::TextOutput& out) {
+          out.write_raw("[N]\r\nk=v\r\n");
+          return true;
+        });
+    EXPECT_EQ(fs.failed_call(), "sync_directory");
+    EXPECT_EQ(outcome.reason, profile::ReplaceReason::directory_not_flushed);
+    EXPECT_EQ(outcome.error, platform::HostError::other);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(read_file(path), "[N]\r\nk=v\r\n");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
   }
 }

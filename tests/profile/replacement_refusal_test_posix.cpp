@@ -15,11 +15,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "profile/file_replacement.h"
+#include "profile/physical_lines.h"
+#include "support/forwarding_file_system.h"
 #include "support/run_program.h"
 
 namespace quill::test {
@@ -384,6 +387,122 @@ TEST(ReplacementRefusals, AnAttributeTheUserCannotSetRefusesTheWrite) {
   EXPECT_EQ(read_file(path), profile_text);
   EXPECT_EQ(attribute(path, "security.quill-test"), "label");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+}
+
+// The first of paths that can be run, or empty.
+std::string program_in(std::initializer_list<const char*> paths) {
+  for (const char* path : paths)
+    if (access(path, X_OK) == 0) return path;
+  return {};
+}
+
+TEST(ReplacementRefusals, ACapabilityIsKept) {
+  std::string setcap = program_in({"/usr/sbin/setcap", "/sbin/setcap", "/usr/bin/setcap"});
+  if (setcap.empty()) GTEST_SKIP() << "no setcap on this host";
+  TempDir dir;
+  std::string path = dir.file("cap.ini");
+  write_file(path, profile_text);
+  ProgramRun set = run_program(setcap, {"setcap", "cap_net_raw+ep", path});
+  if (set.status != 0)
+    GTEST_SKIP() << "the host gives this file no capability (needs privilege): " << set.err;
+  const char* name = "security.capability";
+  std::vector<char> value(256);
+  ssize_t size = getxattr(path.c_str(), name, value.data(), value.size());
+  ASSERT_GT(size, 0);
+  std::string capability(value.data(), static_cast<std::size_t>(size));
+  for (const char* command : {"write", "clean_up"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args{command, path};
+    if (std::string(command) == "write") args.insert(args.end(), {"S", "second", "2"});
+    ASSERT_EQ(run_quill(args).status, 1);
+    EXPECT_EQ(attribute(path, name), capability);
+  }
+  EXPECT_EQ(read_file(path), "[S]\r\nfirst=1\r\nsecond=2\r\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"cap.ini"});
+}
+
+// A host that drops an attribute on the way: the attributes read back
+// differ, and the write is refused.
+class AttributesDropped final : public ForwardingFileSystem {
+ public:
+  platform::HostError copy_extended_attributes(const platform::FileHandle&,
+                                               const platform::FileHandle&) override {
+    return platform::HostError::none;
+  }
+};
+
+TEST(ReplacementRefusals, AnAttributeTheNewFileLacksRefusesTheWrite) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  write_file(path, profile_text);
+  if (setxattr(path.c_str(), "user.colour", "blue", 4, 0) != 0)
+    GTEST_SKIP() << "the test directory's file system keeps no user attributes: "
+                 << std::strerror(errno);
+  AttributesDropped fs;
+  profile::ReplaceOutcome outcome = profile::replace_file(
+      fs, path, profile::WhenMissing::leave,
+      [&](profile::ByteSource* old, platform::TextOutput& out) {
+        profile::PhysicalLines lines(fs);
+        lines.open(*old);
+        lines.copy_rest(out);
+        out.write_raw("second=2\r\n");
+        return true;
+      });
+  EXPECT_EQ(outcome.reason, profile::ReplaceReason::attribute_not_copied);
+  EXPECT_EQ(read_file(path), profile_text);
+  EXPECT_EQ(attribute(path, "user.colour"), "blue");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+}
+
+// Sets a flag of chattr on a directory and takes it off again at scope end.
+class DirectoryFlag {
+ public:
+  DirectoryFlag(std::string chattr, std::string directory, const char* flag)
+      : chattr_(std::move(chattr)), directory_(std::move(directory)), flag_(flag) {
+    set_ = run_program(chattr_, {"chattr", std::string("+") + flag_, directory_}).status == 0;
+  }
+  ~DirectoryFlag() {
+    if (set_) run_program(chattr_, {"chattr", std::string("-") + flag_, directory_});
+  }
+  DirectoryFlag(const DirectoryFlag&) = delete;
+  DirectoryFlag& operator=(const DirectoryFlag&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  std::string chattr_;
+  std::string directory_;
+  std::string flag_;
+  bool set_ = false;
+};
+
+TEST(ReplacementRefusals, ADirectoryWhoseNamesCannotChangeIsRefusedWithoutLitter) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may make a directory append-only";
+  std::string chattr = program_in({"/usr/bin/chattr", "/bin/chattr", "/sbin/chattr"});
+  if (chattr.empty()) GTEST_SKIP() << "no chattr on this host";
+  for (const char* flag : {"a", "i"}) {
+    SCOPED_TRACE(std::string("chattr +") + flag);
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    write_file(path, profile_text);
+    DirectoryFlag locked(chattr, dir.path(), flag);
+    if (!locked.set()) GTEST_SKIP() << "the test directory's file system takes no such flag";
+    const std::vector<std::vector<std::string>> commands{
+        {"write", path, "S", "second", "2"},
+        {"delete", path, "S", "first"},
+        {"clean_up", path},
+        {"write", dir.file("new.ini"), "S", "k", "v"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+      SCOPED_TRACE(args[0] + " " + args[1]);
+      EXPECT_EQ(run_quill(args).status, 0);
+      EXPECT_EQ(read_file(path), profile_text);
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+    }
+    profile::ReplaceOutcome outcome = profile::replace_file(
+        platform::host_file_system(), path, profile::WhenMissing::leave,
+        [](profile::ByteSource*, platform::TextOutput&) { return true; });
+    EXPECT_EQ(outcome.reason, profile::ReplaceReason::directory_not_changeable);
+  }
 }
 
 TEST(ReplacementRefusals, TheLockTakenIsThatOfTheDirectoryTheLinkLeadsTo) {

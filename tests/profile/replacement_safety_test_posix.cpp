@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -54,6 +55,10 @@ std::string big_profile(int sections) {
 // A write killed or interrupted at any moment leaves the old or the new
 // content, never a mix, a partial file or no file. Returns the number of
 // rounds that left another file beside the profile.
+// Each round costs a whole replacement of an 18 MB profile, flush included
+// (about 60 ms on a disk), and the strikes are spread over that time: a
+// profile this large is what lets a strike land in each phase of the
+// replacement, so the tests below take a few seconds.
 int interrupt_at_random_moments(int signal_number, int rounds, bool temporary_may_remain) {
   TempDir dir;
   std::string path = dir.file("big.ini");
@@ -101,6 +106,97 @@ TEST(ReplacementSafety, EveryCatchableEndingSignalIsHeldUntilTheReplacementIsOve
                             SIGPIPE, SIGXCPU}) {
     SCOPED_TRACE(strsignal(signal_number));
     interrupt_at_random_moments(signal_number, 6, false);
+  }
+}
+
+// Another program renames its own file over the profile while a write of it
+// runs, at moments spread over the write: its file is never lost. The write
+// either came first (and the other file then replaced the new one), saw
+// the other file before it began (and rewrote that), or found it in its
+// place at the end and refused.
+TEST(ReplacementSafety, AFileRenamedOverTheProfileDuringAWriteIsNeverLost) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  std::string other = dir.file("theirs.ini");
+  const std::string before = big_profile(30000);  // about 8 MB
+  const std::string theirs = "[Theirs]\r\n" + before;
+  auto edited = [](const std::string& text) {
+    return text.substr(0, text.size() - 10) + "beta=new\r\n";
+  };
+  // How long one write takes here, so the renames fall inside writes.
+  write_file(path, before);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_quill({"write", path, "Last", "beta", "new"}).status, 1);
+  int span_us = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count());
+  std::mt19937 random(11);
+  int refused = 0;
+  for (int round = 0; round < 24 && (round < 8 || refused == 0); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    write_file(path, before);
+    write_file(other, theirs);
+    pid_t pid = start_quill({"write", path, "Last", "beta", "new"});
+    usleep(std::uniform_int_distribution<int>(0, span_us)(random));
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    int status = wait_for(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string now = read_file(path);
+    bool kept = now == theirs, rewritten = now == edited(theirs);
+    EXPECT_TRUE(kept || rewritten) << "the other program's file is gone: " << now.size()
+                                   << " bytes, " << (now == edited(before) ? "ours" : "neither");
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_TRUE(kept);
+      ++refused;
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
+  }
+  ::testing::Test::RecordProperty("refused", refused);
+  EXPECT_GT(refused, 0) << "no rename fell inside a write";
+}
+
+// A copy inside the host that returns early (as some file systems do, and
+// any when the file shrinks) at its first, second or third call: the rest
+// goes through the buffer, and the result is whole. A copy that fails
+// refuses the write.
+TEST(ReplacementSafety, ACopyInsideTheHostThatStopsEarlyLosesNothing) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "no strace on this host";
+  if (run_program(strace, {"strace", "-o", "/dev/null", "/bin/true"}).status != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  std::string before;
+  for (int s = 0; s < 50000; ++s)
+    before += "[Section" + std::to_string(s) + "]\r\nkey0=some value\r\nkey1=more\r\n\r\n";
+  const std::string first_lines = "[Section0]\r\nkey0=some value\r\n";
+  const std::string expected = "[Section0]\r\nkey0=new\r\n" + before.substr(first_lines.size());
+  struct Case {
+    std::string injection;
+    int status;
+  };
+  const Case cases[] = {
+      {"inject=copy_file_range:retval=0:when=1", 1},
+      {"inject=copy_file_range:retval=0:when=2", 1},
+      {"inject=copy_file_range:retval=0:when=3", 1},
+      {"inject=copy_file_range:retval=0:when=2+", 1},
+      {"inject=copy_file_range:error=EIO:when=1", 0},
+  };
+  // The leak check of a sanitizer build cannot run under a tracer, and would
+  // end the program with a status of its own.
+  RunOptions traced;
+  traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.injection);
+    write_file(path, before);
+    ProgramRun run =
+        run_program(strace, {"strace", "-f", "-o", "/dev/null", "-e", c.injection, QUILL_BINARY,
+                             "write", path, "Section0", "key0", "new"},
+                    traced);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(read_file(path) == (c.status == 1 ? expected : before))
+        << read_file(path).size() << " bytes";
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
   }
 }
 

@@ -20,6 +20,7 @@
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"
+#include "support/table_cases.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ RewriteCase trim_only(RewriteCase c) {
 }
 
 // Failures name the case instead of dumping its bytes.
-void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RewriteCase* c, std::ostream* os) { *os << c->name; }
 
 struct Rewritten {
   std::string bytes;
@@ -665,10 +666,15 @@ std::vector<RewriteCase> all_cases() {
   return cases;
 }
 
-class RewriteTable : public testing::TestWithParam<RewriteCase> {};
+const std::vector<RewriteCase>& rewrite_table() {
+  static const std::vector<RewriteCase> table = all_cases();
+  return table;
+}
+
+class RewriteTable : public testing::TestWithParam<const RewriteCase*> {};
 
 TEST_P(RewriteTable, WritesExpectedBytesAndCount) {
-  const RewriteCase& c = GetParam();
+  const RewriteCase& c = *GetParam();
   const char* value = c.long_value.empty() ? c.value : c.long_value.c_str();
   for (Rules rules : {Rules::exact, Rules::trim}) {
     if (c.rules != Rules::both && c.rules != rules) continue;
@@ -685,9 +691,10 @@ TEST_P(RewriteTable, WritesExpectedBytesAndCount) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rewrite, RewriteTable, testing::ValuesIn(all_cases()),
-                         [](const testing::TestParamInfo<RewriteCase>& param) {
-                           return param.param.name;
+INSTANTIATE_TEST_SUITE_P(Rewrite, RewriteTable,
+                         testing::ValuesIn(quill::test::pointers_to(rewrite_table())),
+                         [](const testing::TestParamInfo<const RewriteCase*>& param) {
+                           return param.param->name;
                          });
 
 TEST(RewriteEngine, TakesItsModeAsParameterNotTheWriteMode) {
@@ -715,9 +722,12 @@ TEST(RewriteEngine, HeaderBehindCrRunLongerThanABlockIsFound) {
 // A host that can't copy inside itself: every byte goes through the buffer.
 class NoHostCopy final : public quill::test::FaultyFileSystem {
  public:
-  long copy_range(const FileHandle&, long long, const FileHandle&, std::size_t) override {
+  quill::platform::CopyResult copy_range(const FileHandle&, long long, const FileHandle&,
+                                         std::size_t) override {
     ++refused;
-    return FileSystem::copy_unsupported;
+    quill::platform::CopyResult none;
+    none.unsupported = true;
+    return none;
   }
   int refused = 0;
 };

@@ -118,6 +118,8 @@ std::string random_file(std::mt19937& random) {
   return file;
 }
 
+// About 150,000 reads of a real file: a second natively, but near half a
+// minute under wine, where every open of a file is slow.
 TEST(TrimReaderModel, RandomFilesReadAsTheWholeLineRulesSay) {
   static const char* const names[] = {"a", "A", " a ", "b", "a b", "\ta"};
   std::mt19937 random(20261222);

@@ -41,15 +41,30 @@ long long FaultyFileSystem::regular_size(const FileHandle& file) {
   return Base::regular_size(file);
 }
 
-long FaultyFileSystem::copy_range(const FileHandle& from, long long offset, const FileHandle& to,
-                                  std::size_t size) {
-  if (fails("copy_range")) return -1;
+platform::CopyResult FaultyFileSystem::copy_range(const FileHandle& from, long long offset,
+                                                  const FileHandle& to, std::size_t size) {
+  if (fails("copy_range")) {
+    platform::CopyResult failed;
+    failed.error = injected_;
+    return failed;
+  }
   return Base::copy_range(from, offset, to, size);
 }
 
 HostResult<FileHandle> FaultyFileSystem::lock_directory(const std::string& directory) {
   return result_unless_failing<FileHandle>("lock_directory",
                                            [&] { return Base::lock_directory(directory); });
+}
+
+HostResult<platform::FileId> FaultyFileSystem::identity(const FileHandle& directory,
+                                                       const std::string& name) {
+  return result_unless_failing<platform::FileId>("identity",
+                                                 [&] { return Base::identity(directory, name); });
+}
+
+// A failing look at the directory's flags finds none set.
+bool FaultyFileSystem::names_fixed(const FileHandle& directory) {
+  return !fails("names_fixed") && Base::names_fixed(directory);
 }
 
 HostResult<FileHandle> FaultyFileSystem::open_existing(const FileHandle& directory,
@@ -109,6 +124,12 @@ HostError FaultyFileSystem::set_mode(const FileHandle& file, unsigned mode) {
 HostError FaultyFileSystem::copy_extended_attributes(const FileHandle& from, const FileHandle& to) {
   return unless_failing("copy_extended_attributes",
                         [&] { return Base::copy_extended_attributes(from, to); });
+}
+
+HostResult<bool> FaultyFileSystem::same_extended_attributes(const FileHandle& from,
+                                                            const FileHandle& to) {
+  return result_unless_failing<bool>("same_extended_attributes",
+                                     [&] { return Base::same_extended_attributes(from, to); });
 }
 
 HostError FaultyFileSystem::close(FileHandle& file) {

@@ -38,10 +38,13 @@ class FaultyFileSystem : public ForwardingFileSystem {
   long read_at(const platform::FileHandle& file, long long offset, char* buffer,
                std::size_t size) override;
   long long regular_size(const platform::FileHandle& file) override;
-  long copy_range(const platform::FileHandle& from, long long offset, const platform::FileHandle& to,
-                  std::size_t size) override;
+  platform::CopyResult copy_range(const platform::FileHandle& from, long long offset,
+                                  const platform::FileHandle& to, std::size_t size) override;
 
   platform::HostResult<platform::FileHandle> lock_directory(const std::string& directory) override;
+  platform::HostResult<platform::FileId> identity(const platform::FileHandle& directory,
+                                                  const std::string& name) override;
+  bool names_fixed(const platform::FileHandle& directory) override;
   platform::HostResult<platform::FileHandle> open_existing(const platform::FileHandle& directory,
                                                            const std::string& name) override;
   platform::HostResult<platform::FileHandle> duplicate(const platform::FileHandle& file) override;
@@ -54,6 +57,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
   platform::HostError set_mode(const platform::FileHandle& file, unsigned mode) override;
   platform::HostError copy_extended_attributes(const platform::FileHandle& from,
                                                const platform::FileHandle& to) override;
+  platform::HostResult<bool> same_extended_attributes(const platform::FileHandle& from,
+                                                      const platform::FileHandle& to) override;
   platform::HostError close(platform::FileHandle& file) override;
   platform::HostError name_temporary(const platform::FileHandle& directory,
                                      platform::NewFile& file) override;

@@ -23,8 +23,8 @@ class ForwardingFileSystem : public platform::FileSystem {
                std::size_t size) override {
     return target_.read_at(file, offset, buffer, size);
   }
-  long copy_range(const platform::FileHandle& from, long long offset, const platform::FileHandle& to,
-                  std::size_t size) override {
+  platform::CopyResult copy_range(const platform::FileHandle& from, long long offset,
+                                  const platform::FileHandle& to, std::size_t size) override {
     return target_.copy_range(from, offset, to, size);
   }
   long long regular_size(const platform::FileHandle& file) override {
@@ -37,6 +37,13 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::DirectoryEntry look_at(const platform::FileHandle& directory,
                                    const std::string& name) override {
     return target_.look_at(directory, name);
+  }
+  platform::HostResult<platform::FileId> identity(const platform::FileHandle& directory,
+                                                  const std::string& name) override {
+    return target_.identity(directory, name);
+  }
+  bool names_fixed(const platform::FileHandle& directory) override {
+    return target_.names_fixed(directory);
   }
   platform::HostResult<platform::FileHandle> open_existing(const platform::FileHandle& directory,
                                                            const std::string& name) override {
@@ -75,6 +82,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::HostError copy_extended_attributes(const platform::FileHandle& from,
                                                const platform::FileHandle& to) override {
     return target_.copy_extended_attributes(from, to);
+  }
+  platform::HostResult<bool> same_extended_attributes(const platform::FileHandle& from,
+                                                      const platform::FileHandle& to) override {
+    return target_.same_extended_attributes(from, to);
   }
   platform::HostError close(platform::FileHandle& file) override { return target_.close(file); }
   platform::HostError name_temporary(const platform::FileHandle& directory,

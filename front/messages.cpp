@@ -1,0 +1,104 @@
+#include "front/messages.h"
+
+#include "platform/console.h"
+
+namespace quill::front {
+
+namespace {
+
+using profile::ReplaceReason;
+using platform::HostError;
+
+// Why a replacement left the file as it was; null for an outcome that
+// changed it or had nothing to do.
+const char* why_not_replaced(const profile::ReplaceOutcome& outcome) {
+  switch (outcome.reason) {
+    case ReplaceReason::replaced:
+    case ReplaceReason::nothing_to_do:
+    case ReplaceReason::directory_not_flushed:
+      return nullptr;
+    case ReplaceReason::no_lock:
+      return "its directory could not be locked";
+    case ReplaceReason::not_a_file:
+      return "it is not a regular file";
+    case ReplaceReason::not_writable:
+      return "you may not write it";
+    case ReplaceReason::other_links:
+      return "it has other hard links";
+    case ReplaceReason::owner_not_kept:
+      return "its owner and group could not be kept";
+    case ReplaceReason::attribute_not_copied:
+      return "an extended attribute or its access list could not be kept";
+    case ReplaceReason::unsupported_encoding:
+      return "its encoding (UTF-16 or UTF-32) is not supported yet";
+    case ReplaceReason::replaced_meanwhile:
+      return "another program replaced it meanwhile";
+    case ReplaceReason::directory_not_changeable:
+      return "files in its directory can be made but not renamed or removed";
+    case ReplaceReason::content_not_written:
+    case ReplaceReason::io_error:
+      break;
+  }
+  switch (outcome.error) {
+    case HostError::not_found:
+      return "its directory does not exist";
+    case HostError::exists:
+      return "another program created it meanwhile";
+    case HostError::permission:
+      return "you may not write in its directory or follow the link to it";
+    case HostError::no_space:
+      return "the disk is full or a size limit was reached";
+    case HostError::none:
+    case HostError::other:
+      break;
+  }
+  return "a read or write error occurred";
+}
+
+}  // namespace
+
+void report(const ProgramFileName& program, std::string_view text) {
+  std::string line = program.base_name;
+  line += " : ";
+  line += text;
+  line += '\n';
+  platform::write_error(line);
+}
+
+std::string not_changed(std::string_view file, std::string_view why) {
+  std::string text(file);
+  text += " was not changed: ";
+  text += why;
+  text += '.';
+  return text;
+}
+
+std::optional<std::string> replacement_message(std::string_view file,
+                                               const profile::ReplaceOutcome& outcome) {
+  if (outcome.reason == ReplaceReason::directory_not_flushed) {
+    std::string text(file);
+    text += ": the new content is in place, but the directory could not be flushed.";
+    return text;
+  }
+  if (const char* why = why_not_replaced(outcome)) return not_changed(file, why);
+  return std::nullopt;
+}
+
+void report_replacement(const ProgramFileName& program, std::string_view file,
+                        const std::optional<profile::ReplaceOutcome>& outcome) {
+  if (!outcome) return;
+  if (std::optional<std::string> text = replacement_message(file, *outcome)) report(program, *text);
+}
+
+std::string not_read_whole(std::string_view file) {
+  std::string text(file);
+  text += " could not be read to its end.";
+  return text;
+}
+
+void report_out_of_memory(const ProgramFileName& program) {
+  platform::write_error(program.base_name);
+  platform::write_error(" : there was not enough memory; nothing was changed.\n");
+}
+
+}  // namespace quill::front

@@ -1,0 +1,37 @@
+// The one-line messages the front end writes on standard error when a
+// command is refused, cannot read its input or leaves a file unchanged,
+// with their wording kept together here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "front/program_file_name.h"
+#include "profile/file_replacement.h"
+
+namespace quill::front {
+
+// Writes "<base name> : <text>" and a line end to standard error.
+void report(const ProgramFileName& program, std::string_view text);
+
+// "<file> was not changed: <why>."
+std::string not_changed(std::string_view file, std::string_view why);
+
+// What to say about the replacement of file: why it was left unchanged, or
+// that only the flush of its directory failed. Nothing for a replacement
+// that was made or had nothing to do.
+std::optional<std::string> replacement_message(std::string_view file,
+                                               const profile::ReplaceOutcome& outcome);
+
+// Reports the replacement's outcome when there is something to say.
+void report_replacement(const ProgramFileName& program, std::string_view file,
+                        const std::optional<profile::ReplaceOutcome>& outcome);
+
+// "<file> could not be read to its end."
+std::string not_read_whole(std::string_view file);
+
+// The line for a run that ran out of memory; writes without taking any.
+void report_out_of_memory(const ProgramFileName& program);
+
+}  // namespace quill::front

@@ -1,0 +1,65 @@
+#include "support/run_in_process.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "front/entry.h"
+#include "front/run_context.h"
+
+namespace quill::test {
+
+namespace {
+
+// Points a standard stream at a temporary file for the object's lifetime.
+class StreamCapture {
+ public:
+  explicit StreamCapture(std::FILE* stream) : stream_(stream), file_(std::tmpfile()) {
+    std::fflush(stream_);
+    saved_ = dup(fileno(stream_));
+    dup2(fileno(file_), fileno(stream_));
+  }
+  ~StreamCapture() { finish(); }
+  StreamCapture(const StreamCapture&) = delete;
+  StreamCapture& operator=(const StreamCapture&) = delete;
+
+  std::string finish() {
+    if (saved_ >= 0) {
+      std::fflush(stream_);
+      dup2(saved_, fileno(stream_));
+      close(saved_);
+      saved_ = -1;
+      std::rewind(file_);
+      int c;
+      while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
+      std::fclose(file_);
+    }
+    return text_;
+  }
+
+ private:
+  std::FILE* stream_;
+  std::FILE* file_;
+  int saved_ = -1;
+  std::string text_;
+};
+
+}  // namespace
+
+ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::FileSystem& fs,
+                                profile::NameRules rules) {
+  std::vector<std::string> words = {"quill"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ProgramRun run;
+  StreamCapture out(stdout);
+  StreamCapture err(stderr);
+  run.status = front::run_entry(static_cast<int>(words.size()), argv.data(), {fs, rules});
+  run.err = err.finish();
+  run.out = out.finish();
+  return run;
+}
+
+}  // namespace quill::test

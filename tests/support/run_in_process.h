@@ -1,0 +1,19 @@
+// Runs the entry routine inside the test process, with file services of the
+// test's choosing (a fake that fails where the test says), capturing what
+// it writes on standard output and standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "profile/name_rules.h"
+#include "support/run_program.h"
+
+namespace quill::test {
+
+// args: the words after the program's name; entry 0 is "quill".
+ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::FileSystem& fs,
+                                profile::NameRules rules = profile::NameRules::exact());
+
+}  // namespace quill::test
