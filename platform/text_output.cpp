@@ -1,5 +1,6 @@
 #include "platform/text_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill::platform {
@@ -7,7 +8,8 @@ namespace quill::platform {
 TextOutput::TextOutput(FileSystem& fs, const FileHandle& file)
     : fs_(&fs), file_(&file), buffer_(new char[block_size]) {}
 
-TextOutput::TextOutput(std::string& memory) : memory_(&memory) {
+TextOutput::TextOutput(std::string& memory, std::size_t limit)
+    : memory_(&memory), memory_limit_(limit) {
   if (!memory.empty()) last_ = static_cast<unsigned char>(memory.back());
 }
 
@@ -26,6 +28,10 @@ void TextOutput::write_raw(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
   last_ = static_cast<unsigned char>(bytes.back());
   if (memory_) {
+    if (bytes.size() > memory_limit_ - std::min(memory_limit_, memory_->size())) {
+      note(HostError::other);
+      return;
+    }
     memory_->append(bytes);
     size_ += static_cast<long long>(bytes.size());
     return;

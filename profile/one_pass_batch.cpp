@@ -134,7 +134,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
                                            [&](std::string_view bytes) {
                                              return open_group || may_name_a_group(bytes);
                                            });
-    if (section.size() > section_limit) return Result::needs_chain;
+    if (lifted && lifted->failed()) return Result::needs_chain;  // too large to hold
     if (!found || !line.next(CurrentLine::Detail::class_only)) break;
     // The line's class and, for a header, the group it opens, from the
     // whole line where its first bytes don't settle them.
@@ -169,7 +169,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
       groups_[*group].found = true;
       open_group = group;
       section.clear();
-      lifted.emplace(section);
+      lifted.emplace(section, section_limit);
     }
     if (line.taken())
       sink().write_raw(line.raw());
@@ -178,7 +178,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
     sink().write_raw(lines.line_end());
   }
   if (lines.failed()) return Result::read_failed;
-  if (section.size() > section_limit) return Result::needs_chain;
+  if (lifted && lifted->failed()) return Result::needs_chain;
 
   // The end of the text: the last section, where it is lifted out, and the
   // new sections, whose edits run on it in script order.
