@@ -10,18 +10,15 @@ namespace quill::profile {
 class ByteSet {
  public:
   constexpr ByteSet() = default;
-  explicit constexpr ByteSet(std::string_view bytes) {
+  explicit constexpr ByteSet(std::string_view bytes) : empty_(bytes.empty()) {
     for (char c : bytes) has_[static_cast<unsigned char>(c)] = true;
   }
   constexpr bool has(char c) const { return has_[static_cast<unsigned char>(c)]; }
-  constexpr bool empty() const {
-    for (bool b : has_)
-      if (b) return false;
-    return true;
-  }
+  constexpr bool empty() const { return empty_; }
 
  private:
   std::array<bool, 256> has_{};
+  bool empty_ = true;
 };
 
 }  // namespace quill::profile
