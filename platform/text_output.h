@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -18,6 +19,10 @@ class TextOutput {
   // Writes to file through fs; the caller keeps the handle, which must
   // outlast the output.
   TextOutput(FileSystem& fs, const FileHandle& file);
+  // Gathers the bytes in memory instead, behind what memory holds (a text
+  // that is read again at once); nothing is copied inside the host. Bytes
+  // that would make memory hold more than limit fail as a write does.
+  explicit TextOutput(std::string& memory, std::size_t limit = std::string::npos);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -61,8 +66,10 @@ class TextOutput {
   // empty; false on a failure, remembered.
   bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);
 
-  FileSystem& fs_;
-  const FileHandle& file_;
+  FileSystem* fs_ = nullptr;
+  const FileHandle* file_ = nullptr;
+  std::string* memory_ = nullptr;  // set in memory, where fs_ and file_ are not
+  std::size_t memory_limit_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   int last_ = -1;  // the last byte written or copied, -1 before any

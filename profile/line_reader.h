@@ -43,9 +43,10 @@ class LineReader {
   // The most bytes of blank lines a rewrite holds in memory, from an input
   // that can't give them again.
   static constexpr std::size_t held_memory_limit = 16u << 20;
-  // Runs of bytes copied as they lie: shorter ones are written from the
-  // buffer, longer ones copied inside the host where it can.
-  static constexpr std::size_t host_copy_min = 64 * 1024;
+  // Bytes copied as they lie go out from the buffer once they are read
+  // (copying them again inside the host would pass them through memory a
+  // second time); only the rest of a text, not read yet, is copied inside
+  // the host (PhysicalLines::copy_rest).
 
   static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
   // Profiles set a leading byte-order mark apart from their first line;

@@ -29,8 +29,11 @@ class PhysicalLines {
   // Opens a file (or pipe) for reading; false when it can't be opened.
   bool open(const std::string& path);
   // Reads source from where it stands (its first byte), which stays the
-  // caller's.
+  // caller's. open_part reads a part of a text lifted out of it: a leading
+  // byte-order mark there is text (the text's own went before it), and its
+  // first line end is the whole text's.
   void open(ByteSource& source);
+  void open_part(ByteSource& source, std::string_view text_first_line_end);
   void close();
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return reader_.failed(); }
@@ -113,6 +116,7 @@ class PhysicalLines {
   long long leading_crs_ = 0;  // CRs of the current line consumed from the buffer
   std::string_view line_end_;
   int first_line_end_ = 0;  // 0 unknown, 1 LF, 2 CR LF, 3 none
+  std::string_view given_first_line_end_;  // a part's: the whole text's
   bool previous_was_cr_ = false;  // the last byte copied in bulk was a CR
   bool copied_open_line_ = false;  // the last byte but CRs copied to a header was no LF
 };

@@ -183,7 +183,7 @@ TEST(ReplacementSafety, ACopyInsideTheHostThatStopsEarlyLosesNothing) {
       {"inject=copy_file_range:retval=0:when=2", 1},
       {"inject=copy_file_range:retval=0:when=3", 1},
       {"inject=copy_file_range:retval=0:when=2+", 1},
-      {"inject=copy_file_range:error=EIO:when=2", 0},
+      {"inject=copy_file_range:error=EIO:when=1", 0},
   };
   // The leak check of a sanitizer build cannot run under a tracer, and would
   // end the program with a status of its own.
