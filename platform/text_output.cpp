@@ -31,21 +31,24 @@ char exchanged(char c) { return c == '\r' ? '\n' : c == '\n' ? '\r' : c; }
 }  // namespace
 
 void TextOutput::write_exchanged(std::string_view bytes) {
-  last_ = static_cast<unsigned char>(exchanged(bytes.back()));
-  while (!bytes.empty()) {
-    if (used_ == block_size) drain();
-    std::size_t n = bytes.size() < block_size - used_ ? bytes.size() : block_size - used_;
-    char* to = buffer_.get() + used_;
-    for (std::size_t i = 0; i < n; ++i) to[i] = exchanged(bytes[i]);
-    used_ += n;
-    size_ += static_cast<long long>(n);
+  char piece[4096];
+  while (!bytes.empty() && !failed_) {
+    std::size_t n = std::min(bytes.size(), sizeof piece);
+    for (std::size_t i = 0; i < n; ++i) piece[i] = exchanged(bytes[i]);
+    write_as_given(std::string_view(piece, n));
     bytes.remove_prefix(n);
   }
 }
 
 void TextOutput::write_raw(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
-  if (exchange_cr_lf_) return write_exchanged(bytes);
+  if (exchange_cr_lf_)
+    write_exchanged(bytes);
+  else
+    write_as_given(bytes);
+}
+
+void TextOutput::write_as_given(std::string_view bytes) {
   last_ = static_cast<unsigned char>(bytes.back());
   if (memory_) {
     if (bytes.size() > memory_limit_ - std::min(memory_limit_, memory_->size())) {

@@ -62,6 +62,7 @@ class TextOutput {
   void drain();
   void note(HostError e);  // remembers the first failure
   void write_exchanged(std::string_view bytes);
+  void write_as_given(std::string_view bytes);
   // Copies size bytes of in from offset on through the buffer, which is
   // empty; false on a failure, remembered.
   bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);

@@ -78,6 +78,10 @@ class LineReader {
   // moment the text is found to end its lines in CR (until the reader is
   // opened again).
   void exchange_back_in(platform::TextOutput& out);
+  // For a part lifted out of a text whose line ends the whole text settled
+  // (lines ending in CR already handed on with CR and LF exchanged): the
+  // part's own first line end decides nothing. Call right after opening.
+  void take_lf_line_ends() { line_ends_ = LineEnds::lf; }
   // True when the source, opened with ByteOrderMark::skip, begins with a
   // UTF-16 or UTF-32 byte-order mark: no text of a profile's, so it reads
   // as empty. (A decoding layer would be set in here.)

@@ -107,6 +107,9 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   for (Group& group : groups_) group.found = false;
   PhysicalLines lines(fs);
   lines.open(old);
+  // A text whose lines end in CR is handed on with CR and LF exchanged, and
+  // lifted sections are held so; out exchanges them back.
+  lines.writes_to(out);
   if (lines.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
   const long long text_start = lines.position();
   CurrentLine line(lines, rules_.rules(), LineReader::rewrite_look);

@@ -38,6 +38,7 @@ void PhysicalLines::open_part(ByteSource& source, std::string_view text_first_li
   reset();
   given_first_line_end_ = text_first_line_end;
   reader_.open(source, LineReader::ByteOrderMark::keep);
+  reader_.take_lf_line_ends();
 }
 
 void PhysicalLines::close() {
