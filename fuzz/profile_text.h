@@ -25,10 +25,20 @@ WideText wide_text_of(std::string_view bytes);
 std::string utf8_of_utf16(std::string_view bytes, bool big_endian);
 bool utf16_of_utf8(std::string_view text, bool big_endian, std::string& bytes);
 
+// Whether file bytes end their lines in CR: their first CR stands behind
+// no LF and, behind its run of CRs, in front of no LF.
+bool cr_line_ends(std::string_view bytes);
+
 // The text of file bytes with their DOS form taken off: a 0x1A as the last
-// byte dropped, then every CR. Line ends are compared this way because a
-// rewrite may write LF or CR LF; the bytes of the lines themselves are kept.
+// byte dropped, then every CR (or, where the lines end in CR, every LF, and
+// each CR made an LF). Line ends are compared this way because a rewrite
+// may write LF or CR LF; the bytes of the lines themselves are kept.
 std::string plain_text(std::string_view bytes);
+// As plain_text, with the line ends of read_like: a rewrite's lines are
+// compared as the old text splits them. (Where a rewrite drops the lines
+// in front of a stray CR, that CR may become the new text's first line end,
+// and the new text splits otherwise: the bytes are compared here.)
+std::string plain_text(std::string_view bytes, std::string_view read_like);
 
 // The lines of a plain text: split at LF, a final LF adding no empty line.
 std::vector<std::string> lines_of(std::string_view text);

@@ -22,6 +22,10 @@ class TextOutput {
   // Writes to file through fs; the caller keeps the handle, which must
   // outlast the output.
   TextOutput(FileSystem& fs, const FileHandle& file);
+  // Gathers the bytes in memory instead, behind what memory holds (a text
+  // that is read again at once); nothing is copied inside the host. Bytes
+  // that would make memory hold more than limit fail as a write does.
+  explicit TextOutput(std::string& memory, std::size_t limit = std::string::npos);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -39,6 +43,10 @@ class TextOutput {
   // Text whose LF bytes are written as CR LF.
   void write_text(std::string_view text);
   void end_line() { write_raw("\r\n"); }
+  // From now on every byte written (not those copied inside the host) has
+  // CR and LF exchanged: text made with LF line ends reaches a file whose
+  // lines end in CR alone as that file's lines end.
+  void exchange_cr_lf(bool on) { exchange_cr_lf_ = on; }
 
   // Copies size bytes of in from offset on behind what is written so far,
   // inside the host: size, or FileSystem::copy_unsupported when the host
@@ -70,17 +78,22 @@ class TextOutput {
   void put(std::string_view bytes);  // the file's bytes
   void drain();
   void note(HostError e);  // remembers the first failure
+  void write_exchanged(std::string_view bytes);
+  void write_as_given(std::string_view bytes);
   // Copies size bytes of in from offset on through the buffer, which is
   // empty; false on a failure, remembered.
   bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);
 
-  FileSystem& fs_;
-  const FileHandle& file_;
+  FileSystem* fs_ = nullptr;
+  const FileHandle* file_ = nullptr;
+  std::string* memory_ = nullptr;  // set in memory, where fs_ and file_ are not
+  std::size_t memory_limit_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   int last_ = -1;  // the last byte written or copied, -1 before any
   long long size_ = 0;
   bool failed_ = false;
+  bool exchange_cr_lf_ = false;
   HostError error_ = HostError::none;
   std::unique_ptr<TextEncoder> encoder_;
   std::string encoded_;  // the file's bytes of the text being written, reused

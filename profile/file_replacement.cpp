@@ -121,7 +121,7 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
                                              new_file_encoding(fs.new_text_code_page()));
       !written.ok())
     return written;
-  if (HostError e = fs.set_mode(pending.handle(), fs.default_mode()); !succeeded(e))
+  if (HostError e = fs.set_protection(pending.handle(), fs.default_protection()); !succeeded(e))
     return io_error(e);
   if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
   // Never over a file that appeared meanwhile.
@@ -134,7 +134,7 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
   return because(ReplaceReason::replaced);
 }
 
-ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter& write) {
+ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const ContentWriter& write) {
   // Opening the old file for writing is the rights check.
   auto old = fs.open_existing(target.directory, target.name);
   if (!old.ok())
@@ -178,7 +178,7 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   // bits; then all is flushed, and the attributes are read back.
   if (HostError e = fs.copy_extended_attributes(old.value, pending.handle()); !succeeded(e))
     return because(ReplaceReason::attribute_not_copied, e);
-  if (HostError e = fs.set_mode(pending.handle(), facts.value.mode); !succeeded(e))
+  if (HostError e = fs.set_protection(pending.handle(), facts.value.protection); !succeeded(e))
     return io_error(e);
   if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
   auto same = fs.same_extended_attributes(old.value, pending.handle());
@@ -222,7 +222,7 @@ ReplaceOutcome replace_file(FileSystem& fs, const std::string& path, WhenMissing
       if (when_missing == WhenMissing::leave) return because(ReplaceReason::nothing_to_do);
       return create(fs, target, write);
     case PathKind::regular:
-      return rewrite(fs, target, write);
+      return replace_existing(fs, target, write);
     case PathKind::other:
       return because(ReplaceReason::not_a_file);
     default:

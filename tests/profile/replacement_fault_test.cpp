@@ -150,8 +150,8 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   EXPECT_LT(at("names_fixed"), at("create_file"));
   EXPECT_LT(at("set_owner"), at("write"));
   EXPECT_LT(at("write"), at("copy_extended_attributes"));
-  EXPECT_LT(at("copy_extended_attributes"), at("set_mode"));
-  EXPECT_LT(at("set_mode"), at("sync"));
+  EXPECT_LT(at("copy_extended_attributes"), at("set_protection"));
+  EXPECT_LT(at("set_protection"), at("sync"));
   EXPECT_LT(at("sync"), at("same_extended_attributes"));
   EXPECT_LT(at("same_extended_attributes"), at("name_temporary"));
   EXPECT_LT(at("name_temporary"), at("identity"));
