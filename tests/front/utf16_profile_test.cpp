@@ -198,6 +198,25 @@ TEST(Utf16ProfileFixed, ReadsPrintUtf8AndAWriteChangesItsLineAlone) {
   }
 }
 
+// The built program itself, as a user runs it.
+TEST(Utf16ProfileFixed, TheProgramReadsAndWritesIt) {
+  for (Order order : {Order::le, Order::be}) {
+    TempDir dir;
+    std::string file = dir.file("p.ini");
+    write_file(file, utf16(profile, order));
+    ProgramRun written = quill::test::run_quill({"write", file, "\xC3\x89t\xC3\xA9", "k", "\xE2\x82\xAC"});
+    EXPECT_EQ(written.status, 1);
+    EXPECT_EQ(written.err, "");
+    ProgramRun read = quill::test::run_quill({"read", file, "\xC3\x89t\xC3\xA9", "k"});
+    EXPECT_EQ(read.status, 1);
+    EXPECT_EQ(read.out, console_text("\xE2\x82\xAC\n"));
+    // The changed line ends as the file's first line does.
+    std::string expected = profile;
+    expected.replace(expected.find("k=v\n"), 4, "k=\xE2\x82\xAC\r\n");
+    EXPECT_TRUE(read_file(file) == utf16(expected, order));
+  }
+}
+
 TEST(Utf16ProfileFixed, BrokenTextIsReadButNeverRewritten) {
   for (Order order : {Order::le, Order::be}) {
     TempDir dir;
