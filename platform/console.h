@@ -1,6 +1,10 @@
 // The process's console streams: standard output for data, standard error for
 // messages (which flushes standard output first so the two interleave in order),
-// and standard input read one word at a time.
+// and standard input read one word or line at a time. All text here is the
+// program's UTF-8: each host puts it out as its streams take it (on Windows
+// as UTF-16 to a console, else in the console's code page), and standard
+// input is read in the encoding its byte-order mark tells, else as console
+// text (on Windows in the console's code page).
 #pragma once
 
 #include <cstddef>
