@@ -138,6 +138,10 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
                                              return open_group || may_name_a_group(bytes);
                                            });
     if (lifted && lifted->failed()) return Result::needs_chain;  // too large to hold
+    // In a text whose lines end in CR, an LF is text, and an edit that drops
+    // a line can make a CR LF the first line end: the edits after it then
+    // read the text as the single writes would, with other line ends.
+    if (lines.cr_line_ends()) return Result::needs_chain;
     if (!found || !line.next(CurrentLine::Detail::class_only)) break;
     // The line's class and, for a header, the group it opens, from the
     // whole line where its first bytes don't settle them.
