@@ -5,7 +5,16 @@
 namespace quill::platform {
 
 TextOutput::TextOutput(FileSystem& fs, const FileHandle& file)
-    : fs_(fs), file_(file), buffer_(new char[block_size]) {}
+    : fs_(fs), file_(&file), buffer_(new char[block_size]) {}
+
+TextOutput::TextOutput(FileSystem& fs, std::string& memory)
+    : fs_(fs), memory_(&memory), buffer_(new char[block_size]) {}
+
+HostError TextOutput::put(const char* data, std::size_t size) {
+  if (!memory_) return fs_.write(*file_, data, size);
+  memory_->append(data, size);
+  return HostError::none;
+}
 
 void TextOutput::note(HostError e) {
   if (succeeded(e)) return;
@@ -14,7 +23,7 @@ void TextOutput::note(HostError e) {
 }
 
 void TextOutput::drain() {
-  if (used_ > 0 && !failed_) note(fs_.write(file_, buffer_.get(), used_));
+  if (used_ > 0 && !failed_) note(put(buffer_.get(), used_));
   used_ = 0;
 }
 
@@ -25,7 +34,7 @@ void TextOutput::write_raw(std::string_view bytes) {
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
     if (bytes.size() >= direct_size) {
-      if (!failed_) note(fs_.write(file_, bytes.data(), bytes.size()));
+      if (!failed_) note(put(bytes.data(), bytes.size()));
       if (!failed_) size_ += static_cast<long long>(bytes.size());
       return;
     }
@@ -52,10 +61,11 @@ long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t s
   drain();
   if (failed_) return -1;
   if (size == 0) return 0;
+  if (memory_) return FileSystem::copy_unsupported;
   // The host is asked once; a short count leaves the rest to the buffer, as
   // a host that stops early (a file system that copies in pieces, a source
   // that shrank) may stop again.
-  CopyResult copied = fs_.copy_range(in, offset, file_, size);
+  CopyResult copied = fs_.copy_range(in, offset, *file_, size);
   if (copied.unsupported) return FileSystem::copy_unsupported;
   if (!succeeded(copied.error) || copied.count < 0 ||
       static_cast<std::size_t>(copied.count) > size) {
@@ -88,7 +98,7 @@ bool TextOutput::copy_through_buffer(const FileHandle& in, long long offset, std
       return false;
     }
     std::size_t got = static_cast<std::size_t>(n);
-    note(fs_.write(file_, buffer_.get(), got));
+    note(put(buffer_.get(), got));
     if (failed_) return false;
     size_ += n;
     last_ = static_cast<unsigned char>(buffer_[got - 1]);
@@ -105,7 +115,8 @@ bool TextOutput::flush() {
 
 bool TextOutput::holds_all_written() {
   if (failed_) return false;
-  HostResult<FileFacts> facts = fs_.facts(file_);
+  if (memory_) return true;
+  HostResult<FileFacts> facts = fs_.facts(*file_);
   if (!facts.ok()) {
     note(facts.error);
   } else if (facts.value.size != size_) {

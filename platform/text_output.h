@@ -1,9 +1,12 @@
 // An output text stream in DOS form: each line end reaches the file as CR LF.
-// Writes are gathered into large blocks; every failure is remembered.
+// Writes are gathered into large blocks; every failure is remembered. The
+// text goes to a file, or into memory, for a caller that only wants to see
+// what would be written.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -18,6 +21,9 @@ class TextOutput {
   // Writes to file through fs; the caller keeps the handle, which must
   // outlast the output.
   TextOutput(FileSystem& fs, const FileHandle& file);
+  // Appends to memory, which must outlast the output; fs still reads what
+  // copy_from copies.
+  TextOutput(FileSystem& fs, std::string& memory);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -29,7 +35,7 @@ class TextOutput {
 
   // Copies size bytes of in from offset on behind what is written so far,
   // inside the host: size, or FileSystem::copy_unsupported when the host
-  // can't, having copied none. What the host leaves uncopied (it may stop
+  // can't, having copied none (always, for memory). What the host leaves uncopied (it may stop
   // at any count) goes through the buffer; in ending before size bytes is
   // a failure, which returns -1 and is remembered like that of a write.
   long copy_from(const FileHandle& in, long long offset, std::size_t size);
@@ -51,13 +57,15 @@ class TextOutput {
 
  private:
   void drain();
+  HostError put(const char* data, std::size_t size);  // to the file or the memory
   void note(HostError e);  // remembers the first failure
   // Copies size bytes of in from offset on through the buffer, which is
   // empty; false on a failure, remembered.
   bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);
 
   FileSystem& fs_;
-  const FileHandle& file_;
+  const FileHandle* file_ = nullptr;
+  std::string* memory_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   int last_ = -1;  // the last byte written or copied, -1 before any

@@ -108,6 +108,7 @@ class Chain {
         // A read error cuts the text short: no edit is judged on part of it.
         if (current->failed()) return host_failed(platform::HostError::other);
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
+        if (outcome.name_taken) return edit_failed(i, true);
       }
       if (result == 0) return edit_failed(i);
       if (last) return NewContent::written;
@@ -132,12 +133,13 @@ class Chain {
   const BatchOutcome& outcome() const { return outcome_; }
 
  private:
-  NewContent edit_failed(std::size_t index) {
-    outcome_ = {BatchOutcome::Status::edit_failed, index, {ReplaceReason::content_not_written}};
+  NewContent edit_failed(std::size_t index, bool name_taken = false) {
+    outcome_ = {BatchOutcome::Status::edit_failed, index, name_taken,
+                {ReplaceReason::content_not_written}};
     return NewContent::abandoned;
   }
   NewContent host_failed(platform::HostError error) {
-    outcome_ = {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::io_error, error}};
+    outcome_ = {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::io_error, error}};
     return NewContent::abandoned;
   }
 
@@ -146,7 +148,7 @@ class Chain {
   std::string scratch_directory_;
   NameRules rules_;
   // Until an edit fails: done, and nothing changed unless the last edit writes.
-  BatchOutcome outcome_{BatchOutcome::Status::done, 0, {ReplaceReason::nothing_to_do}};
+  BatchOutcome outcome_{BatchOutcome::Status::done, 0, false, {ReplaceReason::nothing_to_do}};
 };
 
 // The outcome of a batch on a missing profile when no edit adds anything:
@@ -157,9 +159,9 @@ BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRule
     std::optional<std::uint8_t> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (!mode || missing_file_result(*mode) == 0)
-      return {BatchOutcome::Status::edit_failed, i, {ReplaceReason::nothing_to_do}};
+      return {BatchOutcome::Status::edit_failed, i, false, {ReplaceReason::nothing_to_do}};
   }
-  return {BatchOutcome::Status::done, 0, {ReplaceReason::nothing_to_do}};
+  return {BatchOutcome::Status::done, 0, false, {ReplaceReason::nothing_to_do}};
 }
 
 // True when some edit adds a key line, so a missing profile is created.
@@ -175,14 +177,15 @@ bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
 }  // namespace
 
 BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules) {
-  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::not_a_file}};
+                         NameRules rules, Replacer& replacer) {
+  if (!file || !*file)
+    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
   if (edits.empty()) return {};
   Chain chain(fs, edits, platform::directory_part(file), rules);
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
   ReplaceOutcome replaced =
-      replace_file(fs, file, when_missing, [&](RawLineSource* old, TextOutput& out) {
+      replacer.replace(fs, file, when_missing, [&](RawLineSource* old, TextOutput& out) {
         return chain.run(old, out) == NewContent::written;
       });
   switch (replaced.reason) {
@@ -193,7 +196,7 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
     case ReplaceReason::content_not_written:
       return chain.outcome();
     default:
-      return {BatchOutcome::Status::not_replaced, 0, replaced};
+      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
   }
 }
 

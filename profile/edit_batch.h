@@ -34,16 +34,18 @@ struct BatchOutcome {
   };
   Status status = Status::done;
   std::size_t failed_edit = 0;  // index into the batch, for edit_failed
+  bool name_taken = false;      // for edit_failed: a rename found its new name there
   // How the replacement ended; for not_replaced, why. With
   // directory_not_flushed the new content is in place, but its directory
   // entry may not outlast a power loss.
   ReplaceOutcome replacement{ReplaceReason::replaced};
 };
 
-// Applies edits to file, matching names and values under rules. On any
-// outcome but done the file is untouched. An empty batch changes nothing and
-// is done.
+// Applies edits to file, matching names and values under rules, the final
+// text carried out by replacer. On any outcome but done the file is
+// untouched. An empty batch changes nothing and is done.
 BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules = NameRules::exact());
+                         NameRules rules = NameRules::exact(),
+                         Replacer& replacer = file_replacer());
 
 }  // namespace quill::profile

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "profile/name_rules.h"
+#include "profile/rename.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
@@ -700,6 +701,8 @@ class Rewriter {
 RewriteOutcome rewrite(RawLineSource& input, TextOutput& output, std::uint8_t mode,
                        const char* section, const char* key, const char* value,
                        NameRules rules) {
+  if (mode == mode_rename_section) return rename_section(input, output, section, key, rules);
+  if (mode == mode_rename_key) return rename_key(input, output, section, key, value, rules);
   return Rewriter(input, output, mode, section, key, value, rules).run();
 }
 

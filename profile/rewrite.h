@@ -26,6 +26,8 @@ enum : std::uint8_t {
   mode_delete_section = 10,
   mode_uncomment_key = 11,
   mode_uncomment_pair = 12,
+  mode_rename_section = 13,  // the section gets the name given as the key
+  mode_rename_key = 14,      // the key gets the name given as the value
 };
 
 // Modes below this one add a key line (and the section) where missing.
@@ -34,15 +36,21 @@ constexpr bool is_adding_mode(std::uint8_t mode) { return mode < mode_comment_ke
 constexpr bool is_uncomment_mode(std::uint8_t mode) {
   return mode == mode_uncomment_key || mode == mode_uncomment_pair;
 }
+// Modes that give a section or a key a new name in place.
+constexpr bool is_rename_mode(std::uint8_t mode) {
+  return mode == mode_rename_section || mode == mode_rename_key;
+}
 
 struct RewriteOutcome {
   std::int16_t result_count = 0;
   bool complete = true;  // false when the text could not be carried through whole
+  bool name_taken = false;  // a rename found its new name there already (not complete)
 };
 
 // Rewrites input into output under mode, matching names and values under
 // rules. key is absent only when deleting a section; value is absent in the
-// comment and delete modes.
+// comment and delete modes. The rename modes take the new name as the key
+// (a section) or the value (a key).
 RewriteOutcome rewrite(RawLineSource& input, platform::TextOutput& output, std::uint8_t mode,
                        const char* section, const char* key, const char* value,
                        NameRules rules = NameRules::exact());
