@@ -48,6 +48,11 @@ class StreamCapture {
 
 ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::FileSystem& fs,
                                 profile::NameRules rules) {
+  return run_entry_in_process(args, front::RunContext{fs, rules});
+}
+
+ProgramRun run_entry_in_process(const std::vector<std::string>& args,
+                                const front::RunContext& context) {
   std::vector<std::string> words = {"quill"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -56,7 +61,7 @@ ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::
   ProgramRun run;
   StreamCapture out(stdout);
   StreamCapture err(stderr);
-  run.status = front::run_entry(static_cast<int>(words.size()), argv.data(), {fs, rules});
+  run.status = front::run_entry(static_cast<int>(words.size()), argv.data(), context);
   run.err = err.finish();
   run.out = out.finish();
   return run;
