@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "profile/edit_batch.h"
 #include "profile/line_scanner.h"
+#include "profile/text_conventions.h"
 
 namespace quill::front {
 
@@ -27,10 +28,18 @@ class ScriptLines {
     opened_ = from_input_ || file_.open(script.c_str(), profile::LineScanner::ByteOrderMark::skip);
   }
   bool opened() const { return opened_; }
+  // True once the script is known to be UTF-16 or UTF-32 text, which has
+  // no lines of ours: from a file at its opening, from standard input at
+  // its first line (which then reads as failed).
+  bool wide_text() const { return from_input_ ? input_wide_ : file_.wide_text(); }
 
   platform::LineRead next(std::string& line) {
     if (!from_input_) return next_text_line(file_, line);
     platform::LineRead read = platform::read_input_line(line);
+    if (first_ && profile::begins_wide_text(line)) {
+      input_wide_ = true;
+      return platform::LineRead::failed;
+    }
     if (first_ && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
     first_ = false;
     cut_behind_nul(line);
@@ -42,6 +51,7 @@ class ScriptLines {
   bool from_input_;
   bool opened_ = false;
   bool first_ = true;
+  bool input_wide_ = false;
   profile::LineScanner file_;
 };
 
@@ -164,8 +174,15 @@ CommandResult apply_script(const std::string& file, const std::string& script,
   const std::string unreadable =
       "can't read the script " + quoted(script) + "; nothing was changed";
   ScriptLines lines(fs, script);
+  const std::string wide =
+      "the script " + quoted(script) +
+      " is in UTF-16 or UTF-32, which is not supported yet; nothing was changed";
   if (!lines.opened()) {
     report(program, unreadable);
+    return usage_error();
+  }
+  if (lines.wide_text()) {
+    report(program, wide);
     return usage_error();
   }
 
@@ -177,7 +194,7 @@ CommandResult apply_script(const std::string& file, const std::string& script,
     platform::LineRead read = lines.next(line);
     if (read == platform::LineRead::end) break;
     if (read == platform::LineRead::failed) {
-      report(program, unreadable);
+      report(program, lines.wide_text() ? wide : unreadable);
       return usage_error();
     }
     LineEdit made = edit_of_line(file, line, number, program, rules);

@@ -79,6 +79,10 @@ CommandResult run(int argc, char** argv, const ProgramFileName& program,
       case ResponseRead::read_failed:
         report(program, not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
         return usage_error();
+      case ResponseRead::wide_text:
+        report(program, std::string("the response file '") + (argv[1] + 1) +
+                            "' is in UTF-16 or UTF-32, which is not supported yet.");
+        return usage_error(4);
       case ResponseRead::done:
         break;
     }

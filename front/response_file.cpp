@@ -26,6 +26,7 @@ ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform:
     platform::flush_output();
     return ResponseRead::not_opened;
   }
+  if (input.wide_text()) return ResponseRead::wide_text;
   std::vector<std::string> arguments;
   std::string line;
   while (arguments.size() < static_cast<std::size_t>(max_response_arguments)) {

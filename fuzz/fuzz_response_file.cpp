@@ -13,6 +13,7 @@
 #include "front/response_file.h"
 #include "platform/file_system.h"
 #include "fuzz/fuzz_input.h"
+#include "profile/text_conventions.h"
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
 
@@ -47,9 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string at_name = std::string("@") + file.path();
   char* argv[] = {program.data(), at_name.data(), nullptr};
   quill::front::ResponseArguments arguments;
-  check(quill::front::expand_response_file(argv, arguments, quill::platform::host_file_system()) ==
-            quill::front::ResponseRead::done,
-        "an existing file opens and is read");
+  const quill::front::ResponseRead read =
+      quill::front::expand_response_file(argv, arguments, quill::platform::host_file_system());
+  if (quill::profile::begins_wide_text(bytes)) {
+    // UTF-16 or UTF-32 text is refused whole.
+    check(read == quill::front::ResponseRead::wide_text, "wide text is refused");
+    return 0;
+  }
+  check(read == quill::front::ResponseRead::done, "an existing file opens and is read");
 
   const std::vector<std::string> expected = expected_arguments(bytes);
   char** vector = arguments.vector();

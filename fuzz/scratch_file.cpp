@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace quill::fuzz {
 
@@ -14,15 +15,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::vector<fs::path> base_directories() {
+  std::vector<fs::path> bases;
+  const char* chosen = std::getenv("TMPDIR");
+  if (!chosen || !*chosen) {
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error)) bases.emplace_back("/dev/shm");
+  }
+  std::error_code error;
+  fs::path temporary = fs::temp_directory_path(error);
+  if (!error) bases.push_back(temporary);
+  return bases;
+}
+
 // One directory per process: parallel fuzzing jobs never share files.
 fs::path make_directory(std::string_view name) {
   std::random_device seed;
   std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = fs::temp_directory_path() /
-                         ("quill-fuzz-" + std::string(name) + "-" + std::to_string(random()));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) return candidate;
+  for (const fs::path& base : base_directories()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      fs::path candidate =
+          base / ("quill-fuzz-" + std::string(name) + "-" + std::to_string(random()));
+      std::error_code error;
+      if (fs::create_directory(candidate, error)) return candidate;
+      if (error) break;  // this base takes no directory; the next may
+    }
   }
   fail("no scratch directory can be made");
 }
@@ -53,6 +70,19 @@ std::string ScratchFile::read() const {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   check(!in.bad(), "the scratch file cannot be read");
   return bytes;
+}
+
+void ScratchFile::remove() const {
+  std::error_code error;
+  fs::remove(path_, error);
+  check(!error, "the scratch file cannot be removed");
+}
+
+bool ScratchFile::exists() const {
+  std::error_code error;
+  bool found = fs::exists(path_, error);
+  check(!error, "the scratch directory cannot be looked at");
+  return found;
 }
 
 bool ScratchFile::directory_holds_only_the_file() const {

@@ -1,5 +1,8 @@
-// A file of this process's own in the temporary directory, rewritten for each
-// fuzz input, so that the file-based entry points can be driven.
+// A file of this process's own in a directory of its own, rewritten for each
+// fuzz input, so that the file-based entry points can be driven. The
+// directory lies in TMPDIR when that is set, else in /dev/shm where that is
+// a directory that takes it (memory-backed files keep flushes cheap), else
+// in the system's temporary directory.
 #pragma once
 
 #include <string>
@@ -21,6 +24,9 @@ class ScratchFile {
   void write(std::string_view bytes) const;
   // The file's content; aborts when it cannot be read.
   std::string read() const;
+  // Removes the file (nothing when it is missing); aborts when that fails.
+  void remove() const;
+  bool exists() const;
   // The names in the file's directory other than the file itself, which a
   // replacement must not leave behind.
   bool directory_holds_only_the_file() const;

@@ -35,6 +35,7 @@ bool LineScanner::open(const char* path, ByteOrderMark mark) {
   file_ = fs_.open_read(path);
   at_ = limit_ = end_ = buffer_start_ = 0;
   failed_ = false;
+  wide_text_ = false;
   line_start_ = true;
   eof_ = !file_.valid();
   if (eof_) return false;
@@ -46,6 +47,7 @@ bool LineScanner::open(const char* path, ByteOrderMark mark) {
     // UTF-16 or UTF-32: no text of a profile's, so it reads as empty.
     at_ = limit_ = end_;
     eof_ = true;
+    wide_text_ = true;
     return true;
   }
   if (end_ >= byte_order_mark_size &&

@@ -33,6 +33,9 @@ class LineScanner {
   bool open(const char* path, ByteOrderMark mark = ByteOrderMark::skip);
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return failed_; }
+  // True when the file opened begins with a UTF-16 or UTF-32 byte-order
+  // mark (with ByteOrderMark::skip): it then reads as empty.
+  bool wide_text() const { return wide_text_; }
 
   // Moves to the next line whose first text byte is '[' and consumes that
   // '['. False at the end of the input.
@@ -79,6 +82,7 @@ class LineScanner {
   bool rereadable_ = false;
   bool eof_ = true;
   bool failed_ = false;
+  bool wide_text_ = false;
   // Everything consumed since the last LF (or the start) was CR bytes.
   bool line_start_ = true;
 };

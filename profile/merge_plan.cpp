@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "profile/line_scanner.h"
 #include "profile/rewrite.h"
@@ -19,44 +21,44 @@ std::string folded(std::string_view text) {
   return out;
 }
 
-// What the reader finds in the first section of a name: the keys it lists
-// and, for each key name, the value the first line of that key settles on
-// (empty for a bare key line or an empty value, which the merge skips).
-struct SectionContent {
+// Reads the key lines of one section up to the next header or the end and
+// adds a write for each key line with a name, in line order, by the reader's
+// rules: comment, indented and empty lines are no key lines; a key's name
+// runs to its "="; its value starts behind the white space after the "="
+// and runs to the line's end, however long (under the trim rules,
+// indentation is passed over, and names and values are trimmed). Within the
+// section the first line of a name settles its value, as a lookup of the
+// name would: a repeated key is written again with that value, and a bare
+// key line or an empty value settles it empty, which is not written.
+void plan_section(LineScanner& in, const std::string& section, NameRules rules,
+                  std::vector<Edit>& writes) {
   std::vector<std::string> keys;
   std::unordered_map<std::string, std::string> settled;  // by folded key name
-};
-
-struct Header {
-  std::string name;     // as the section list gives it
-  std::size_t content;  // the first section of that name
-};
-
-// Reads the key lines of a section up to the next header or the end, by the
-// reader's rules: comment, indented and empty lines are no key lines; a
-// key's name runs to its "="; its value starts behind the white space after
-// the "=" and runs to the line's end, however long (under the trim rules,
-// indentation is passed over, and names and values are trimmed).
-void read_section_content(LineScanner& in, SectionContent& content, NameRules rules) {
   std::string key;
   for (;;) {
     int first = class_byte(in, rules);
-    if (first < 0 || first == '[') return;
+    if (first < 0 || first == '[') break;
     if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
       in.skip_line();
       continue;
     }
     key.clear();
     bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { key.append(run); });
-    if (has_equals) content.keys.push_back(key);
-    auto [settled, fresh] = content.settled.try_emplace(folded(key));
+    if (has_equals && !key.empty()) keys.push_back(key);
+    auto [at, fresh] = settled.try_emplace(folded(key));
     if (fresh && has_equals) {
-      std::string& value = settled->second;
+      std::string& value = at->second;
       int next = in.skip_blanks();
       if (next > 0 && next != '\n')
         take_value(in, rules, [&](std::string_view run) { value.append(run); });
     }
     in.skip_line();
+  }
+  // A header that names nothing writable ("[]") gives no writes.
+  if (section.empty()) return;
+  for (const std::string& name : keys) {
+    const std::string& value = settled.at(folded(name));
+    if (!value.empty()) writes.push_back({mode_plain, section, name, value});
   }
 }
 
@@ -68,19 +70,14 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rul
   LineScanner in(fs);
   if (!in.open(source)) return plan;
 
-  std::vector<Header> headers;
-  std::vector<SectionContent> contents;
-  std::unordered_map<std::string, std::size_t> first_of_name;  // by folded name
+  std::size_t headers = 0;
+  std::vector<Edit> writes;
   while (next_header(in, rules)) {
+    ++headers;
     std::string name;
     take_name(in, ']', rules, [&](std::string_view run) { name.append(run); });
     in.skip_line();
-    auto [at, added] = first_of_name.try_emplace(folded(name), contents.size());
-    headers.push_back({name, at->second});
-    // Only a name's first section is read; later ones are passed over.
-    if (!added) continue;
-    contents.emplace_back();
-    read_section_content(in, contents.back(), rules);
+    plan_section(in, name, rules, writes);
   }
   // A source that could not be read to its end gives no plan: a merge of
   // part of it would report success for what it left out.
@@ -88,18 +85,8 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rul
     plan.read_failed = true;
     return plan;
   }
-  plan.header_count = headers.size();
-
-  for (const Header& header : headers) {
-    if (header.name.empty()) continue;  // names nothing that can be written
-    const SectionContent& content = contents[header.content];
-    for (const std::string& key : content.keys) {
-      if (key.empty()) continue;
-      const std::string& value = content.settled.at(folded(key));
-      if (value.empty()) continue;
-      plan.writes.push_back({mode_plain, header.name, key, value});
-    }
-  }
+  plan.header_count = headers;
+  plan.writes = std::move(writes);
   return plan;
 }
 

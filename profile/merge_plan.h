@@ -1,7 +1,10 @@
 // The writes a merge of one profile into another is made of, from one read
 // of the source: for each section header of the source in file order, every
-// key of that section's first occurrence with a non-empty value, in key
-// order, as the reader lists and looks them up.
+// key line of the section it opens, in line order, with the value a lookup
+// in that section gives when it is not empty. A section that appears twice
+// is written twice, each time with its own keys, so a key of the later one
+// overwrites what the earlier one wrote, as two writes one after the other
+// would.
 #pragma once
 
 #include <cstddef>

@@ -57,3 +57,67 @@ TEST(ByteOrderMark, AResponseFileBeginsWithOne) {
 }
 
 }  // namespace
+
+// A script or response file saved as UTF-16 or UTF-32 holds no line QUILL
+// can take yet: it is refused with a line, never taken as an empty script
+// (which would report success for edits never made) or an empty response
+// file (which would show the help pages).
+struct WideText {
+  const char* name;
+  std::string mark;
+};
+
+std::string wide_le(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+const WideText wide_texts[] = {
+    {"UTF-16 LE", "\xFF\xFE"},
+    {"UTF-16 BE", "\xFE\xFF"},
+    {"UTF-32 LE", std::string("\xFF\xFE\0\0", 4)},
+    {"UTF-32 BE", std::string("\0\0\xFE\xFF", 4)},
+};
+
+TEST(ByteOrderMark, AScriptInUtf16OrUtf32IsRefused) {
+  TempDir dir;
+  const std::string profile = dir.file("p.ini");
+  for (const WideText& wide : wide_texts) {
+    for (bool from_input : {false, true}) {
+      SCOPED_TRACE(std::string(wide.name) + (from_input ? ", standard input" : ", file"));
+      write_file(profile, "[S]\r\nk=old\r\n");
+      write_file(dir.file("s.txt"), wide.mark + wide_le("write S k new\r\n"));
+      RunOptions options;
+      if (from_input) options.input = read_file(dir.file("s.txt"));
+      const std::string script = from_input ? "-" : dir.file("s.txt");
+      ProgramRun run = run_quill({"apply", profile, script}, options);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "quill : the script '" + script +
+                             "' is in UTF-16 or UTF-32, which is not supported yet; "
+                             "nothing was changed\n");
+      EXPECT_EQ(read_file(profile), "[S]\r\nk=old\r\n");
+    }
+  }
+}
+
+TEST(ByteOrderMark, AResponseFileInUtf16OrUtf32IsRefused) {
+  TempDir dir;
+  const std::string profile = dir.file("p.ini");
+  for (const WideText& wide : wide_texts) {
+    SCOPED_TRACE(wide.name);
+    write_file(profile, "[S]\r\nk=old\r\n");
+    write_file(dir.file("args"), wide.mark + wide_le("write\r\n" + profile + "\r\nS\r\nk\r\nnew\r\n"));
+    std::string argument = "@";
+    argument += dir.file("args");
+    ProgramRun run = run_quill({argument});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quill : the response file '" + dir.file("args") +
+                           "' is in UTF-16 or UTF-32, which is not supported yet.\n");
+    EXPECT_EQ(read_file(profile), "[S]\r\nk=old\r\n");
+  }
+}
