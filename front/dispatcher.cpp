@@ -161,16 +161,16 @@ class Dispatch {
       case Action::export_section:
         return with_output_checked(export_section());
       case Action::edit:
-        return edit();
+        return shown(edit());
       case Action::clean_up:
-        return clean_up();
+        return shown(clean_up());
       case Action::merge:
-        return merge();
+        return shown(merge());
       case Action::apply: {
         CommandResult applied =
             apply_script(file(), *args_.script(), program_, fs_, rules_, replacer());
         show_change(file());
-        return applied;
+        return shown(applied);
       }
       case Action::help:
         show_help_pages(program_);
@@ -200,6 +200,11 @@ class Dispatch {
     std::optional<std::string_view> old_text;
     if (texts.old_text) old_text = *texts.old_text;
     platform::write_output(unified_diff(old_text, texts.new_text, name));
+  }
+
+  // A dry run's diff is its output, which must reach standard output whole.
+  CommandResult shown(CommandResult result) {
+    return dry_run_ ? with_output_checked(result) : result;
   }
 
   // An argument the command uses that holds a NUL byte can't be given to

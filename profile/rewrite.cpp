@@ -701,8 +701,12 @@ class Rewriter {
 RewriteOutcome rewrite(RawLineSource& input, TextOutput& output, std::uint8_t mode,
                        const char* section, const char* key, const char* value,
                        NameRules rules) {
-  if (mode == mode_rename_section) return rename_section(input, output, section, key, rules);
-  if (mode == mode_rename_key) return rename_key(input, output, section, key, value, rules);
+  if (is_rename_mode(mode)) {
+    auto text = [](const char* given) { return std::string_view(given ? given : ""); };
+    if (mode == mode_rename_section)
+      return rename_section(input, output, text(section), text(key), rules);
+    return rename_key(input, output, text(section), text(key), text(value), rules);
+  }
   return Rewriter(input, output, mode, section, key, value, rules).run();
 }
 

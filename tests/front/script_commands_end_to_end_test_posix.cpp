@@ -260,6 +260,11 @@ TEST(DryRunOutput, NamesTheFileAsGivenAndNeedsNoRightToWrite) {
   TempDir dir;
   write_file(dir.file("app.ini"), "[Main]\r\nTitle=Old\r\n");
   ASSERT_EQ(chmod(dir.file("app.ini").c_str(), 0444), 0);
+  // The directory is made writable again however the test ends, so it can go.
+  struct Writable {
+    std::string path;
+    ~Writable() { (void)chmod(path.c_str(), 0755); }
+  } restore{dir.path()};
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   RunOptions options;
   options.directory = dir.path();
@@ -281,6 +286,33 @@ TEST(DryRunOutput, NamesTheFileAsGivenAndNeedsNoRightToWrite) {
   ProgramRun real = run_quill({"write", "app.ini", "Main", "Title", "New"}, other);
   EXPECT_EQ(real.out, "");
   EXPECT_EQ(read_file(dir.file("app.ini")), "[Main]\r\nTitle=New\r\n");
+}
+
+// A diff that cannot reach standard output is no dry run: status 0 and one
+// line, as for a read; so is an export that cannot be printed whole.
+TEST(DryRunOutput, AnOutputThatCannotBeWrittenIsAHostFailure) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this host";
+  TempDir dir;
+  std::string path = dir.file("app.ini");
+  write_file(path, "[Main]\r\nTitle=Old\r\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"write", path, "Main", "Title", "New"},
+      {"apply", path, "-"},
+      {"export_section", path, "Main"},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    for (const char* status : {"QUILL_STATUS=", "QUILL_STATUS=posix"}) {
+      std::string script = "exec env QUILL_DRY_RUN=1 " + std::string(status) +
+                           " \"$0\" \"$@\" >/dev/full <<'END'\ndelete Main Title\nEND";
+      std::vector<std::string> argv = {"sh", "-c", script, QUILL_BINARY};
+      argv.insert(argv.end(), args.begin(), args.end());
+      ProgramRun run = run_program(shell_program, argv);
+      EXPECT_EQ(run.status, std::string(status).ends_with("posix") ? 3 : 0);
+      EXPECT_EQ(run.err, "quill : the output could not be written (No space left on device).\n");
+    }
+  }
+  EXPECT_EQ(read_file(path), "[Main]\r\nTitle=Old\r\n");
 }
 
 }  // namespace
