@@ -96,6 +96,21 @@ TEST(ExportSection, EvaluatedByARealShell) {
   }
 }
 
+// A value with a line end never reaches a profile through quill, so no
+// export holds one: the write that would put it there is refused.
+TEST(ExportSection, AValueWithALineEndIsRefusedBeforeItIsWritten) {
+  TempDir dir;
+  std::string path = dir.file("app.ini");
+  write_file(path, "[Main]\r\nTitle=Order Desk\r\n");
+  for (const char* value : {"one\ntwo", "one\rtwo"}) {
+    ProgramRun written = run_quill({"write", path, "Main", "lines", value});
+    EXPECT_EQ(written.status, 0);
+    EXPECT_NE(written.err, "");
+  }
+  ProgramRun exported = run_quill({"export_section", path, "Main"});
+  EXPECT_EQ(exported.out, "Title='Order Desk'\n");
+}
+
 TEST(ExportSection, StatusesAndWhatIsPrinted) {
   TempDir dir;
   std::string path = dir.file("app.ini");
