@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/path.h"
 #include "platform/text_output.h"
 #include "profile/file_replacement.h"
 #include "profile/raw_line_source.h"
@@ -181,7 +180,7 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
   if (!file || !*file)
     return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
   if (edits.empty()) return {};
-  Chain chain(fs, edits, platform::directory_part(file), rules);
+  Chain chain(fs, edits, replacer.scratch_directory(file), rules);
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
   ReplaceOutcome replaced =

@@ -242,6 +242,10 @@ class FileReplacer final : public Replacer {
 
 }  // namespace
 
+std::string Replacer::scratch_directory(const std::string& path) const {
+  return platform::directory_part(path);
+}
+
 Replacer& file_replacer() {
   static FileReplacer replacer;
   return replacer;

@@ -70,6 +70,10 @@ class Replacer {
   // As replace_file.
   virtual ReplaceOutcome replace(platform::FileSystem& fs, const std::string& path,
                                  WhenMissing when_missing, const ContentWriter& write) = 0;
+  // Where the steps of a change to path keep their intermediate texts
+  // (unnamed scratch files): beside the file, unless the replacer says
+  // otherwise.
+  virtual std::string scratch_directory(const std::string& path) const;
 
  protected:
   ~Replacer() = default;

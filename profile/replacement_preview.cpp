@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/path.h"
+#include "platform/temporary_directory.h"
 #include "platform/text_output.h"
 #include "profile/raw_line_source.h"
 #include "profile/text_conventions.h"
@@ -30,6 +31,10 @@ bool read_whole(platform::FileSystem& fs, const FileHandle& file, std::string& t
 }
 
 }  // namespace
+
+std::string ReplacementPreview::scratch_directory(const std::string&) const {
+  return platform::temporary_directory();
+}
 
 ReplaceOutcome ReplacementPreview::replace(platform::FileSystem& fs, const std::string& path,
                                            WhenMissing when_missing,

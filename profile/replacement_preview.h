@@ -1,9 +1,10 @@
 // A replacement that changes nothing: it reads the file as it is, runs the
 // content writer into memory and keeps the old and the new text, so a
 // caller can show what the change would be. It takes no lock and makes no
-// file, so it works on a file the user may only read; what the host would
-// refuse only when the file is replaced (rights, owner, links, disk space)
-// it cannot foresee.
+// file beside the profile (the steps of a batch keep their scratch files in
+// the host's temporary directory), so it works on a file the user may only
+// read; what the host would refuse only when the file is replaced (rights,
+// owner, links, disk space) it cannot foresee.
 #pragma once
 
 #include <optional>
@@ -27,6 +28,9 @@ class ReplacementPreview final : public Replacer {
   // writer gives up. The file is not touched in any case.
   ReplaceOutcome replace(platform::FileSystem& fs, const std::string& path,
                          WhenMissing when_missing, const ContentWriter& write) override;
+
+  // The host's temporary directory.
+  std::string scratch_directory(const std::string& path) const override;
 
   // The texts of the last replacement that came to replaced; none before.
   const std::optional<Texts>& texts() const { return texts_; }

@@ -303,6 +303,33 @@ TEST(DryRunOutput, NamesTheFileAsGivenAndNeedsNoRightToWrite) {
   EXPECT_EQ(read_file(dir.file("app.ini")), "[Main]\r\nTitle=New\r\n");
 }
 
+// Where the user may write nothing, a batch is still shown: its steps make
+// their scratch files elsewhere. (Root may write anywhere.)
+TEST(DryRunOutput, ABatchWhereTheUserMayWriteNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write the directory";
+  TempDir dir;
+  write_file(dir.file("app.ini"), "[Main]\r\nTitle=Old\r\n");
+  write_file(dir.file("edits.txt"), "write Main Title New\nwrite Main Added 1\n");
+  write_file(dir.file("source.ini"), "[Main]\r\nA=1\r\nB=2\r\n");
+  struct Writable {
+    std::string path;
+    ~Writable() { (void)chmod(path.c_str(), 0755); }
+  } restore{dir.path()};
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  RunOptions options;
+  options.directory = dir.path();
+  options.environment = {"QUILL_DRY_RUN=1"};
+  ProgramRun applied = run_quill({"apply", "app.ini", "edits.txt"}, options);
+  EXPECT_EQ(applied.err, "");
+  EXPECT_EQ(applied.status, 1);
+  EXPECT_EQ(applied.out, "--- app.ini\n+++ app.ini\n@@ -1,2 +1,3 @@\n [Main]\r\n-Title=Old\r\n"
+                         "+Title=New\r\n+Added=1\r\n");
+  ProgramRun merged = run_quill({"merge", "app.ini", "source.ini"}, options);
+  EXPECT_EQ(merged.err, "");
+  EXPECT_EQ(merged.status, 1);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"app.ini", "edits.txt", "source.ini"}));
+}
+
 // A diff that cannot reach standard output is no dry run: status 0 and one
 // line, as for a read; so is an export that cannot be printed whole.
 TEST(DryRunOutput, AnOutputThatCannotBeWrittenIsAHostFailure) {

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/temporary_directory.h"
 #include "profile/edit_batch.h"
 #include "profile/rewrite.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "support/run_program.h"
 
 namespace quill::test {
@@ -165,6 +167,42 @@ TEST(ReplacementPreview, WhatCannotBeReadIsRefusedAsTheReplacementWouldBe) {
   EXPECT_EQ(declined.reason, ReplaceReason::nothing_to_do);
   EXPECT_FALSE(preview.texts());
   EXPECT_EQ(read_file(path), "[A]\r\nk=1\r\n");
+}
+
+// Records where scratch files are made.
+class ScratchRecorder final : public ForwardingFileSystem {
+ public:
+  platform::HostResult<platform::FileHandle> create_scratch(const std::string& directory) override {
+    directories.push_back(directory);
+    return ForwardingFileSystem::create_scratch(directory);
+  }
+  std::vector<std::string> directories;
+};
+
+// The steps of a batch pass through scratch files: beside the profile for a
+// real change, in the host's temporary directory for a preview, which must
+// make nothing where the profile is (a directory the user may not write).
+TEST(ReplacementPreview, ABatchKeepsItsStepsOutOfTheProfilesDirectory) {
+  const std::vector<profile::Edit> edits = {{profile::mode_plain, "A", "x", "2"},
+                                            {profile::mode_plain, "A", "y", "3"},
+                                            {profile::mode_rename_section, "A", "B", std::nullopt}};
+  for (bool previewed : {true, false}) {
+    SCOPED_TRACE(previewed ? "preview" : "real");
+    TempDir dir;
+    std::string path = dir.file("app.ini");
+    write_file(path, "[A]\r\nx=1\r\n");
+    ScratchRecorder fs;
+    ReplacementPreview preview;
+    Replacer& replacer = previewed ? static_cast<Replacer&>(preview) : profile::file_replacer();
+    profile::BatchOutcome outcome =
+        profile::apply_edits(fs, path.c_str(), edits, profile::NameRules::exact(), replacer);
+    EXPECT_EQ(outcome.status, profile::BatchOutcome::Status::done);
+    ASSERT_FALSE(fs.directories.empty());
+    for (const std::string& directory : fs.directories)
+      EXPECT_EQ(directory, previewed ? platform::temporary_directory() : dir.path() + "/");
+    const std::string expected = "[B]\r\nx=2\r\ny=3\r\n";
+    EXPECT_EQ(previewed ? preview.texts()->new_text : read_file(path), expected);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "front/entry.h"
 #include "front/run_context.h"
@@ -12,9 +13,14 @@ namespace quill::test {
 namespace {
 
 // Points a standard stream at a temporary file for the object's lifetime.
+// The file lies in a directory of its own: the C runtime's tmpfile() makes
+// its files where some hosts (the Windows runtime: the drive's root) refuse
+// them or let parallel runs collide.
 class StreamCapture {
  public:
-  explicit StreamCapture(std::FILE* stream) : stream_(stream), file_(std::tmpfile()) {
+  explicit StreamCapture(std::FILE* stream)
+      : stream_(stream), file_(std::fopen(directory_.file("capture").c_str(), "w+b")) {
+    if (!file_) throw std::runtime_error("no file to capture a stream in");
     std::fflush(stream_);
     saved_ = dup(fileno(stream_));
     dup2(fileno(file_), fileno(stream_));
@@ -38,6 +44,7 @@ class StreamCapture {
   }
 
  private:
+  TempDir directory_;
   std::FILE* stream_;
   std::FILE* file_;
   int saved_ = -1;
