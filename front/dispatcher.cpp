@@ -4,9 +4,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
-
 #include <unordered_set>
+#include <vector>
 
 #include "env/parent_environment.h"
 #include "front/argument_check.h"
