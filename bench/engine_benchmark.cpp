@@ -1,6 +1,7 @@
 // The engine's two hot paths on a generated 10 MB profile: rewriting a key
-// of the last section and reading it; and reading behind one long line of
-// "[" bytes, whose time must grow linearly with the line.
+// of the last section and reading it, under the exact rules (argument 0)
+// and the trim rules (1); and reading behind one long line of "[" bytes,
+// whose time must grow linearly with the line.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,7 +10,8 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
-#include "profile/raw_line_source.h"
+#include "profile/name_rules.h"
+#include "profile/physical_lines.h"
 #include "profile/reader.h"
 #include "profile/rewrite.h"
 
@@ -19,9 +21,20 @@ std::string benchmark_directory() {
   return access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
 }
 
+// Files of this run: named by the process, so runs side by side don't share them.
+std::string run_file(const std::string& name) {
+  return benchmark_directory() + "quill-engine-" + std::to_string(getpid()) + "-" + name;
+}
+
+// A file removed when the run ends.
+struct RunFile {
+  std::string path;
+  ~RunFile() { std::remove(path.c_str()); }
+};
+
 const std::string& profile_path() {
-  static const std::string path = [] {
-    std::string p = benchmark_directory() + "quill-engine-benchmark.ini";
+  static const RunFile file{[] {
+    std::string p = run_file("benchmark.ini");
     std::FILE* out = std::fopen(p.c_str(), "wb");
     for (int s = 0; s < 25000; ++s) {
       std::string block = "[Section" + std::to_string(s) + "]\r\n";
@@ -32,8 +45,12 @@ const std::string& profile_path() {
     std::fputs("[Last]\r\nalpha=1\r\nbeta=2\r\n", out);
     std::fclose(out);
     return p;
-  }();
-  return path;
+  }()};
+  return file.path;
+}
+
+quill::profile::NameRules rules_of(const benchmark::State& state) {
+  return state.range(0) == 0 ? quill::profile::NameRules::exact() : quill::profile::NameRules::trim();
 }
 
 long long file_size(const std::string& path) {
@@ -49,12 +66,13 @@ void RewriteLastSection(benchmark::State& state) {
   const std::string& path = profile_path();
   auto directory = fs.lock_directory(benchmark_directory());
   for (auto _ : state) {
-    quill::profile::RawLineSource in(fs);
+    quill::profile::PhysicalLines in(fs);
     in.open(path);
     auto created = fs.create_file(directory.value);
     {
       quill::platform::TextOutput out(fs, created.value.handle);
-      auto outcome = quill::profile::rewrite(in, out, quill::profile::mode_plain, "Last", "beta", "3");
+      auto outcome = quill::profile::rewrite_text(in, out, quill::profile::mode_plain, "Last", "beta", "3",
+                                             rules_of(state));
       benchmark::DoNotOptimize(outcome);
       out.flush();
     }
@@ -63,23 +81,23 @@ void RewriteLastSection(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * file_size(path));
 }
-BENCHMARK(RewriteLastSection)->Unit(benchmark::kMillisecond);
+BENCHMARK(RewriteLastSection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void ReadLastSection(benchmark::State& state) {
   const std::string& path = profile_path();
   char value[8192];
   for (auto _ : state) {
     auto length = quill::profile::get_string(quill::platform::host_file_system(), "Last", "beta", "",
-                                             value, sizeof value, path.c_str());
+                                             value, sizeof value, path.c_str(), rules_of(state));
     benchmark::DoNotOptimize(length);
   }
   state.SetBytesProcessed(state.iterations() * file_size(path));
 }
-BENCHMARK(ReadLastSection)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadLastSection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A profile whose first line is n bytes of "[" (or of "x"), then [S] k=1.
 std::string long_line_profile(std::size_t n, char byte) {
-  std::string p = benchmark_directory() + "quill-engine-line-" + (byte == '[' ? "b" : "x") + ".ini";
+  std::string p = run_file(byte == '[' ? "line-b.ini" : "line-x.ini");
   std::string text(n, byte);
   text += "\r\n[S]\r\nk=1\r\n";
   std::FILE* out = std::fopen(p.c_str(), "wb");

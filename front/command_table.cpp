@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "profile/rewrite.h"
 #include "profile/text_conventions.h"
 
 namespace quill::front {
 
 const CommandEntry command_table[command_count] = {
-    {command::read, 'r', "read", 3, Action::read, 0},
+    {command::read, 'r', "read", 3, Action::read, profile::mode_plain},
     {command::write, 'w', "write", 4, Action::edit, profile::mode_plain},
     {command::write_quoted, 'q', "write_quoted", 4, Action::edit, profile::mode_quoted},
     {command::write_blind, 'b', "write_blind", 4, Action::edit, profile::mode_blind},
@@ -20,30 +19,30 @@ const CommandEntry command_table[command_count] = {
     {command::prepend, 'p', "prepend", 4, Action::edit, profile::mode_insert},
     {command::append, 'a', "append", 4, Action::edit, profile::mode_append},
     {command::delete_section, ' ', "delete_section", 2, Action::edit, profile::mode_plain},
-    {command::read_section, ' ', "read_section", 2, Action::read_section, 0},
+    {command::read_section, ' ', "read_section", 2, Action::read_section, profile::mode_plain},
     {command::write_pair, ' ', "write_pair", 4, Action::edit, profile::mode_pair},
     {command::delete_pair, ' ', "delete_pair", 4, Action::edit, profile::mode_delete_pair},
     {command::comment_pair, ' ', "comment_pair", 4, Action::edit, profile::mode_comment_pair},
-    {command::clean_up, ' ', "clean_up", 1, Action::clean_up, 0},
-    {command::merge, 'm', "merge", 2, Action::merge, 0},
-    {command::read_to_environment, 'e', "read_to_environment", 4, Action::read_to_environment, 0},
-    {command::help, '?', "help", 0, Action::help, 0},
-    {command::help, 'h', "help", 0, Action::help, 0},
-    {command::version, 'v', "version", 0, Action::version, 0},
+    {command::clean_up, ' ', "clean_up", 1, Action::clean_up, profile::mode_plain},
+    {command::merge, 'm', "merge", 2, Action::merge, profile::mode_plain},
+    {command::read_to_environment, 'e', "read_to_environment", 4, Action::read_to_environment, profile::mode_plain},
+    {command::help, '?', "help", 0, Action::help, profile::mode_plain},
+    {command::help, 'h', "help", 0, Action::help, profile::mode_plain},
+    {command::version, 'v', "version", 0, Action::version, profile::mode_plain},
     // Later commands have long forms only: a new letter would turn words
     // that are refused today into commands.
-    {command::list_sections, ' ', "list_sections", 1, Action::list_sections, 0},
-    {command::list_keys, ' ', "list_keys", 2, Action::list_keys, 0},
+    {command::list_sections, ' ', "list_sections", 1, Action::list_sections, profile::mode_plain},
+    {command::list_keys, ' ', "list_keys", 2, Action::list_keys, profile::mode_plain},
     {command::uncomment, ' ', "uncomment", 3, Action::edit, profile::mode_uncomment_key},
     {command::uncomment_pair, ' ', "uncomment_pair", 4, Action::edit, profile::mode_uncomment_pair},
-    {command::apply, ' ', "apply", 2, Action::apply, 0},
+    {command::apply, ' ', "apply", 2, Action::apply, profile::mode_plain},
     // A section rename takes the new name where a key stands, a key rename
     // where a value stands.
     {command::rename_section, ' ', "rename_section", 3, Action::edit, profile::mode_rename_section},
     {command::rename_key, ' ', "rename_key", 4, Action::edit, profile::mode_rename_key},
-    {command::read_all, ' ', "read_all", 3, Action::read_all, 0},
-    {command::exists, ' ', "exists", 2, Action::exists, 0, 1},
-    {command::export_section, ' ', "export_section", 2, Action::export_section, 0, 1},
+    {command::read_all, ' ', "read_all", 3, Action::read_all, profile::mode_plain},
+    {command::exists, ' ', "exists", 2, Action::exists, profile::mode_plain, 1},
+    {command::export_section, ' ', "export_section", 2, Action::export_section, profile::mode_plain, 1},
 };
 
 Resolution resolve_command(const char* word) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "profile/write_mode.h"
+
 namespace quill::front {
 
 using CommandCode = std::uint8_t;
@@ -68,7 +70,7 @@ struct CommandEntry {
   Action action;
   // For an edit: the write mode. The write is given the section, the key
   // when the command takes three arguments and the value when it takes four.
-  std::uint8_t mode;
+  profile::Mode mode;
   // Arguments the command may take beyond min_args; more are not used.
   std::int16_t optional_args = 0;
 };

@@ -105,7 +105,7 @@ class SectionKeys final : public profile::SectionSink {
 
 // The modes that take something away: when the new text is as long as the
 // old one, they found nothing to take.
-bool removes(std::uint8_t mode) {
+bool removes(profile::Mode mode) {
   return mode == profile::mode_delete_key || mode == profile::mode_delete_section ||
          mode == profile::mode_comment_key || mode == profile::mode_delete_pair ||
          mode == profile::mode_comment_pair;
@@ -385,7 +385,7 @@ class Dispatch {
     if (written.name_taken) return nothing(status);
     switch (written.replacement->reason) {
       case profile::ReplaceReason::replaced: {
-        std::optional<std::uint8_t> mode =
+        std::optional<profile::Mode> mode =
             profile::settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
                                   text_or_null(edit.value), rules_);
         if (mode && removes(*mode) && same_size(*written.replacement)) return nothing(status);

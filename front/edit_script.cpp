@@ -9,7 +9,7 @@
 #include "front/text_lines.h"
 #include "platform/console.h"
 #include "profile/edit_batch.h"
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 #include "profile/text_conventions.h"
 
 namespace quill::front {
@@ -25,7 +25,7 @@ class ScriptLines {
  public:
   ScriptLines(platform::FileSystem& fs, const std::string& script)
       : from_input_(script == "-"), file_(fs) {
-    opened_ = from_input_ || file_.open(script.c_str(), profile::LineScanner::ByteOrderMark::skip);
+    opened_ = from_input_ || file_.open(script.c_str(), profile::TextLines::ByteOrderMark::skip);
   }
   bool opened() const { return opened_; }
   // True once the script is known to be UTF-16 or UTF-32 text, which has
@@ -52,7 +52,7 @@ class ScriptLines {
   bool opened_ = false;
   bool first_ = true;
   bool input_wide_ = false;
-  profile::LineScanner file_;
+  profile::TextLines file_;
 };
 
 void report_line(const ProgramFileName& program, std::size_t line_number, std::string_view why) {

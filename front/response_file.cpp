@@ -4,7 +4,7 @@
 
 #include "front/text_lines.h"
 #include "platform/console.h"
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 
 namespace quill::front {
 
@@ -17,9 +17,9 @@ void ResponseArguments::assign(char* program, std::vector<std::string> arguments
 
 ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
   const char* file_name = argv[1] + 1;
-  profile::LineScanner input(fs);
+  profile::TextLines input(fs);
   // A UTF-8 byte-order mark, as older editors save one, is no text.
-  if (!input.open(file_name, profile::LineScanner::ByteOrderMark::skip)) {
+  if (!input.open(file_name, profile::TextLines::ByteOrderMark::skip)) {
     platform::write_output("Error; couldn't open the response file:");
     platform::write_output(file_name);
     platform::write_output(".\n");

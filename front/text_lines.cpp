@@ -4,7 +4,7 @@
 
 namespace quill::front {
 
-platform::LineRead next_text_line(profile::LineScanner& input, std::string& line) {
+platform::LineRead next_text_line(profile::TextLines& input, std::string& line) {
   line.clear();
   if (input.first_byte() < 0)
     return input.failed() ? platform::LineRead::failed : platform::LineRead::end;

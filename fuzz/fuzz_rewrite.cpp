@@ -116,12 +116,16 @@ class CopyFaults final : public quill::test::ForwardingFileSystem {
 std::int16_t run_write_through(quill::platform::FileSystem& fs, Mode mode, const char* section,
                                const char* key, const char* value, const char* file) {
   namespace profile = quill::profile;
+  // The modes here are the engine's, in its order.
+  const profile::Mode engine_mode = static_cast<profile::Mode>(mode);
   switch (mode) {
     case comment_key:
-      return profile::write_profile(fs, mode, section, key, nullptr, file) != 0 ? 1 : 0;
-    case delete_key: return profile::write_profile(fs, plain, section, key, nullptr, file);
-    case delete_section: return profile::write_profile(fs, plain, section, nullptr, nullptr, file);
-    default: return profile::write_profile(fs, mode, section, key, value, file);
+      return profile::write_profile(fs, engine_mode, section, key, nullptr, file) != 0 ? 1 : 0;
+    case delete_key:
+      return profile::write_profile(fs, profile::mode_plain, section, key, nullptr, file);
+    case delete_section:
+      return profile::write_profile(fs, profile::mode_plain, section, nullptr, nullptr, file);
+    default: return profile::write_profile(fs, engine_mode, section, key, value, file);
   }
 }
 

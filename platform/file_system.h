@@ -38,7 +38,10 @@ struct FileId {
 // What a replacement needs to know of an open file.
 struct FileFacts {
   bool regular = false;
-  unsigned mode = 0;  // permission bits
+  // The file's protection as the host keeps it (the permission bits on
+  // POSIX, the file attributes on Windows): taken from one file and given
+  // to another whole, never looked into outside the host's own file.
+  unsigned protection = 0;
   long owner = -1;
   long group = -1;
   unsigned long links = 0;  // names the file has
@@ -132,9 +135,10 @@ class FileSystem {
   virtual HostError sync(const FileHandle& file) = 0;
   // Gives file the owner and group given; fails where the user may not.
   virtual HostError set_owner(const FileHandle& file, long owner, long group) = 0;
-  virtual HostError set_mode(const FileHandle& file, unsigned mode) = 0;
-  // The permission bits a newly created file gets by default.
-  virtual unsigned default_mode() = 0;
+  // Gives file the protection another file's facts hold.
+  virtual HostError set_protection(const FileHandle& file, unsigned protection) = 0;
+  // The protection a newly created file gets by default.
+  virtual unsigned default_protection() = 0;
   // Copies every extended attribute of from (the access list among them)
   // onto to; fails when one cannot be copied.
   virtual HostError copy_extended_attributes(const FileHandle& from, const FileHandle& to) = 0;

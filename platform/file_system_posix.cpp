@@ -150,8 +150,9 @@ class PosixFileSystem final : public FileSystem {
     });
     if (fd < 0) return failure<FileHandle>();
     FileHandle lock(fd);
-    // Waiting is not retried after a signal that was caught: ending the
-    // wait is what an interrupt asks for.
+    // A wait that a caught signal interrupts is retried, as every call here
+    // is; a signal that ends the process (the interrupt key, a termination)
+    // ends the wait with it, which is what an interrupt asks for.
     if (retry_interrupted([&] { return ::flock(fd, LOCK_EX); }) != 0) return failure<FileHandle>();
     return {std::move(lock), HostError::none};
   }
@@ -228,7 +229,7 @@ class PosixFileSystem final : public FileSystem {
     if (::fstat(fd_of(file), &st) != 0) return failure<FileFacts>();
     FileFacts facts;
     facts.regular = S_ISREG(st.st_mode);
-    facts.mode = static_cast<unsigned>(st.st_mode & 07777);
+    facts.protection = static_cast<unsigned>(st.st_mode & 07777);
     facts.owner = static_cast<long>(st.st_uid);
     facts.group = static_cast<long>(st.st_gid);
     facts.links = static_cast<unsigned long>(st.st_nlink);
@@ -332,11 +333,11 @@ class PosixFileSystem final : public FileSystem {
         ::fchown(fd_of(file), static_cast<uid_t>(owner), static_cast<gid_t>(group)));
   }
 
-  HostError set_mode(const FileHandle& file, unsigned mode) override {
+  HostError set_protection(const FileHandle& file, unsigned mode) override {
     return outcome(::fchmod(fd_of(file), static_cast<mode_t>(mode)));
   }
 
-  unsigned default_mode() override {
+  unsigned default_protection() override {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<unsigned>(0666 & ~mask);

@@ -291,7 +291,7 @@ class Win32FileSystem final : public FileSystem {
                     GetFileType(native_handle(file)) == FILE_TYPE_DISK;
     // The attributes stand in for the permission bits; owners are kept with
     // the security descriptor instead.
-    facts.mode = info.dwFileAttributes;
+    facts.protection = info.dwFileAttributes;
     facts.links = info.nNumberOfLinks;
     unsigned long long size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
                               info.nFileSizeLow;
@@ -369,14 +369,14 @@ class Win32FileSystem final : public FileSystem {
   // Owners travel with the security descriptor (copy_extended_attributes).
   HostError set_owner(const FileHandle&, long, long) override { return HostError::none; }
 
-  HostError set_mode(const FileHandle& file, unsigned mode) override {
+  HostError set_protection(const FileHandle& file, unsigned mode) override {
     FILE_BASIC_INFO basic{};  // times of 0 are left as they are
     basic.FileAttributes = (static_cast<DWORD>(mode) & kept_attributes) | FILE_ATTRIBUTE_ARCHIVE;
     return outcome(
         SetFileInformationByHandle(native_handle(file), FileBasicInfo, &basic, sizeof basic));
   }
 
-  unsigned default_mode() override { return FILE_ATTRIBUTE_ARCHIVE; }
+  unsigned default_protection() override { return FILE_ATTRIBUTE_ARCHIVE; }
 
   HostError copy_extended_attributes(const FileHandle& from, const FileHandle& to) override {
     // The old file's own access entries; the inherited ones come again from

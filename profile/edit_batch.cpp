@@ -1,12 +1,11 @@
 #include "profile/edit_batch.h"
 
 #include <cstring>
-#include <functional>
-#include <memory>
+#include <optional>
 
 #include "platform/text_output.h"
 #include "profile/file_replacement.h"
-#include "profile/raw_line_source.h"
+#include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 #include "profile/text_conventions.h"
 #include "profile/writer.h"
@@ -23,7 +22,7 @@ using platform::TextOutput;
 // What a content writer made of the old content.
 enum class NewContent { written, unchanged, abandoned };
 
-// An unnamed scratch file, closed (and so gone) unless released to a reader.
+// An unnamed scratch file, closed (and so gone) with this object.
 class ScratchFile {
  public:
   explicit ScratchFile(FileSystem& fs) : fs_(fs) {}
@@ -40,12 +39,6 @@ class ScratchFile {
   }
   bool valid() const { return handle_.valid(); }
   const FileHandle& handle() const { return handle_; }
-  // Takes over an open scratch file (none when invalid).
-  void take(FileHandle file) {
-    if (handle_.valid()) (void)fs_.close(handle_);
-    handle_ = std::move(file);
-  }
-  FileHandle release() { return std::move(handle_); }
 
  private:
   FileSystem& fs_;
@@ -66,16 +59,19 @@ class Chain {
         NameRules rules)
       : fs_(fs), edits_(edits), scratch_directory_(std::move(scratch_directory)), rules_(rules) {}
 
-  NewContent run(RawLineSource* old, TextOutput& final_out) {
-    RawLineSource* current = old;  // the text so far; null while the profile is missing
-    std::unique_ptr<RawLineSource> held;  // reads current when it is a scratch file
-    ScratchFile spare(fs_);           // the scratch file the next edit writes
+  NewContent run(ByteSource* old, TextOutput& final_out) {
+    ByteSource* current = old;  // the text so far; null while the profile is missing
+    PhysicalLines lines(fs_);   // reads current
+    if (current) lines.open(*current);
+    ScratchFile scratch[2] = {ScratchFile(fs_), ScratchFile(fs_)};
+    std::size_t next_scratch = 0;     // the one the next edit writes
+    std::optional<FileBytes> written;  // the bytes of the one written last
     for (std::size_t i = 0; i < edits_.size(); ++i) {
       const Edit& edit = edits_[i];
       bool last = i + 1 == edits_.size();
       const char* key = text_or_null(edit.key);
       const char* value = text_or_null(edit.value);
-      std::optional<std::uint8_t> mode =
+      std::optional<Mode> mode =
           settled_mode(edit.mode, edit.section.c_str(), key, value, rules_);
       if (!mode) return edit_failed(i);
       if (!current && !is_adding_mode(*mode)) {
@@ -87,6 +83,7 @@ class Chain {
 
       std::optional<TextOutput> scratch_out;
       TextOutput* out = &final_out;
+      ScratchFile& spare = scratch[next_scratch];
       if (!last) {
         if (!spare.valid())
           if (platform::HostError e = spare.create(scratch_directory_); !succeeded(e))
@@ -103,9 +100,9 @@ class Chain {
         result = saturated_count(std::strlen(value));
       } else {
         RewriteOutcome outcome =
-            rewrite(*current, *out, *mode, edit.section.c_str(), key, value, rules_);
+            rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_);
         // A read error cuts the text short: no edit is judged on part of it.
-        if (current->failed()) return host_failed(platform::HostError::other);
+        if (lines.failed()) return host_failed(platform::HostError::other);
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
         if (outcome.name_taken) return edit_failed(i, true);
       }
@@ -120,11 +117,10 @@ class Chain {
       if (!scratch_out->holds_all_written()) return host_failed(platform::HostError::other);
       if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e)) return host_failed(e);
       scratch_out.reset();
-      FileHandle read_before = held ? held->release() : FileHandle{};
-      if (!held) held = std::make_unique<RawLineSource>(fs_);
-      if (!held->open(spare.release())) return host_failed(platform::HostError::other);
-      spare.take(std::move(read_before));
-      current = held.get();
+      written.emplace(fs_, spare.handle());
+      current = &*written;
+      lines.open(*current);
+      next_scratch = 1 - next_scratch;
     }
     return NewContent::unchanged;  // an empty batch
   }
@@ -155,7 +151,7 @@ class Chain {
 BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRules rules) {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const Edit& edit = edits[i];
-    std::optional<std::uint8_t> mode = settled_mode(
+    std::optional<Mode> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (!mode || missing_file_result(*mode) == 0)
       return {BatchOutcome::Status::edit_failed, i, false, {ReplaceReason::nothing_to_do}};
@@ -166,7 +162,7 @@ BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRule
 // True when some edit adds a key line, so a missing profile is created.
 bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
   for (const Edit& edit : edits) {
-    std::optional<std::uint8_t> mode = settled_mode(
+    std::optional<Mode> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (mode && is_adding_mode(*mode)) return true;
   }
@@ -184,7 +180,7 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
   ReplaceOutcome replaced =
-      replacer.replace(fs, file, when_missing, [&](RawLineSource* old, TextOutput& out) {
+      replacer.replace(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
         return chain.run(old, out) == NewContent::written;
       });
   switch (replaced.reason) {

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "profile/file_replacement.h"
 #include "profile/name_rules.h"
+#include "profile/write_mode.h"
 
 namespace quill::profile {
 
@@ -20,7 +21,7 @@ namespace quill::profile {
 // value that may be absent (mode_plain without a key deletes the section,
 // without a value the key).
 struct Edit {
-  std::uint8_t mode = 0;
+  Mode mode = mode_plain;
   std::string section;
   std::optional<std::string> key;
   std::optional<std::string> value;

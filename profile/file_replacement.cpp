@@ -95,7 +95,7 @@ class PendingFile {
 // Writes the content through a buffered output and flushes it; the new
 // file must then hold exactly the bytes the writer produced, whose number
 // goes to written.
-ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, RawLineSource* old,
+ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
                              const ContentWriter& write, long long& written) {
   platform::TextOutput out(fs, pending.handle());
   if (!write(old, out)) return because(ReplaceReason::content_not_written);
@@ -123,7 +123,7 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
   if (ReplaceOutcome written = write_content(fs, pending, nullptr, write, new_size);
       !written.ok())
     return written;
-  if (HostError e = fs.set_mode(pending.handle(), fs.default_mode()); !succeeded(e))
+  if (HostError e = fs.set_protection(pending.handle(), fs.default_protection()); !succeeded(e))
     return io_error(e);
   if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
   // Never over a file that appeared meanwhile.
@@ -136,7 +136,7 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
   return sized(because(ReplaceReason::replaced), -1, new_size);
 }
 
-ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter& write) {
+ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const ContentWriter& write) {
   // Opening the old file for writing is the rights check.
   auto old = fs.open_existing(target.directory, target.name);
   if (!old.ok())
@@ -167,18 +167,17 @@ ReplaceOutcome rewrite(FileSystem& fs, const Target& target, const ContentWriter
   {
     auto reading = fs.duplicate(old.value);
     if (!reading.ok()) return io_error(reading.error);
-    RawLineSource input(fs);
-    if (!input.open(std::move(reading.value))) return io_error(HostError::other);
-    if (ReplaceOutcome written = write_content(fs, pending, &input, write, new_size);
-        !written.ok())
-      return written;
+    FileBytes input(fs, reading.value);
+    ReplaceOutcome written = write_content(fs, pending, &input, write, new_size);
+    (void)fs.close(reading.value);
+    if (!written.ok()) return written;
   }
   // Attributes once the content is in: the first write to a file removes
   // its capabilities. The permission bits last, as writing clears set-id
   // bits; then all is flushed, and the attributes are read back.
   if (HostError e = fs.copy_extended_attributes(old.value, pending.handle()); !succeeded(e))
     return because(ReplaceReason::attribute_not_copied, e);
-  if (HostError e = fs.set_mode(pending.handle(), facts.value.mode); !succeeded(e))
+  if (HostError e = fs.set_protection(pending.handle(), facts.value.protection); !succeeded(e))
     return io_error(e);
   if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
   auto same = fs.same_extended_attributes(old.value, pending.handle());
@@ -222,7 +221,7 @@ ReplaceOutcome replace_file(FileSystem& fs, const std::string& path, WhenMissing
       if (when_missing == WhenMissing::leave) return because(ReplaceReason::nothing_to_do);
       return create(fs, target, write);
     case PathKind::regular:
-      return rewrite(fs, target, write);
+      return replace_existing(fs, target, write);
     case PathKind::other:
       return because(ReplaceReason::not_a_file);
     default:

@@ -19,7 +19,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
-#include "profile/raw_line_source.h"
+#include "profile/byte_source.h"
 
 namespace quill::profile {
 
@@ -51,10 +51,10 @@ struct ReplaceOutcome {
   bool ok() const { return reason == ReplaceReason::replaced || reason == ReplaceReason::nothing_to_do; }
 };
 
-// Writes the new content to out given the old content (null when the file
-// is being created); false when it cannot be made whole. Called once, under
-// the lock.
-using ContentWriter = std::function<bool(RawLineSource* old, platform::TextOutput& out)>;
+// Writes the new content to out given the old content's bytes from their
+// first one (null when the file is being created); false when it cannot be
+// made whole. Called once, under the lock.
+using ContentWriter = std::function<bool(ByteSource* old, platform::TextOutput& out)>;
 
 enum class WhenMissing { create, leave };
 

@@ -1,8 +1,7 @@
 #include "profile/key_lines.h"
 
-#include "profile/line_scanner.h"
-#include "profile/scanner_rules.h"
-#include "profile/text_conventions.h"
+#include "profile/line_rules.h"
+#include "profile/text_lines.h"
 
 namespace quill::profile {
 
@@ -10,37 +9,30 @@ namespace {
 
 bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
 
-// Reads up to and including the rest of the first header line that names
-// section.
-bool enter_section(LineScanner& in, std::string_view section, NameRules rules) {
-  std::string_view wanted = rules.given_name(section);
-  while (next_header(in, rules)) {
-    RunNameMatch match(rules, wanted);
-    in.take_until(']', match);
-    in.skip_line();
-    if (match.matched()) return true;
-  }
-  return false;
+// Reads up to and including the first header line that names section.
+bool enter_section(TextLines& in, std::string_view section, const LineRules& rules) {
+  if (!in.find_header(rules, rules.given_name(section))) return false;
+  in.skip_line();
+  return true;
 }
 
-// Calls found for every key line of key in the section the scanner is in,
-// with the scanner behind the line's "="; found consumes the rest of the
-// line and returns whether to go on.
+// Calls found for every key line of key in the section the reader is in,
+// with the reader behind the line's "="; found consumes the rest of the
+// line and returns whether to go on. Lines that hold no key (comment,
+// indented and empty lines) and lines without "=" are passed over.
 template <typename Found>
-void for_each_key_line(LineScanner& in, std::string_view key, NameRules rules, Found&& found) {
+void for_each_key_line(TextLines& in, std::string_view key, const LineRules& rules,
+                       Found&& found) {
   std::string_view wanted = rules.given_name(key);
+  TextLines::Look line;
   for (;;) {
-    int first = class_byte(in, rules);
-    if (first < 0 || first == '[') return;
-    if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
-      in.skip_line();
-      continue;
-    }
-    RunNameMatch match(rules, wanted);
-    bool has_equals = in.take_until('=', match);
-    if (has_equals && match.matched()) {
-      if (!found()) return;
-      continue;
+    if (!in.look(rules, line) || line.view.kind == LineKind::header) return;
+    if (line.view.kind == LineKind::key) {
+      TextLines::Name name = in.name_is(rules, line, wanted);
+      if (name.matches && name.delimited) {
+        if (!found()) return;
+        continue;
+      }
     }
     in.skip_line();
   }
@@ -49,28 +41,33 @@ void for_each_key_line(LineScanner& in, std::string_view key, NameRules rules, F
 }  // namespace
 
 ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const char* section,
-                            const char* key, ValueSink& out, NameRules rules) {
-  LineScanner in(fs);
-  if (!file || !in.open(file) || !present(section, rules) || !present(key, rules)) return {};
+                            const char* key, ValueSink& out, NameRules names) {
+  TextLines in(fs);
+  if (!file || !in.open(file) || !present(section, names) || !present(key, names)) return {};
+  const LineRules& rules = names.rules();
   if (!enter_section(in, section, rules)) return {false, in.failed()};
   bool any = false;
+  bool reread_failed = false;
   for_each_key_line(in, key, rules, [&] {
     any = true;
-    int next = in.skip_blanks();
-    if (next > 0 && next != '\n')
-      take_value(in, rules, [&](std::string_view run) { out.put_value(run); });
+    TextLines::ValueSpan span;
+    if (in.value_follows(rules))
+      in.take_value(rules, [&](std::string_view run) { out.put_value(run); }, &span);
     out.end_value();
     in.skip_line();
-    return true;
+    // A read error ends the reading here, as it does anywhere else.
+    reread_failed = span.failed;
+    return !reread_failed;
   });
-  return {any, in.failed()};
+  return {any, reread_failed || in.failed()};
 }
 
 ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const char* section,
-                              const char* key, NameRules rules) {
-  LineScanner in(fs);
-  if (!file || !in.open(file) || !present(section, rules)) return {};
-  if (key && !present(key, rules)) return {false, in.failed()};
+                              const char* key, NameRules names) {
+  TextLines in(fs);
+  if (!file || !in.open(file) || !present(section, names)) return {};
+  if (key && !present(key, names)) return {false, in.failed()};
+  const LineRules& rules = names.rules();
   if (!enter_section(in, section, rules)) return {false, in.failed()};
   if (!key) return {true, in.failed()};
   bool any = false;

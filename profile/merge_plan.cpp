@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "profile/line_scanner.h"
-#include "profile/rewrite.h"
-#include "profile/scanner_rules.h"
 #include "profile/text_conventions.h"
+#include "profile/text_lines.h"
+#include "profile/write_mode.h"
 
 namespace quill::profile {
 
@@ -22,35 +21,32 @@ std::string folded(std::string_view text) {
 }
 
 // Reads the key lines of one section up to the next header or the end and
-// adds a write for each key line with a name, in line order, by the reader's
-// rules: comment, indented and empty lines are no key lines; a key's name
-// runs to its "="; its value starts behind the white space after the "="
-// and runs to the line's end, however long (under the trim rules,
-// indentation is passed over, and names and values are trimmed). Within the
-// section the first line of a name settles its value, as a lookup of the
-// name would: a repeated key is written again with that value, and a bare
-// key line or an empty value settles it empty, which is not written.
-void plan_section(LineScanner& in, const std::string& section, NameRules rules,
+// adds a write for each key line with a name, in line order, as the reader
+// does: lines that hold no key are passed over; a key's name runs to its
+// "="; its value starts behind the white space after the "=" and runs to
+// the line's end, however long, as the rules keep it. Within the section
+// the first line of a name settles its value, as a lookup of the name
+// would: a repeated key is written again with that value, and a bare key
+// line or an empty value settles it empty, which is not written.
+void plan_section(TextLines& in, const std::string& section, const LineRules& rules,
                   std::vector<Edit>& writes) {
   std::vector<std::string> keys;
   std::unordered_map<std::string, std::string> settled;  // by folded key name
   std::string key;
-  for (;;) {
-    int first = class_byte(in, rules);
-    if (first < 0 || first == '[') break;
-    if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
+  TextLines::Look line;
+  while (in.look(rules, line)) {
+    if (line.view.kind == LineKind::header) break;
+    if (line.view.kind != LineKind::key) {
       in.skip_line();
       continue;
     }
     key.clear();
-    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { key.append(run); });
+    bool has_equals = in.take_name(rules, line, [&](std::string_view run) { key.append(run); });
     if (has_equals && !key.empty()) keys.push_back(key);
     auto [at, fresh] = settled.try_emplace(folded(key));
-    if (fresh && has_equals) {
+    if (fresh && has_equals && in.value_follows(rules)) {
       std::string& value = at->second;
-      int next = in.skip_blanks();
-      if (next > 0 && next != '\n')
-        take_value(in, rules, [&](std::string_view run) { value.append(run); });
+      in.take_value(rules, [&](std::string_view run) { value.append(run); });
     }
     in.skip_line();
   }
@@ -67,17 +63,18 @@ void plan_section(LineScanner& in, const std::string& section, NameRules rules,
 MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rules) {
   MergePlan plan;
   if (!source || !*source) return plan;
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!in.open(source)) return plan;
 
   std::size_t headers = 0;
   std::vector<Edit> writes;
-  while (next_header(in, rules)) {
+  TextLines::Look line;
+  while (in.next_header(rules.rules(), line)) {
     ++headers;
     std::string name;
-    take_name(in, ']', rules, [&](std::string_view run) { name.append(run); });
+    in.take_name(rules.rules(), line, [&](std::string_view run) { name.append(run); });
     in.skip_line();
-    plan_section(in, name, rules, writes);
+    plan_section(in, name, rules.rules(), writes);
   }
   // A source that could not be read to its end gives no plan: a merge of
   // part of it would report success for what it left out.

@@ -1,11 +1,20 @@
-// The 16-bit interface of profile.h over the engine's reading routines: the
-// host's file services, the default file and the narrowing of sizes and
-// counts live here and nowhere else.
+// The 16-bit interface of profile.h over the engine's reading and writing
+// routines: the host's file services, the default file, the process-wide
+// write mode and the narrowing of sizes and counts live here and nowhere
+// else.
 #include "profile/profile.h"
 
 #include "platform/file_system.h"
+#include "profile/line_rules.h"
 #include "profile/reader.h"
 #include "profile/text_conventions.h"
+#include "profile/writer.h"
+
+namespace quill::profile {
+
+Mode WriteMode = mode_plain;
+
+}  // namespace quill::profile
 
 namespace {
 
@@ -52,7 +61,8 @@ std::int16_t profile_get_int(const char* section, const char* key, std::int16_t 
   char number[number_size];
   if (profile_get_string(section, key, "", number, number_size, file) == 0) return default_value;
   const char* p = number;
-  while (quill::profile::is_profile_space(*p)) ++p;
+  const quill::profile::ByteSet& white = quill::profile::exact_line_rules().runs().white;
+  while (white.has(*p)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   std::uint16_t value = 0;
@@ -79,4 +89,89 @@ std::int16_t profile_list_keys_winini(const char* section, char* buffer, std::in
 
 std::int16_t profile_list_sections_winini(char* buffer, std::int16_t size) {
   return profile_list_sections(buffer, size, default_file);
+}
+
+namespace {
+
+// Runs one write under mode and leaves WriteMode at rest whatever happens.
+std::int16_t write_in_mode(quill::profile::Mode mode, const char* section, const char* key,
+                           const char* value, const char* file) {
+  using quill::profile::WriteMode;
+  WriteMode = mode;
+  std::int16_t result = profile_write(section, key, value, file);
+  WriteMode = quill::profile::mode_plain;
+  return result;
+}
+
+}  // namespace
+
+std::int16_t profile_write(const char* section, const char* key, const char* value,
+                           const char* file) {
+  return quill::profile::write_profile(host(), quill::profile::WriteMode, section, key, value,
+                                       file);
+}
+
+std::int16_t profile_write_winini(const char* section, const char* key, const char* value) {
+  return profile_write(section, key, value, default_file);
+}
+
+std::int16_t profile_insert(const char* section, const char* key, const char* value,
+                            const char* file) {
+  return write_in_mode(quill::profile::mode_insert, section, key, value, file);
+}
+
+std::int16_t profile_append(const char* section, const char* key, const char* value,
+                            const char* file) {
+  return write_in_mode(quill::profile::mode_append, section, key, value, file);
+}
+
+std::int16_t profile_write_quoted(const char* section, const char* key, const char* value,
+                                  const char* file) {
+  return write_in_mode(quill::profile::mode_quoted, section, key, value, file);
+}
+
+std::int16_t profile_write_blind(const char* section, const char* key, const char* value,
+                                 const char* file) {
+  return write_in_mode(quill::profile::mode_blind, section, key, value, file);
+}
+
+std::int16_t profile_write_pair(const char* section, const char* key, const char* value,
+                                const char* file) {
+  return write_in_mode(quill::profile::mode_pair, section, key, value, file);
+}
+
+std::int16_t profile_comment_key(const char* section, const char* key, const char* file) {
+  // Any count of commented lines is success.
+  return write_in_mode(quill::profile::mode_comment_key, section, key, nullptr, file) != 0 ? 1 : 0;
+}
+
+std::int16_t profile_delete_pair(const char* section, const char* key, const char* value,
+                                 const char* file) {
+  return write_in_mode(quill::profile::mode_delete_pair, section, key, value, file);
+}
+
+std::int16_t profile_comment_pair(const char* section, const char* key, const char* value,
+                                  const char* file) {
+  return write_in_mode(quill::profile::mode_comment_pair, section, key, value, file);
+}
+
+std::int16_t profile_uncomment_key(const char* section, const char* key, const char* file) {
+  return write_in_mode(quill::profile::mode_uncomment_key, section, key, nullptr, file);
+}
+
+std::int16_t profile_uncomment_pair(const char* section, const char* key, const char* value,
+                                    const char* file) {
+  return write_in_mode(quill::profile::mode_uncomment_pair, section, key, value, file);
+}
+
+std::int16_t profile_delete_key(const char* section, const char* key, const char* file) {
+  return profile_write(section, key, nullptr, file);
+}
+
+std::int16_t profile_delete_section(const char* section, const char* file) {
+  return profile_write(section, nullptr, nullptr, file);
+}
+
+std::int16_t profile_clean_up(const char* file) {
+  return quill::profile::clean_up_profile(host(), file);
 }

@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+#include "profile/write_mode.h"
+
+namespace quill::profile {
+// The write mode of the writing entry points: set by each of them around
+// one write, mode_plain between calls; profile_write writes under it.
+extern Mode WriteMode;
+}  // namespace quill::profile
+
 // --- Shared routines ---
 // Length of text before delimiter, plus 1, when that span equals name
 // ignoring ASCII case; else 0.

@@ -4,10 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "profile/line_scanner.h"
 #include "profile/name_rules.h"
-#include "profile/scanner_rules.h"
 #include "profile/text_conventions.h"
+#include "profile/text_lines.h"
 
 namespace quill::profile {
 
@@ -18,62 +17,51 @@ bool present(const char* text, NameRules rules) { return text && !rules.given_na
 
 // Reads up to and including the name of the first header line that names
 // section; the rest of that line is left to the caller.
-bool find_section(LineScanner& in, std::string_view section, NameRules rules) {
-  std::string_view wanted = rules.given_name(section);
-  while (next_header(in, rules)) {
-    RunNameMatch match(rules, wanted);
-    in.take_until(']', match);
-    if (match.matched()) return true;
-    in.skip_line();
-  }
-  return false;
+bool find_section(TextLines& in, std::string_view section, const LineRules& rules) {
+  return in.find_header(rules, rules.given_name(section));
 }
 
-enum class LineKind { end_of_section, skipped, plain };
+enum class BodyLine { end_of_section, skipped, key };
 
 // At the start of a line inside the section being read: what the line is.
-// Comment, indented and empty lines are consumed.
-LineKind next_line_kind(LineScanner& in, NameRules rules) {
-  int first = class_byte(in, rules);
-  if (first < 0 || first == '[') return LineKind::end_of_section;
-  if (first == ';' || first == '\0' || is_profile_space(static_cast<char>(first))) {
-    in.skip_line();
-    return LineKind::skipped;
+// Lines that hold no key (comment, indented and empty lines) are consumed.
+BodyLine next_body_line(TextLines& in, const LineRules& rules, TextLines::Look& line) {
+  if (!in.look(rules, line)) return BodyLine::end_of_section;
+  switch (line.view.kind) {
+    case LineKind::header:
+      return BodyLine::end_of_section;
+    case LineKind::key:
+      return BodyLine::key;
+    default:
+      in.skip_line();
+      return BodyLine::skipped;
   }
-  return LineKind::plain;
-}
-
-// After a key line's "=": consumes the value's leading white space. True
-// when a value follows, the scanner then at its first byte.
-bool value_follows(LineScanner& in) {
-  int next = in.skip_blanks();
-  return next > 0 && next != '\n';
 }
 
 // Positions the open input at the first byte of the value of key in
 // section; true when there is one.
-bool find_value(LineScanner& in, std::string_view section, std::string_view key,
-                NameRules rules) {
+bool find_value(TextLines& in, std::string_view section, std::string_view key,
+                const LineRules& rules) {
   if (!find_section(in, section, rules)) return false;
   in.skip_line();
   std::string_view wanted = rules.given_name(key);
+  TextLines::Look line;
   for (;;) {
-    switch (next_line_kind(in, rules)) {
-      case LineKind::end_of_section:
+    switch (next_body_line(in, rules, line)) {
+      case BodyLine::end_of_section:
         return false;
-      case LineKind::skipped:
+      case BodyLine::skipped:
         continue;
-      case LineKind::plain:
+      case BodyLine::key:
         break;
     }
-    RunNameMatch match(rules, wanted);
-    bool has_equals = in.take_until('=', match);
-    if (!match.matched()) {
+    TextLines::Name name = in.name_is(rules, line, wanted);
+    if (!name.matches) {
       in.skip_line();
       continue;
     }
     // The first line that holds the key settles the lookup.
-    return has_equals && value_follows(in);
+    return name.delimited && in.value_follows(rules);
   }
 }
 
@@ -95,20 +83,21 @@ class BoundedCopy {
 };
 
 // The key names of a section stored in a bounded buffer as a list.
-std::size_t list_section_keys(LineScanner& in, std::string_view section, char* buffer,
-                              std::size_t size, NameRules rules) {
+std::size_t list_section_keys(TextLines& in, std::string_view section, char* buffer,
+                              std::size_t size, const LineRules& rules) {
   std::size_t remaining = size;
   char* write = buffer;
   if (remaining <= 1 || !find_section(in, section, rules)) return 0;
   in.skip_line();
   std::string name;  // the part of a name that can be stored, until its "=" is seen
+  TextLines::Look line;
   while (remaining > 1) {
-    LineKind kind = next_line_kind(in, rules);
-    if (kind == LineKind::end_of_section) break;
-    if (kind == LineKind::skipped) continue;
+    BodyLine kind = next_body_line(in, rules, line);
+    if (kind == BodyLine::end_of_section) break;
+    if (kind == BodyLine::skipped) continue;
     name.clear();
     std::size_t length = 0;
-    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) {
+    bool has_equals = in.take_name(rules, line, [&](std::string_view run) {
       length += run.size();
       if (name.size() < remaining) name.append(run.substr(0, remaining - name.size()));
     });
@@ -139,40 +128,39 @@ std::string folded(std::string_view name) {
 
 ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
                        const char* key, TextSink& out, NameRules rules) {
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!file || !in.open(file) || !present(section, rules) || !present(key, rules)) return {};
-  if (!find_value(in, section, key, rules)) return {false, in.failed()};
-  bool found = take_value(in, rules, [&](std::string_view run) { out.put(run); });
+  if (!find_value(in, section, key, rules.rules())) return {false, in.failed()};
+  bool found = in.take_value(rules.rules(), [&](std::string_view run) { out.put(run); });
   return {found, in.failed()};
 }
 
 ReadFound stream_section(platform::FileSystem& fs, const char* file, const char* section,
-                         SectionSink& out, NameRules rules) {
-  LineScanner in(fs);
-  if (!file || !in.open(file) || !present(section, rules)) return {};
+                         SectionSink& out, NameRules names) {
+  TextLines in(fs);
+  const LineRules& rules = names.rules();
+  if (!file || !in.open(file) || !present(section, names)) return {};
   if (!find_section(in, section, rules)) return {false, in.failed()};
   bool reread_failed = false;
   in.skip_line();
   // The first value of every name seen so far, for the name's later lines:
   // where the file can be read again, where it lies in the file (and which
-  // of its bytes the value rule keeps); else its text.
+  // of its bytes the rules keep); else its text.
   struct FirstValue {
-    long long from = 0;
-    long long to = 0;
-    std::size_t keep_from = 0;
-    std::size_t keep_to = std::string::npos;
+    TextLines::ValueSpan span;
     std::string text;
   };
   std::unordered_map<std::string, FirstValue> first_values;
   const bool keep_ranges = in.can_reread();
   bool any_key = false;
   std::string name;
+  TextLines::Look line;
   for (;;) {
-    LineKind kind = next_line_kind(in, rules);
-    if (kind == LineKind::end_of_section) break;
-    if (kind == LineKind::skipped) continue;
+    BodyLine kind = next_body_line(in, rules, line);
+    if (kind == BodyLine::end_of_section) break;
+    if (kind == BodyLine::skipped) continue;
     name.clear();
-    bool has_equals = take_name(in, '=', rules, [&](std::string_view run) { name.append(run); });
+    bool has_equals = in.take_name(rules, line, [&](std::string_view run) { name.append(run); });
     if (!has_equals) {
       // A bare key settles its name's lookups as "no value".
       first_values.try_emplace(folded(name));
@@ -189,39 +177,22 @@ ReadFound stream_section(platform::FileSystem& fs, const char* file, const char*
     FirstValue& first = seen->second;
     auto put_value = [&](std::string_view run) { out.put_value(run); };
     if (is_new) {
-      if (value_follows(in)) {
-        first.from = in.offset();
-        if (!rules.trims()) {
-          in.take_until('\n', [&](std::string_view run) {
-            out.put_value(run);
-            if (!keep_ranges) first.text.append(run);
-          });
-        } else if (keep_ranges) {
-          // The value's end is known once its line is read; then its kept
-          // bytes are read again.
-          ValueShape shape;
-          in.take_until('\n', shape);
-          first.keep_from = shape.begin(rules);
-          first.keep_to = shape.end(rules);
-          RunWindow<decltype(put_value)> kept(put_value, first.keep_from, first.keep_to);
-          if (!in.reread(first.from, in.offset(), kept)) {
-            out.end_entry();
-            reread_failed = true;
-            break;
-          }
-        } else {
-          in.take_until('\n', [&](std::string_view run) { first.text.append(run); });
-          ValueShape shape;
-          shape(first.text);
-          first.text = first.text.substr(shape.begin(rules), shape.end(rules) - shape.begin(rules));
-          out.put_value(first.text);
+      if (in.value_follows(rules)) {
+        auto first_value = [&](std::string_view run) {
+          out.put_value(run);
+          if (!keep_ranges) first.text.append(run);
+        };
+        in.take_value(rules, first_value, &first.span);
+        if (first.span.failed) {
+          out.end_entry();
+          reread_failed = true;
+          break;
         }
-        first.to = in.offset();
       }
     } else if (keep_ranges) {
       // A read error ends the reading here, as it does anywhere else.
-      RunWindow<decltype(put_value)> kept(put_value, first.keep_from, first.keep_to);
-      if (!in.reread(first.from, first.to, kept)) {
+      RunWindow<decltype(put_value)> kept(put_value, first.span.keep_from, first.span.keep_to);
+      if (!in.reread(first.span.from, first.span.to, kept)) {
         out.end_entry();
         reread_failed = true;
         break;
@@ -246,18 +217,18 @@ void copy_bounded(char* destination, const char* source, std::size_t n) {
 ReadCount get_string(platform::FileSystem& fs, const char* section, const char* key,
                      const char* default_value, char* buffer, std::size_t size, const char* file,
                      NameRules rules) {
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!file || !in.open(file) || !default_value || !present(section, rules)) {
     if (size > 0) buffer[0] = '\0';
     return {};
   }
   if (!present(key, rules)) {
-    std::size_t stored = list_section_keys(in, section, buffer, size, rules);
+    std::size_t stored = list_section_keys(in, section, buffer, size, rules.rules());
     return {stored, in.failed()};
   }
-  if (size > 1 && find_value(in, section, key, rules)) {
+  if (size > 1 && find_value(in, section, key, rules.rules())) {
     BoundedCopy copy(buffer, size);
-    if (take_value(in, rules, copy)) {
+    if (in.take_value(rules.rules(), copy)) {
       std::memset(buffer + copy.length(), 0, size - copy.length());
       return {copy.length(), in.failed()};
     }
@@ -274,17 +245,18 @@ ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer,
 ReadCount list_sections(platform::FileSystem& fs, char* buffer, std::size_t size,
                         const char* file, NameRules rules) {
   if (!buffer || size == 0 || !file || !*file) return {};
-  LineScanner in(fs);
+  TextLines in(fs);
   if (!in.open(file)) return {};
   // Names and their NULs fill at most size - 1 bytes; the last byte is kept
   // for the closing NUL, so the list stays whole however many names are cut.
   std::size_t count = 0;
   std::size_t at = 0;
-  while (next_header(in, rules)) {
+  TextLines::Look line;
+  while (in.next_header(rules.rules(), line)) {
     ++count;
     if (at + 1 < size) {
       std::size_t room = size - 2 - at;
-      take_name(in, ']', rules, [&](std::string_view run) {
+      in.take_name(rules.rules(), line, [&](std::string_view run) {
         std::size_t n = run.size() < room ? run.size() : room;
         std::memcpy(buffer + at, run.data(), n);
         at += n;

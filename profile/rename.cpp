@@ -1,9 +1,9 @@
 #include "profile/rename.h"
 
 #include <algorithm>
-#include <string>
 
-#include "profile/text_conventions.h"
+#include "profile/current_line.h"
+#include "profile/line_rules.h"
 
 namespace quill::profile {
 
@@ -11,180 +11,98 @@ namespace {
 
 using platform::TextOutput;
 
-// The index into raw of the byte that is byte text_offset of raw without
-// its CRs.
-std::size_t raw_index(std::string_view raw, std::size_t text_offset) {
-  std::size_t i = 0;
-  for (;; ++i) {
-    while (i < raw.size() && raw[i] == '\r') ++i;
-    if (text_offset == 0 || i >= raw.size()) return i;
-    --text_offset;
-  }
-}
-
-bool starts_ignoring_case(std::string_view whole, std::string_view part) {
-  return part.size() <= whole.size() &&
-         equal_ignoring_ascii_case(whole.substr(0, part.size()), part);
-}
-
-bool all_white(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return is_profile_space(c); });
-}
-
-// The line classes as the writer reads them: under the exact rules by the
-// first byte (a blank line is empty or begun by a space or a tab), under
-// the trim rules behind the indentation (a blank line is white space alone).
-bool is_header(std::string_view text, NameRules rules) {
-  return rules.trims() ? rules.line_class(text) == LineClass::header
-                       : !text.empty() && text[0] == '[';
-}
-bool is_comment(std::string_view text, NameRules rules) {
-  return rules.trims() ? rules.line_class(text) == LineClass::comment
-                       : !text.empty() && text[0] == ';';
-}
-bool is_blank(std::string_view text, NameRules rules) {
-  if (rules.trims()) return all_white(text);
-  return text.empty() || text[0] == ' ' || text[0] == '\t';
-}
-
-// One line of the old text as the rename sees it: its first bytes, or the
-// whole of it once a decision or a change needs that; and its text for
-// matching (CRs dropped, up to its first NUL).
-class Line {
+// One line of the old text as a rename sees it: the engine's current line,
+// looked at as far as its first bytes go, and taken whole where they don't
+// settle what the line is or whether it names one of the names.
+class RenameLine {
  public:
-  explicit Line(RawLineSource& in) : in_(in) {}
+  RenameLine(PhysicalLines& in, const LineRules& rules, std::size_t look_size)
+      : in_(in), line_(in, rules, look_size) {}
 
-  // Shows the next line; false at the end of the text.
-  bool next(std::size_t want) {
-    whole_ = false;
-    RawLineSource::Head head;
-    if (!in_.peek_line(want, head)) return false;
-    set(head.bytes, head.complete);
+  // Shows the next line, its class settled; false at the end of the text.
+  bool next() {
+    if (!line_.next(CurrentLine::Detail::all)) return false;
+    if (!line_.view().class_known) line_.take_whole();
     return true;
   }
+  const LineView& view() const { return line_.view(); }
+  std::string_view text() const { return line_.text(); }
 
-  std::string_view text() const { return text_; }
-  // Nothing behind the bytes at hand can change the text: the line is whole
-  // or a NUL ends its text.
-  bool text_complete() const { return complete_ || has_nul_; }
-
-  // Takes the rest of the line into memory (consuming it).
-  void take_whole() {
-    if (whole_) return;
-    taken_.clear();
-    in_.take_content(taken_);
-    whole_ = true;
-    set(taken_, true);
+  // Whether the line's name is a or b (given as the rules give names): the
+  // whole line is looked at where its first bytes leave that open.
+  std::pair<bool, bool> names(std::string_view a, std::string_view b) {
+    Match ma = name_match(view(), text(), a);
+    Match mb = name_match(view(), text(), b);
+    if ((ma == Match::undecided || mb == Match::undecided) && !line_.taken()) {
+      line_.take_whole();
+      ma = name_match(view(), text(), a);
+      mb = name_match(view(), text(), b);
+    }
+    return {ma == Match::yes, mb == Match::yes};
   }
 
   // Writes the line as it lies, its own line end included.
   void copy(TextOutput& out) {
-    if (whole_)
-      out.write_raw(taken_);
+    if (line_.taken())
+      out.write_raw(line_.raw());
     else
       in_.copy_content(out);
     out.write_raw(in_.line_end());
   }
 
-  // Writes the line with the text bytes [from, to) replaced by name; every
-  // other byte (leading CRs, what follows the name, the line end) stays.
-  void replace(TextOutput& out, std::size_t from, std::size_t to, std::string_view name) {
-    take_whole();
-    std::string_view raw = taken_;
-    out.write_raw(raw.substr(0, raw_index(raw, from)));
+  // Writes the line with its name replaced by name; every other byte (CRs
+  // that begin it, what follows the name, its own line end) stays.
+  void rename(TextOutput& out, std::string_view name) {
+    if (!line_.taken()) line_.take_whole();
+    Span old = view().name;
+    std::string_view raw = line_.raw();
+    out.write_raw(raw.substr(0, line_.raw_index(old.begin)));
     out.write_raw(name);
-    out.write_raw(raw.substr(raw_index(raw, to)));
+    out.write_raw(raw.substr(line_.raw_index(old.end)));
     out.write_raw(in_.line_end());
   }
 
  private:
-  void set(std::string_view raw, bool complete) {
-    complete_ = complete;
-    if (raw.find('\r') != std::string_view::npos) {
-      stripped_.clear();
-      for (char c : raw)
-        if (c != '\r') stripped_ += c;
-      raw = stripped_;
-    }
-    has_nul_ = raw.find('\0') != std::string_view::npos;
-    text_ = raw.substr(0, raw.find('\0'));
-  }
-
-  RawLineSource& in_;
-  std::string taken_;
-  std::string stripped_;
-  std::string_view text_;
-  bool whole_ = false;
-  bool complete_ = false;
-  bool has_nul_ = false;
+  PhysicalLines& in_;
+  CurrentLine line_;
 };
 
 // Enough of a line to see any of the names in it, with room for the rest.
-std::size_t head_size(std::string_view a, std::string_view b, std::string_view c = {}) {
+std::size_t look_size(std::string_view a, std::string_view b, std::string_view c = {}) {
   return std::max<std::size_t>(64 * 1024, a.size() + b.size() + c.size() + 64);
-}
-
-// A header whose name runs on behind the bytes at hand while what is there
-// could still be the start of one of the names.
-bool header_undecided(const Line& line, NameRules rules, std::string_view a, std::string_view b) {
-  std::string_view text = line.text();
-  if (line.text_complete() || text.find(']') != std::string_view::npos) return false;
-  std::string_view start = rules.given_name(text.substr(rules.indentation(text) + 1));
-  return starts_ignoring_case(a, start) || starts_ignoring_case(b, start);
-}
-
-// The same for a key line without "=" in the bytes at hand.
-bool key_undecided(const Line& line, NameRules rules, std::string_view a, std::string_view b) {
-  std::string_view text = line.text();
-  if (line.text_complete() || text.find('=') != std::string_view::npos) return false;
-  std::string_view start = rules.given_name(text.substr(rules.indentation(text)));
-  return starts_ignoring_case(a, start) || starts_ignoring_case(b, start);
-}
-
-// Where a name lies in text: a view into it, as offsets.
-struct Span {
-  std::size_t from;
-  std::size_t to;
-};
-Span span_of(std::string_view text, std::string_view name) {
-  std::size_t from = static_cast<std::size_t>(name.data() - text.data());
-  return {from, from + name.size()};
 }
 
 // The end of a rename: renamed and not taken gives the new text; a taken
 // name gives up, whatever was written.
 RewriteOutcome finished(bool renamed, bool taken, TextOutput& out) {
   if (renamed && taken) return {0, false, true};
-  if (renamed) RawLineSource::end_text(out);
+  if (renamed) PhysicalLines::end_text(out);
   return {static_cast<std::int16_t>(renamed ? 1 : 0), true, false};
 }
 
 }  // namespace
 
-RewriteOutcome rename_section(RawLineSource& in, TextOutput& out, std::string_view old_given,
+RewriteOutcome rename_section(PhysicalLines& in, TextOutput& out, std::string_view old_given,
                               std::string_view new_given, NameRules rules) {
   std::string_view old_name = rules.given_name(old_given);
   std::string_view new_name = rules.given_name(new_given);
-  const std::size_t want = head_size(old_name, new_name);
-  if (in.has_byte_order_mark()) out.write_raw(RawLineSource::byte_order_mark);
+  if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
   bool renamed = false;
   bool taken = false;
-  Line line(in);
-  while (line.next(want)) {
-    if (!is_header(line.text(), rules)) {
+  RenameLine line(in, rules.rules(), look_size(old_name, new_name));
+  while (line.next()) {
+    if (line.view().kind != LineKind::header) {
       line.copy(out);
       continue;
     }
-    if (header_undecided(line, rules, old_name, new_name)) line.take_whole();
-    std::string_view text = line.text();
-    if (!renamed && rules.section_matches(text, old_name)) {
-      Span name = span_of(text, rules.section_name(text));
-      line.replace(out, name.from, name.to, new_name);
+    auto [is_old, is_new] = line.names(old_name, new_name);
+    if (!renamed && is_old) {
+      line.rename(out, new_name);
       renamed = true;
       if (taken) break;
       continue;
     }
-    if (rules.section_matches(text, new_name)) {
+    if (is_new) {
       taken = true;
       if (renamed) break;
     }
@@ -193,48 +111,45 @@ RewriteOutcome rename_section(RawLineSource& in, TextOutput& out, std::string_vi
   return finished(renamed, taken, out);
 }
 
-RewriteOutcome rename_key(RawLineSource& in, TextOutput& out, std::string_view section_given,
+RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view section_given,
                           std::string_view old_given, std::string_view new_given,
                           NameRules rules) {
   std::string_view section = rules.given_name(section_given);
   std::string_view old_key = rules.given_name(old_given);
   std::string_view new_key = rules.given_name(new_given);
-  const std::size_t want = head_size(section, old_key, new_key);
-  if (in.has_byte_order_mark()) out.write_raw(RawLineSource::byte_order_mark);
+  if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
   bool in_target = false;
   bool renamed = false;
   bool taken = false;
-  Line line(in);
-  while (line.next(want)) {
+  RenameLine line(in, rules.rules(), look_size(section, old_key, new_key));
+  while (line.next()) {
+    LineKind kind = line.view().kind;
     if (!in_target) {
-      if (is_header(line.text(), rules)) {
-        if (header_undecided(line, rules, section, section)) line.take_whole();
-        in_target = rules.section_matches(line.text(), section);
-      }
+      if (kind == LineKind::header) in_target = line.names(section, section).first;
       line.copy(out);
       continue;
     }
-    std::string_view text = line.text();
-    if (is_comment(text, rules) || is_blank(text, rules)) {
-      line.copy(out);
-      continue;
-    }
-    if (is_header(text, rules)) {
+    if (kind == LineKind::header) {
       // The section ends here; the rest of the text passes as it lies.
       line.copy(out);
       if (renamed) in.copy_rest(out);
       break;
     }
-    if (key_undecided(line, rules, old_key, new_key)) line.take_whole();
-    text = line.text();
-    if (!renamed && rules.key_matches(text, old_key)) {
-      KeyLineLayout parts = rules.layout(text);
-      line.replace(out, parts.name_begin, parts.name_end, new_key);
+    // Comments, blank lines and continuations hold no key; every other
+    // line may be one, as for every write.
+    if (kind == LineKind::comment || kind == LineKind::blank ||
+        kind == LineKind::continuation) {
+      line.copy(out);
+      continue;
+    }
+    auto [is_old, is_new] = line.names(old_key, new_key);
+    if (!renamed && is_old) {
+      line.rename(out, new_key);
       renamed = true;
       if (taken) break;
       continue;
     }
-    if (rules.key_matches(text, new_key)) {
+    if (is_new) {
       taken = true;
       if (renamed) break;
     }

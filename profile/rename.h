@@ -9,7 +9,7 @@
 
 #include "platform/text_output.h"
 #include "profile/name_rules.h"
-#include "profile/raw_line_source.h"
+#include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 
 namespace quill::profile {
@@ -19,7 +19,7 @@ namespace quill::profile {
 // count is 1 when a header was renamed, 0 when no section has the name;
 // when a header other than the renamed one names new_name, the outcome is
 // name_taken and not complete.
-RewriteOutcome rename_section(RawLineSource& in, platform::TextOutput& out,
+RewriteOutcome rename_section(PhysicalLines& in, platform::TextOutput& out,
                               std::string_view old_name, std::string_view new_name,
                               NameRules rules);
 
@@ -28,7 +28,7 @@ RewriteOutcome rename_section(RawLineSource& in, platform::TextOutput& out,
 // The result count is 1 when a line was renamed, 0 when the section or the
 // key is missing; when another line of the section is one of new_key, the
 // outcome is name_taken and not complete.
-RewriteOutcome rename_key(RawLineSource& in, platform::TextOutput& out, std::string_view section,
+RewriteOutcome rename_key(PhysicalLines& in, platform::TextOutput& out, std::string_view section,
                           std::string_view old_key, std::string_view new_key, NameRules rules);
 
 }  // namespace quill::profile

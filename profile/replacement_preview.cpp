@@ -5,7 +5,7 @@
 #include "platform/path.h"
 #include "platform/temporary_directory.h"
 #include "platform/text_output.h"
-#include "profile/raw_line_source.h"
+#include "profile/byte_source.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
@@ -62,8 +62,7 @@ ReplaceOutcome ReplacementPreview::replace(platform::FileSystem& fs, const std::
       return because(ReplaceReason::unsupported_encoding);
     if (HostError e = fs.rewind(file); !platform::succeeded(e))
       return because(ReplaceReason::io_error, e);
-    RawLineSource input(fs);
-    if (!input.open(std::move(file))) return because(ReplaceReason::io_error, HostError::other);
+    FileBytes input(fs, file);
     platform::TextOutput out(fs, texts.new_text);
     if (!write(&input, out)) return because(ReplaceReason::content_not_written);
     if (!out.flush()) return because(ReplaceReason::io_error, out.error());

@@ -11,6 +11,10 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool starts_ignoring_ascii_case(std::string_view whole, std::string_view part) {
+  return part.size() <= whole.size() && equal_ignoring_ascii_case(whole.substr(0, part.size()), part);
+}
+
 std::size_t match_name(std::string_view text, std::string_view name, char delimiter) {
   std::size_t span = text.find(delimiter);
   if (span == std::string_view::npos) span = text.size();
@@ -26,15 +30,6 @@ bool begins_wide_text(std::string_view first_bytes) {
   for (std::string_view mark : marks)
     if (first_bytes.substr(0, mark.size()) == mark) return true;
   return false;
-}
-
-std::string_view value_of(std::string_view line) {
-  std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return {};
-  std::string_view value = line.substr(equals + 1);
-  std::size_t start = 0;
-  while (start < value.size() && is_profile_space(value[start])) ++start;
-  return value.substr(start);
 }
 
 }  // namespace quill::profile

@@ -1,5 +1,8 @@
-// What every part of the profile engine agrees on about profile text: the
-// line classes and name matching.
+// What every part of the profile engine agrees on about text, whatever the
+// rules of a line (line_rules.h): ASCII case folding, names compared with
+// it, the name match of the 16-bit interface, counts as 16-bit results, and
+// the wide encodings (UTF-16, UTF-32) that the engine neither reads nor
+// rewrites.
 #pragma once
 
 #include <cstddef>
@@ -8,17 +11,14 @@
 
 namespace quill::profile {
 
-// The engine's white space: tab, LF, VT, FF, CR and space; nothing else.
-constexpr bool is_profile_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 constexpr char fold_ascii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Equal as whole strings, A to Z equal to a to z, every other byte identical.
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+// whole begins with part, compared so.
+bool starts_ignoring_ascii_case(std::string_view whole, std::string_view part);
 
 // The span of text before its first delimiter (or its end) matches name:
 // span + 1 on a match, 0 otherwise.
@@ -36,9 +36,5 @@ constexpr std::int16_t saturated_count(std::size_t n) {
 // wide_mark_size bytes tell, or all of a shorter text.
 constexpr std::size_t wide_mark_size = 4;
 bool begins_wide_text(std::string_view first_bytes);
-
-// A key line's value: the text after its first "=", leading white space
-// removed; empty when the line has none.
-std::string_view value_of(std::string_view line);
 
 }  // namespace quill::profile

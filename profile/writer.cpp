@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "profile/file_replacement.h"
-#include "profile/profile.h"
+#include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 #include "profile/text_conventions.h"
 
@@ -20,21 +20,21 @@ bool present(const char* text) { return text && *text; }
 }  // namespace
 
 // A missing file gets the section and the key line and nothing else.
-void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
+void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules) {
-  out.write_raw("[");
-  out.write_text(rules.given_name(section));
-  out.write_raw("]");
+  const LineRules& lines = rules.rules();
+  out.write_text(lines.header_line(rules.given_name(section)));
   out.end_line();
-  out.write_text(rules.given_name(key));
-  out.write_raw(mode == mode_quoted ? "=\"" : "=");
-  out.write_text(value);
-  if (mode == mode_quoted) out.write_raw("\"");
+  std::string value_text;
+  if (mode == mode_quoted) value_text += '"';
+  value_text += value;
+  if (mode == mode_quoted) value_text += '"';
+  out.write_text(lines.key_line(rules.given_name(key), value_text));
   out.end_line();
 }
 
-std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section, const char* key,
-                                         const char* value, NameRules rules) {
+std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
+                                 const char* value, NameRules rules) {
   if (!present(section) || rules.given_name(section).empty()) return std::nullopt;
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
@@ -42,11 +42,8 @@ std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section,
     mode = mode_delete_key;
   // Every mode but the section delete needs a key; the adding and pair modes
   // need a value too. Without them nothing is touched.
-  bool needs_value = is_adding_mode(mode) || mode == mode_delete_pair ||
-                     mode == mode_comment_pair || mode == mode_uncomment_pair ||
-                     mode == mode_rename_key;
-  if (mode > mode_rename_key || (mode != mode_delete_section && !key) || (needs_value && !value))
-    return std::nullopt;
+  bool needs_value = is_adding_mode(mode) || is_pair_mode(mode) || mode == mode_rename_key;
+  if ((mode != mode_delete_section && !key) || (needs_value && !value)) return std::nullopt;
   // A rename needs names that are not empty under rules: the new one (the
   // key of a section rename, the value of a key rename), and the old key.
   if (mode == mode_rename_section && rules.given_name(key).empty()) return std::nullopt;
@@ -55,17 +52,17 @@ std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section,
   return mode;
 }
 
-std::int16_t missing_file_result(std::uint8_t mode) {
+std::int16_t missing_file_result(Mode mode) {
   return is_uncomment_mode(mode) || is_rename_mode(mode) ? 0 : 1;
 }
 
-WriteOutcome write_profile(platform::FileSystem& fs, std::uint8_t requested_mode,
+WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
                            const char* section, const char* key, const char* value,
                            const char* file, NameRules rules, Replacer& replacer) {
   if (!present(file)) return {};
-  std::optional<std::uint8_t> settled = settled_mode(requested_mode, section, key, value, rules);
+  std::optional<Mode> settled = settled_mode(requested_mode, section, key, value, rules);
   if (!settled) return {};
-  std::uint8_t mode = *settled;
+  Mode mode = *settled;
 
   std::int16_t result = 0;
   bool read_failed = false;  // the old content could not be read to its end
@@ -73,13 +70,15 @@ WriteOutcome write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
   bool name_taken = false;   // a rename whose new name is there already
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replacer.replace(
-      fs, file, when_missing, [&](RawLineSource* old, platform::TextOutput& out) {
+      fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
         if (!old) {
           write_new_profile(out, mode, section, key, value, rules);
           result = saturated_count(std::strlen(value));
           return true;
         }
-        RewriteOutcome rewritten = rewrite(*old, out, mode, section, key, value, rules);
+        PhysicalLines lines(fs);
+        lines.open(*old);
+        RewriteOutcome rewritten = rewrite_text(lines, out, mode, section, key, value, rules);
         result = rewritten.result_count;
         read_failed = old->failed();
         // An uncomment or a rename that changed no line leaves the file as
@@ -106,23 +105,25 @@ WriteOutcome write_profile(platform::FileSystem& fs, std::uint8_t requested_mode
 WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, Replacer& replacer) {
   if (!present(file)) return {};
   ReplaceOutcome outcome = replacer.replace(
-      fs, file, WhenMissing::leave, [](RawLineSource* in, platform::TextOutput& out) {
+      fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
+        PhysicalLines in(fs);
+        in.open(*old);
         // Only the first byte decides (CRs that begin a line aside): empty
         // lines and those begun by ';', space, tab, VT or LF go; every other
         // line is kept as it lies, its own line end included. A byte-order
         // mark stays.
-        if (in->has_byte_order_mark()) out.write_raw(RawLineSource::byte_order_mark);
-        RawLineSource::Head head;
-        while (in->peek_line(1, head)) {
+        if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
+        PhysicalLines::Head head;
+        while (in.peek_line(1, head)) {
           char first = head.bytes.empty() ? '\0' : head.bytes[0];
           if (first == '\0' || std::strchr("; \t\v\n", first)) {
-            in->skip_line();
+            in.skip_line();
           } else {
-            in->copy_content(out);
-            out.write_raw(in->line_end());
+            in.copy_content(out);
+            out.write_raw(in.line_end());
           }
         }
-        RawLineSource::end_text(out);
+        PhysicalLines::end_text(out);
         return true;
       });
   std::int16_t done = outcome.reason == ReplaceReason::replaced ? 1 : 0;
@@ -130,94 +131,3 @@ WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, Replac
 }
 
 }  // namespace quill::profile
-
-namespace quill::profile {
-
-std::uint8_t WriteMode = mode_plain;
-
-}  // namespace quill::profile
-
-namespace {
-
-using namespace quill::profile;
-
-// Runs one write under mode and leaves WriteMode at rest whatever happens.
-std::int16_t write_in_mode(std::uint8_t mode, const char* section, const char* key,
-                           const char* value, const char* file) {
-  WriteMode = mode;
-  std::int16_t result = profile_write(section, key, value, file);
-  WriteMode = mode_plain;
-  return result;
-}
-
-}  // namespace
-
-std::int16_t profile_write(const char* section, const char* key, const char* value,
-                           const char* file) {
-  return write_profile(quill::platform::host_file_system(), WriteMode, section, key, value, file);
-}
-
-std::int16_t profile_write_winini(const char* section, const char* key, const char* value) {
-  return profile_write(section, key, value, "win.ini");
-}
-
-std::int16_t profile_insert(const char* section, const char* key, const char* value,
-                            const char* file) {
-  return write_in_mode(mode_insert, section, key, value, file);
-}
-
-std::int16_t profile_append(const char* section, const char* key, const char* value,
-                            const char* file) {
-  return write_in_mode(mode_append, section, key, value, file);
-}
-
-std::int16_t profile_write_quoted(const char* section, const char* key, const char* value,
-                                  const char* file) {
-  return write_in_mode(mode_quoted, section, key, value, file);
-}
-
-std::int16_t profile_write_blind(const char* section, const char* key, const char* value,
-                                 const char* file) {
-  return write_in_mode(mode_blind, section, key, value, file);
-}
-
-std::int16_t profile_write_pair(const char* section, const char* key, const char* value,
-                                const char* file) {
-  return write_in_mode(mode_pair, section, key, value, file);
-}
-
-std::int16_t profile_comment_key(const char* section, const char* key, const char* file) {
-  // Any count of commented lines is success.
-  return write_in_mode(mode_comment_key, section, key, nullptr, file) != 0 ? 1 : 0;
-}
-
-std::int16_t profile_delete_pair(const char* section, const char* key, const char* value,
-                                 const char* file) {
-  return write_in_mode(mode_delete_pair, section, key, value, file);
-}
-
-std::int16_t profile_comment_pair(const char* section, const char* key, const char* value,
-                                  const char* file) {
-  return write_in_mode(mode_comment_pair, section, key, value, file);
-}
-
-std::int16_t profile_uncomment_key(const char* section, const char* key, const char* file) {
-  return write_in_mode(mode_uncomment_key, section, key, nullptr, file);
-}
-
-std::int16_t profile_uncomment_pair(const char* section, const char* key, const char* value,
-                                    const char* file) {
-  return write_in_mode(mode_uncomment_pair, section, key, value, file);
-}
-
-std::int16_t profile_delete_key(const char* section, const char* key, const char* file) {
-  return profile_write(section, key, nullptr, file);
-}
-
-std::int16_t profile_delete_section(const char* section, const char* file) {
-  return profile_write(section, nullptr, nullptr, file);
-}
-
-std::int16_t profile_clean_up(const char* file) {
-  return clean_up_profile(quill::platform::host_file_system(), file);
-}

@@ -1,5 +1,7 @@
-// The one way the engine changes a profile file, with the host's file
-// services passed in so every failure of a replacement can be exercised.
+// Writing profile files: one write under a mode (the rewrite engine's new
+// text, through one replacement of the file), the text a missing file is
+// created with, and the clean-up. The host's file services are passed in,
+// so every failure of a replacement can be exercised.
 #pragma once
 
 #include <cstdint>
@@ -9,30 +11,26 @@
 #include "platform/text_output.h"
 #include "profile/file_replacement.h"
 #include "profile/name_rules.h"
+#include "profile/write_mode.h"
 
 namespace quill::profile {
-
-// The write mode of the 16-bit interface, set by its entry points around
-// one write; mode_plain between calls. The engine itself takes the mode as
-// a parameter.
-extern std::uint8_t WriteMode;
 
 // The mode a write with these arguments runs in: mode_plain turns into a
 // key or section delete when the value or key is absent. None when the
 // arguments can't make a write (no section, or one empty under rules, a
-// missing key or value the mode needs, an unknown mode); such a write
-// touches nothing and reports 0.
-std::optional<std::uint8_t> settled_mode(std::uint8_t mode, const char* section, const char* key,
-                                         const char* value, NameRules rules = NameRules::exact());
+// missing key or value the mode needs); such a write touches nothing and
+// reports 0.
+std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
+                                 const char* value, NameRules rules = NameRules::exact());
 
 // The result of a write to a missing file in a mode that adds nothing: 1
 // for the comment and delete modes (nothing to do), 0 for the uncomment and
 // rename modes (no line changed). No file is created.
-std::int16_t missing_file_result(std::uint8_t mode);
+std::int16_t missing_file_result(Mode mode);
 
 // The whole text a missing profile is created with: the section and the key
 // line, the names as rules give them.
-void write_new_profile(platform::TextOutput& out, std::uint8_t mode, const char* section,
+void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules = NameRules::exact());
 
 // What a write did: the count the 16-bit interface reports, and how the
@@ -54,7 +52,7 @@ struct WriteOutcome {
 // Writes under mode (mode_plain turns into a key or section delete when the
 // value or key is absent), matching names and values under rules, the new
 // text carried out by replacer. The count as profile_write describes it.
-WriteOutcome write_profile(platform::FileSystem& fs, std::uint8_t mode, const char* section,
+WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
                            const char* key, const char* value, const char* file,
                            NameRules rules = NameRules::exact(),
                            Replacer& replacer = file_replacer());

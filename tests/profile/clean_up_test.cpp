@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "profile/profile.h"
-#include "profile/raw_line_source.h"
+#include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 #include "profile/writer.h"
 #include "support/run_program.h"
@@ -26,7 +26,7 @@ using quill::test::write_file;
 namespace fs = std::filesystem;
 
 // Files are read in blocks of this size.
-constexpr std::size_t block = quill::profile::RawLineSource::block_size;
+constexpr std::size_t block = quill::profile::PhysicalLines::block_size;
 
 std::string cat(std::initializer_list<std::string_view> parts) {
   std::string text;

@@ -76,10 +76,10 @@ TEST_P(BatchTable, GivesTheBytesOfTheWritesMadeOneByOne) {
       << "no scratch file may be left beside the profile";
 }
 
-Edit write(const char* s, const char* k, const char* v, std::uint8_t mode = mode_plain) {
+Edit write(const char* s, const char* k, const char* v, Mode mode = mode_plain) {
   return {mode, s, std::string(k), std::string(v)};
 }
-Edit key_only(const char* s, const char* k, std::uint8_t mode) { return {mode, s, std::string(k), {}}; }
+Edit key_only(const char* s, const char* k, Mode mode) { return {mode, s, std::string(k), {}}; }
 Edit drop_section(const char* s) { return {mode_plain, s, {}, {}}; }
 
 const std::string base = "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n";

@@ -132,7 +132,7 @@ TEST(Exists, SectionsAndKeysWhateverTheirValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + (c.key ? c.key : "(no key)") +
-                 (c.rules.trims() ? " trim" : ""));
+                 (c.rules == NameRules::trim() ? " trim" : ""));
     profile::ReadFound found = profile::find_section_or_key(platform::host_file_system(), c.file,
                                                             c.section, c.key, c.rules);
     EXPECT_EQ(found.found, c.found);

@@ -27,7 +27,7 @@ using profile::NameRules;
 std::vector<std::string> described(const std::vector<profile::Edit>& writes) {
   std::vector<std::string> out;
   for (const profile::Edit& e : writes) {
-    std::string line = e.mode == profile::mode_plain ? "" : "mode " + std::to_string(e.mode) + " ";
+    std::string line = e.mode == profile::mode_plain ? "" : "mode " + std::to_string(static_cast<int>(e.mode)) + " ";
     line += e.section + "|" + (e.key ? *e.key : "<none>") + "|" + (e.value ? *e.value : "<none>");
     out.push_back(line);
   }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "profile/text_conventions.h"
+#include "profile/text_runs.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST(NameRules, Matches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.text) + " against " + shown(c.given));
     for (auto [rules, expected] : {std::pair{exact, c.exact}, std::pair{trim, c.trim}}) {
-      SCOPED_TRACE(rules.trims() ? "trim" : "exact");
+      SCOPED_TRACE(rules == trim ? "trim" : "exact");
       bool got = c.match == Match::section ? rules.section_matches(c.text, c.given)
                  : c.match == Match::key   ? rules.key_matches(c.text, c.given)
                                          : rules.pair_matches(c.text, c.given);
@@ -233,9 +234,11 @@ TEST(NameRules, WrittenLines) {
       {"k=", "k", "v", "k=v", "k=v", "k=v", "k=v", "k=v", "k=v"},
       {"k = ", "k", "v", "k=v", "k = v", "k=v", "k = v", "k = v", "k = v"},
       {"k = \"\"", "k", "v", "k=v", "k = v", "k=v\"\"", "k = \"v\"", "k = \"\"v", "k = \"v\""},
-      {"alone", "Alone", "v", "Alone=v", "Alone=v", "alone=v", "alone=v", "alone=v", "alone=v"},
-      {"  alone  ", "alone", "v", "alone=v", "  alone=v", "  alone  =v", "  alone=v",
-       "  alone  =v", "  alone=v"},
+      // A bare key: the exact rules write the caller's key in front of the
+      // value, the trim rules keep the line's.
+      {"alone", "Alone", "v", "Alone=v", "Alone=v", "Alone=v", "alone=v", "alone=v", "alone=v"},
+      {"  alone  ", "alone", "v", "alone=v", "  alone=v", "alone=v", "  alone=v", "  alone  =v",
+       "  alone=v"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.line));
@@ -284,8 +287,8 @@ TEST(NameRulesInRuns, NameMatchAgreesWithTheWholeLine) {
         bool whole = rules.key_matches(line, name);
         for (std::size_t run = 1; run <= 4; ++run) {
           SCOPED_TRACE(shown(text) + " against " + shown(name) + " in runs of " +
-                       std::to_string(run) + (rules.trims() ? " (trim)" : " (exact)"));
-          RunNameMatch match(rules, rules.given_name(name));
+                       std::to_string(run) + (rules == trim ? " (trim)" : " (exact)"));
+          RunNameMatch match(rules.rules().runs(), rules.given_name(name));
           in_runs(text, run, match);
           EXPECT_EQ(match.matched(), whole);
         }
@@ -300,7 +303,7 @@ TEST(NameRulesInRuns, TrimmedRunsGiveTheTrimmedText) {
       SCOPED_TRACE(shown(text) + " in runs of " + std::to_string(run));
       std::string out;
       auto append = [&](std::string_view r) { out.append(r); };
-      TrimmedRuns<decltype(append)> trimmed(append);
+      TrimmedRuns<decltype(append)> trimmed(trim.rules().runs(), append);
       in_runs(text, run, trimmed);
       EXPECT_EQ(out, trim.given_name(text));
     }
@@ -314,15 +317,15 @@ TEST(NameRulesInRuns, ShapeAndWindowKeepTheBytesOfTheValueRule) {
       // The reader passes the value's leading white space before it streams.
       std::string_view source = line;
       source.remove_prefix(2);
-      while (!source.empty() && quill::profile::is_profile_space(source[0])) source.remove_prefix(1);
+      while (!source.empty() && rules.rules().runs().white.has(source[0])) source.remove_prefix(1);
       for (std::size_t run = 1; run <= 5; ++run) {
         SCOPED_TRACE(shown(text) + " in runs of " + std::to_string(run) +
-                     (rules.trims() ? " (trim)" : " (exact)"));
-        ValueShape shape;
+                     (rules == trim ? " (trim)" : " (exact)"));
+        ValueShape shape(rules.rules().runs());
         in_runs(source, run, shape);
         std::string out;
         auto append = [&](std::string_view r) { out.append(r); };
-        RunWindow<decltype(append)> window(append, shape.begin(rules), shape.end(rules));
+        RunWindow<decltype(append)> window(append, shape.begin(), shape.end());
         in_runs(source, run, window);
         EXPECT_EQ(out, rules.value(line));
       }

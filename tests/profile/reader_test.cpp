@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "profile/line_scanner.h"
+#include "profile/text_lines.h"
 #include "profile/profile.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
@@ -952,7 +952,7 @@ TEST(ReaderLargeFiles, CtrlZAroundTheEndOfAReadBlock) {
   // A Ctrl-Z on the last byte of the first read block, or just
   // before or after it: as the file's last byte it is dropped, followed by
   // more text it is kept.
-  constexpr std::size_t block_end = quill::profile::LineScanner::block_size - 1;
+  constexpr std::size_t block_end = quill::profile::TextLines::block_size - 1;
   struct Case {
     const char* line;  // the key line; its Ctrl-Z is placed on the byte
     const char* rest;  // what follows the Ctrl-Z
@@ -1104,8 +1104,8 @@ TEST(ReaderPipes, LargeRandomProfileThroughAPipe) {
   });
 }
 
-// --- The scanner itself ----------------------------------------------------
-// The lines the scanner shows, and the headers its search lands on, against
+// --- The text lines themselves -----------------------------------------------
+// The lines the text view shows, and the headers its search lands on, against
 // the plain reader's, through whole read blocks, through reads that come
 // back a few bytes at a time, and through a pipe.
 
@@ -1121,20 +1121,20 @@ class ShortReads : public quill::test::FaultyFileSystem {
   std::size_t most_;
 };
 
-void expect_same_lines(quill::profile::LineScanner& in, const ReferenceProfile& reference,
+void expect_same_lines(quill::profile::TextLines& in, const ReferenceProfile& reference,
                        unsigned seed) {
   const std::vector<std::string>& lines = reference.raw_lines();
   std::mt19937 rng(seed);
-  std::size_t next = 0;  // the reference line the scanner should show next
+  std::size_t next = 0;  // the reference line the view should show next
   std::size_t skips = 0;
   for (;;) {
     if (rng() % 4 == 0) {
       // Search for the next header line, and take its text.
       while (next < lines.size() && (lines[next].empty() || lines[next][0] != '[')) ++next;
-      bool found = in.next_header();
+      bool found = in.next_line_starting('[');
       ASSERT_EQ(found, next < lines.size()) << "search before line " << next;
       if (!found) break;
-      std::string text = "[";
+      std::string text;
       in.take_until('\n', [&](std::string_view run) { text.append(run); });
       ASSERT_EQ(printable(text), printable(lines[next].substr(0, lines[next].find('\0'))))
           << "header " << next;
@@ -1179,14 +1179,14 @@ TEST(ReaderScanner, LinesAgreeWithAPlainReader) {
     write_file(path, bytes);
     {
       SCOPED_TRACE("through whole blocks");
-      quill::profile::LineScanner in(host_file_system());
+      quill::profile::TextLines in(host_file_system());
       ASSERT_TRUE(in.open(path.c_str()));
       expect_same_lines(in, reference, seed);
     }
     {
       SCOPED_TRACE("through short reads");
       ShortReads short_reads(1 + seed % 7);
-      quill::profile::LineScanner in(short_reads);
+      quill::profile::TextLines in(short_reads);
       ASSERT_TRUE(in.open(path.c_str()));
       expect_same_lines(in, reference, seed);
     }
@@ -1194,7 +1194,7 @@ TEST(ReaderScanner, LinesAgreeWithAPlainReader) {
       SCOPED_TRACE("through a pipe");
       PipeFeeder feeder(profile.chunks());
       feeder.through_dev_fd([&](const std::string& pipe_path) {
-        quill::profile::LineScanner in(host_file_system());
+        quill::profile::TextLines in(host_file_system());
         ASSERT_TRUE(in.open(pipe_path.c_str()));
         expect_same_lines(in, reference, seed);
       });
@@ -1206,9 +1206,9 @@ TEST(ReaderScanner, AReadErrorEndsTheInputAndIsReported) {
   ProfileFile file("[a]\r\nk=1\r\n");
   // Call 1 opens, call 2 is the first read.
   quill::test::FaultyFileSystem failing(2);
-  quill::profile::LineScanner in(failing);
+  quill::profile::TextLines in(failing);
   ASSERT_TRUE(in.open(file.path()));
-  EXPECT_FALSE(in.next_header());
+  EXPECT_FALSE(in.next_line_starting('['));
   EXPECT_TRUE(in.failed());
   EXPECT_EQ(failing.failed_call(), "read");
 }

@@ -26,7 +26,7 @@ using profile::NameRules;
 struct RenameCase {
   std::string name;
   bool trim;
-  std::uint8_t mode;
+  profile::Mode mode;
   std::string before;
   const char* section;  // the old name, for a section rename
   const char* key;      // the new section name, or the old key
@@ -172,7 +172,7 @@ TEST(Rename, EmptyNewNamesAndMissingFilesChangeNothing) {
   write_file(path, two);
   platform::FileSystem& fs = platform::host_file_system();
   struct Refused {
-    std::uint8_t mode;
+    profile::Mode mode;
     const char* section;
     const char* key;
     const char* value;

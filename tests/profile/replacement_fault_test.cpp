@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "profile/edit_batch.h"
 #include "profile/file_replacement.h"
+#include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
@@ -149,8 +150,8 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   EXPECT_LT(at("names_fixed"), at("create_file"));
   EXPECT_LT(at("set_owner"), at("write"));
   EXPECT_LT(at("write"), at("copy_extended_attributes"));
-  EXPECT_LT(at("copy_extended_attributes"), at("set_mode"));
-  EXPECT_LT(at("set_mode"), at("sync"));
+  EXPECT_LT(at("copy_extended_attributes"), at("set_protection"));
+  EXPECT_LT(at("set_protection"), at("sync"));
   EXPECT_LT(at("sync"), at("same_extended_attributes"));
   EXPECT_LT(at("same_extended_attributes"), at("name_temporary"));
   EXPECT_LT(at("name_temporary"), at("identity"));
@@ -191,8 +192,10 @@ TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
     FaultyFileSystem fs(c.call, c.injected);
     profile::ReplaceOutcome outcome = profile::replace_file(
         fs, path, profile::WhenMissing::leave,
-        [](profile::RawLineSource* old, platform::TextOutput& out) {
-          old->copy_rest(out);
+        [&](profile::ByteSource* old, platform::TextOutput& out) {
+          profile::PhysicalLines lines(fs);
+          lines.open(*old);
+          lines.copy_rest(out);
           out.write_raw("y=2\r\n");
           return true;
         });
@@ -282,8 +285,10 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameGivesItsReason) {
   SwappedMeanwhile fs("theirs.ini");
   profile::ReplaceOutcome outcome = profile::replace_file(
       fs, path, profile::WhenMissing::leave,
-      [](profile::RawLineSource* old, platform::TextOutput& out) {
-        old->copy_rest(out);
+      [&](profile::ByteSource* old, platform::TextOutput& out) {
+        profile::PhysicalLines lines(fs);
+        lines.open(*old);
+        lines.copy_rest(out);
         out.write_raw("y=2\r\n");
         return true;
       });
@@ -305,7 +310,7 @@ TEST(ReplacementFaults, AFailedDirectoryFlushAfterTheRenameIsNamed) {
     FaultyFileSystem fs("sync_directory", platform::HostError::other);
     profile::ReplaceOutcome outcome = profile::replace_file(
         fs, path, profile::WhenMissing::create,
-        [](profile::RawLineSource*, platform::TextOutput& out) {
+        [](profile::ByteSource*, platform::TextOutput& out) {
           out.write_raw("[N]\r\nk=v\r\n");
           return true;
         });
@@ -327,11 +332,13 @@ TEST(ReplacementFaults, AContentWriterThatGivesUpChangesNothing) {
   platform::FileSystem& fs = platform::host_file_system();
   std::string seen;
   profile::ReplaceOutcome outcome = profile::replace_file(
-      fs, path, profile::WhenMissing::leave, [&](profile::RawLineSource* old, platform::TextOutput& out) {
-        profile::RawLineSource::Head head;
-        while (old->peek_line(100, head)) {
+      fs, path, profile::WhenMissing::leave, [&](profile::ByteSource* old, platform::TextOutput& out) {
+        profile::PhysicalLines lines(fs);
+        lines.open(*old);
+        profile::PhysicalLines::Head head;
+        while (lines.peek_line(100, head)) {
           seen += std::string(head.bytes) + "|";
-          old->copy_content(out);
+          lines.copy_content(out);
         }
         return false;
       });

@@ -28,7 +28,7 @@ using profile::Replacer;
 // One change, run with the replacer given.
 using Change = std::function<profile::ReplaceOutcome(Replacer&, const std::string& path)>;
 
-profile::ReplaceOutcome written(std::uint8_t mode, const char* section, const char* key,
+profile::ReplaceOutcome written(profile::Mode mode, const char* section, const char* key,
                                 const char* value, Replacer& replacer, const std::string& path) {
   profile::WriteOutcome outcome =
       profile::write_profile(platform::host_file_system(), mode, section, key, value, path.c_str(),

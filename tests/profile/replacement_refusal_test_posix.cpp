@@ -21,6 +21,7 @@
 
 #include "platform/file_system.h"
 #include "profile/file_replacement.h"
+#include "profile/physical_lines.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"
 
@@ -245,7 +246,7 @@ TEST(ReplacementRefusals, TheReplacementNamesItsReason) {
     bool wrote = false;
     profile::ReplaceOutcome outcome = profile::replace_file(
         platform::host_file_system(), path, c.when_missing,
-        [&](profile::RawLineSource*, platform::TextOutput& out) {
+        [&](profile::ByteSource*, platform::TextOutput& out) {
           wrote = true;
           out.write_raw("[S]\r\n");
           return true;
@@ -440,8 +441,10 @@ TEST(ReplacementRefusals, AnAttributeTheNewFileLacksRefusesTheWrite) {
   AttributesDropped fs;
   profile::ReplaceOutcome outcome = profile::replace_file(
       fs, path, profile::WhenMissing::leave,
-      [](profile::RawLineSource* old, platform::TextOutput& out) {
-        old->copy_rest(out);
+      [&](profile::ByteSource* old, platform::TextOutput& out) {
+        profile::PhysicalLines lines(fs);
+        lines.open(*old);
+        lines.copy_rest(out);
         out.write_raw("second=2\r\n");
         return true;
       });
@@ -497,7 +500,7 @@ TEST(ReplacementRefusals, ADirectoryWhoseNamesCannotChangeIsRefusedWithoutLitter
     }
     profile::ReplaceOutcome outcome = profile::replace_file(
         platform::host_file_system(), path, profile::WhenMissing::leave,
-        [](profile::RawLineSource*, platform::TextOutput&) { return true; });
+        [](profile::ByteSource*, platform::TextOutput&) { return true; });
     EXPECT_EQ(outcome.reason, profile::ReplaceReason::directory_not_changeable);
   }
 }

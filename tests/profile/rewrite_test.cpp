@@ -1,6 +1,6 @@
 // The line rewrite engine, byte for byte: each case runs the real engine
-// from a file (and from a pipe) into a new file, and compares the new
-// file's bytes and the result count.
+// from a file (and from a pipe) into a new file, under each rule set it
+// holds for, and compares the new file's bytes and the result count.
 #include "profile/rewrite.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
-#include "profile/raw_line_source.h"
+#include "profile/physical_lines.h"
+#include "profile/profile.h"
 #include "profile/writer.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
@@ -37,12 +38,16 @@ using quill::test::write_file;
 
 // The input is read in blocks of this size, from a pipe in the pieces the
 // pipe gives; both edges are exercised.
-constexpr std::size_t block = RawLineSource::block_size;
+constexpr std::size_t block = PhysicalLines::block_size;
 constexpr std::size_t pipe_piece = 64 * 1024;
+
+// The rule sets a case holds for. Most hold for both; where the trim rules
+// read a line otherwise, the case is given once for each.
+enum class Rules { both, exact, trim };
 
 struct RewriteCase {
   std::string name;
-  std::uint8_t mode;
+  Mode mode;
   std::string input;
   const char* section;
   const char* key;
@@ -50,7 +55,20 @@ struct RewriteCase {
   std::string expected;
   int result;
   std::string long_value = {};  // used as the value when set (values too long for a literal)
+  Rules rules = Rules::both;
 };
+
+RewriteCase exact_only(RewriteCase c) {
+  c.rules = Rules::exact;
+  return c;
+}
+
+// The same case under the trim rules, named apart.
+RewriteCase trim_only(RewriteCase c) {
+  c.rules = Rules::trim;
+  c.name += "UnderTrimRules";
+  return c;
+}
 
 // Failures name the case instead of dumping its bytes.
 void PrintTo(const RewriteCase* c, std::ostream* os) { *os << c->name; }
@@ -64,20 +82,20 @@ enum class Source { file, pipe };
 
 // Runs the engine over input, read from a file or a pipe, and returns the
 // bytes it wrote.
-Rewritten rewrite_file(std::uint8_t mode, const std::string& input, const char* section,
+Rewritten rewrite_file(Mode mode, const std::string& input, const char* section,
                        const char* key, const char* value, Source source = Source::file,
-                       FileSystem& fs = host_file_system()) {
+                       FileSystem& fs = host_file_system(), NameRules rules = NameRules::exact()) {
   TempDir dir;
   Rewritten done;
   auto run = [&](const std::string& old_path) {
-    RawLineSource in(fs);
+    PhysicalLines in(fs);
     EXPECT_TRUE(in.open(old_path));
     std::string new_path = dir.file("new.ini");
     FileHandle file = quill::test::open_output_file(new_path);
     EXPECT_TRUE(file.valid());
     {
       TextOutput out(fs, file);
-      done.outcome = rewrite(in, out, mode, section, key, value);
+      done.outcome = rewrite_text(in, out, mode, section, key, value, rules);
       EXPECT_TRUE(out.flush());
     }
     EXPECT_EQ(fs.close(file), quill::platform::HostError::none);
@@ -192,6 +210,29 @@ std::vector<RewriteCase> fixed_cases() {
       {"CommentPair", mode_comment_pair, base, "A", "x", "1", "[A]\r\n;x=1\r\n\r\n[B]\r\ny=2\r\n",
        1},
 
+      // Taking the ";" back from commented-out key lines: the result counts
+      // the lines changed.
+      {"UncommentKey", mode_uncomment_key, "[A]\r\n;x=1\r\n\r\n[B]\r\n;x=2\r\n", "A", "x", nullptr,
+       "[A]\r\nx=1\r\n\r\n[B]\r\n;x=2\r\n", 1},
+      {"UncommentPair", mode_uncomment_pair, "[A]\r\n;x=1\r\n;x=2\r\n;X=1\r\n", "A", "x", "1",
+       "[A]\r\nx=1\r\n;x=2\r\nX=1\r\n", 2},
+      {"UncommentKeyMissing", mode_uncomment_key, base, "A", "x", nullptr, base, 0},
+      // A ";" in front of a comment line comments out no key line: the key
+      // ";x" names no line that a read or a comment could reach.
+      {"UncommentLeavesCommentedComment", mode_uncomment_key, "[A]\r\n;;x=1\r\n", "A", ";x",
+       nullptr, "[A]\r\n;;x=1\r\n", 0},
+      {"UncommentPairLeavesCommentedComment", mode_uncomment_pair, "[A]\r\n;;x=1\r\n", "A", ";x",
+       "1", "[A]\r\n;;x=1\r\n", 0},
+      // Nor does one in front of a header, whatever follows its "]".
+      {"UncommentLeavesCommentedHeader", mode_uncomment_key, "[A]\r\n;[x]=1\r\n", "A", "x", nullptr,
+       "[A]\r\n;[x]=1\r\n", 0},
+      // Under the trim rules blanks around the ";" are indentation: the ones
+      // in front of it stay, the ones behind it are the key line's.
+      exact_only({"UncommentAroundBlanks", mode_uncomment_key, "[A]\r\n; x=1\r\n  ;x=2\r\n", "A",
+                  "x", nullptr, "[A]\r\n; x=1\r\n  ;x=2\r\n", 0}),
+      trim_only({"UncommentAroundBlanks", mode_uncomment_key, "[A]\r\n; x=1\r\n  ;x=2\r\n", "A",
+                 "x", nullptr, "[A]\r\n x=1\r\n  x=2\r\n", 2}),
+
       // Nothing to change: the text passes through, the result is the start value.
       {"CommentKeyMissing", mode_comment_key, base, "A", "q", nullptr, base, 1},
       {"DeleteKeyMissing", mode_delete_key, base, "N", "x", nullptr, base, 1},
@@ -233,14 +274,21 @@ std::vector<RewriteCase> fixed_cases() {
       {"BlindBeforeNextHeader", mode_blind, "[A]\r\n[B]\r\n", "A", "y", "2", "[A]\r\ny=2\r\n[B]\r\n",
        1},
 
-      // Matching: no trimming, ASCII case only, first line and first section only.
-      {"PairNeedsExactSpacing", mode_pair, "[A]\r\nx = 1\r\nx=1 \r\n", "A", "x", "1",
-       "[A]\r\nx = 1\r\nx=1 \r\nx=1\r\n", 1},
-      {"InsertSkipsLeadingWhiteSpaceOnly", mode_insert, "[A]\r\npath=  C:\\DOS \r\n", "A", "PATH",
-       "C:\\BIN;", "[A]\r\nPATH=C:\\BIN;C:\\DOS \r\n", 7},
+      // Matching: no trimming under the exact rules, ASCII case only, first line and first
+      // section only.
+      exact_only({"PairNeedsExactSpacing", mode_pair, "[A]\r\nx = 1\r\nx=1 \r\n", "A", "x", "1",
+                  "[A]\r\nx = 1\r\nx=1 \r\nx=1\r\n", 1}),
+      trim_only({"PairNeedsExactSpacing", mode_pair, "[A]\r\nx = 1\r\nx=1 \r\n", "A", "x", "1",
+                 "[A]\r\nx = 1\r\nx=1 \r\n", 1}),
+      exact_only({"InsertSkipsLeadingWhiteSpaceOnly", mode_insert, "[A]\r\npath=  C:\\DOS \r\n",
+                  "A", "PATH", "C:\\BIN;", "[A]\r\nPATH=C:\\BIN;C:\\DOS \r\n", 7}),
+      trim_only({"InsertSkipsLeadingWhiteSpaceOnly", mode_insert, "[A]\r\npath=  C:\\DOS \r\n", "A",
+                 "PATH", "C:\\BIN;", "[A]\r\nPATH=  C:\\BIN;C:\\DOS \r\n", 7}),
       {"InsertIntoEmptyValue", mode_insert, "[A]\r\nk=\r\n", "A", "k", "v", "[A]\r\nk=v\r\n", 1},
-      {"AppendKeepsLineAsRead", mode_append, "[A]\r\nKEY=  old \r\n", "A", "key", ";x",
-       "[A]\r\nKEY=  old ;x\r\n", 2},
+      exact_only({"AppendKeepsLineAsRead", mode_append, "[A]\r\nKEY=  old \r\n", "A", "key", ";x",
+                  "[A]\r\nKEY=  old ;x\r\n", 2}),
+      trim_only({"AppendKeepsLineAsRead", mode_append, "[A]\r\nKEY=  old \r\n", "A", "key", ";x",
+                 "[A]\r\nKEY=  old;x \r\n", 2}),
       {"PlainReplacesFirstLineOnly", mode_plain, "[A]\r\nx=1\r\nX=2\r\n", "A", "x", "5",
        "[A]\r\nx=5\r\nX=2\r\n", 1},
       {"PlainTakesCallersLetterCase", mode_plain, "[A]\r\nKEY=1\r\n", "A", "key", "2",
@@ -251,14 +299,18 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\r\nz=1\r\n[B]\r\n[A]\r\nz=0\r\n", 1},
       {"NonAsciiLettersNotFolded", mode_plain, "[\xc4]\r\nk=1\r\n", "\xe4", "k", "2",
        "[\xc4]\r\nk=1\r\n\r\n[\xe4]\r\nk=2\r\n", 1},
-      {"SpacesInBracketsDontMatch", mode_plain, "[ A ]\r\nx=1\r\n", "A", "x", "2",
-       "[ A ]\r\nx=1\r\n\r\n[A]\r\nx=2\r\n", 1},
+      exact_only({"SpacesInBracketsDontMatch", mode_plain, "[ A ]\r\nx=1\r\n", "A", "x", "2",
+                  "[ A ]\r\nx=1\r\n\r\n[A]\r\nx=2\r\n", 1}),
+      trim_only({"SpacesInBracketsDontMatch", mode_plain, "[ A ]\r\nx=1\r\n", "A", "x", "2",
+                 "[ A ]\r\nx=2\r\n", 1}),
       {"HeaderWithoutBracketMatches", mode_plain, "[A\r\nx=1\r\n", "A", "x", "2",
        "[A\r\nx=2\r\n", 1},
       {"HeaderWithTrailingTextMatches", mode_plain, "[A] ; main\r\nx=1\r\n", "A", "x", "2",
        "[A] ; main\r\nx=2\r\n", 1},
-      {"KeyWithSpaceBeforeEqualsIsOtherKey", mode_delete_key, "[A]\r\nx =1\r\nx=2\r\n", "A", "x",
-       nullptr, "[A]\r\nx =1\r\n", 1},
+      exact_only({"KeyWithSpaceBeforeEqualsIsOtherKey", mode_delete_key, "[A]\r\nx =1\r\nx=2\r\n",
+                  "A", "x", nullptr, "[A]\r\nx =1\r\n", 1}),
+      trim_only({"KeyWithSpaceBeforeEqualsIsOtherKey", mode_delete_key, "[A]\r\nx =1\r\nx=2\r\n",
+                 "A", "x", nullptr, "[A]\r\nx=2\r\n", 1}),
 
       // Line classes inside the target section.
       {"BlanksStayBeforeFollowingComment", mode_plain, "[A]\r\nx=1\r\n\r\n; c\r\n[B]\r\n", "A",
@@ -266,10 +318,14 @@ std::vector<RewriteCase> fixed_cases() {
       {"BlanksBetweenCommentsKeptInPlace", mode_plain,
        "[A]\r\n; one\r\n\r\n\r\n; two\r\n\r\nx=1\r\n\r\n[B]\r\n", "A", "z", "1",
        "[A]\r\n; one\r\n\r\n\r\n; two\r\n\r\nx=1\r\nz=1\r\n\r\n[B]\r\n", 1},
-      {"IndentedHeaderIsHeldNotHeader", mode_plain, "[A]\r\nx=1\r\n [B]\r\ny=2\r\n", "A", "y", "3",
-       "[A]\r\nx=1\r\n [B]\r\ny=3\r\n", 1},
-      {"VerticalTabAndFormFeedLinesAreContent", mode_plain, "[A]\r\nx=1\r\n\v\r\n\f\r\n", "A", "z",
-       "2", "[A]\r\nx=1\r\n\v\r\n\f\r\nz=2\r\n", 1},
+      exact_only({"IndentedHeaderIsHeldNotHeader", mode_plain, "[A]\r\nx=1\r\n [B]\r\ny=2\r\n", "A",
+                  "y", "3", "[A]\r\nx=1\r\n [B]\r\ny=3\r\n", 1}),
+      trim_only({"IndentedHeaderIsHeldNotHeader", mode_plain, "[A]\r\nx=1\r\n [B]\r\ny=2\r\n", "A",
+                 "y", "3", "[A]\r\nx=1\r\ny=3\r\n [B]\r\ny=2\r\n", 1}),
+      exact_only({"VerticalTabAndFormFeedLinesAreContent", mode_plain, "[A]\r\nx=1\r\n\v\r\n\f\r\n",
+                  "A", "z", "2", "[A]\r\nx=1\r\n\v\r\n\f\r\nz=2\r\n", 1}),
+      trim_only({"VerticalTabAndFormFeedLinesAreContent", mode_plain, "[A]\r\nx=1\r\n\v\r\n\f\r\n",
+                 "A", "z", "2", "[A]\r\nx=1\r\nz=2\r\n\v\r\n\f\r\n", 1}),
       {"DeleteSectionKeepsCommentsAndBlanks", mode_delete_section,
        "[A]\r\nx=1\r\n\r\n; c\r\ny=2\r\n[B]\r\n", "A", nullptr, nullptr, "\r\n; c\r\n[B]\r\n", 1},
 
@@ -334,8 +390,10 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\r\nx=5\0tail\r\n"s, 1},
       {"InsertIntoBareKeyBeforeNul", mode_insert, "[A]\r\nx\0tail\r\n"s, "A", "x", "5",
        "[A]\r\nx=5\0tail\r\n"s, 1},
-      {"InsertKeepsBytesBehindNul", mode_insert, "[A]\r\nx= 1\0junk\r\n"s, "A", "x", "0",
-       "[A]\r\nx=01\0junk\r\n"s, 1},
+      exact_only({"InsertKeepsBytesBehindNul", mode_insert, "[A]\r\nx= 1\0junk\r\n"s, "A", "x", "0",
+                  "[A]\r\nx=01\0junk\r\n"s, 1}),
+      trim_only({"InsertKeepsBytesBehindNul", mode_insert, "[A]\r\nx= 1\0junk\r\n"s, "A", "x", "0",
+                 "[A]\r\nx= 01\0junk\r\n"s, 1}),
       {"CommentKeepsBytesBehindNul", mode_comment_key, "[A]\r\nx=1\0a\xff\r\n"s, "A", "x", nullptr,
        "[A]\r\n;x=1\0a\xff\r\n"s, 2},
       {"NulEndsSectionName", mode_plain, "[A\0]x\r\nk=1\r\n"s, "A", "k", "2",
@@ -370,15 +428,23 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\nx=1\n\n[N]\nk=v\n", 1},
       {"LastLineAHeaderWithoutLineEndThenNewSection", mode_plain, "[A]\nx=1\n[", "N", "k", "v",
        "[A]\nx=1\n[\n\n[N]\nk=v\n", 1},
+      // CRs alone behind the last LF are no line: nothing to end first.
       {"LastLineOfCrsThenNewSection", mode_plain, "[A]\nx=1\n\r\r", "N", "k", "v",
        "[A]\nx=1\n\r\r\n[N]\nk=v\n", 1},
+      {"IndentedLastLineThenNewSection", mode_plain, "[A]\nx=1\n  ", "N", "k", "v",
+       "[A]\nx=1\n  \n\n[N]\nk=v\n", 1},
       {"StrayCrsIgnoredForMatchingKeptInCopies", mode_delete_key, "[A]\r\r\nx\r=1\r\ny=\r2\r\n", "A",
        "x", nullptr, "[A]\r\r\ny=\r2\r\n", 1},
       {"StrayCrBeforeHeader", mode_plain, "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=1\r\n", "A", "x", "2",
        "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=2\r\n", 1},
-      {"InsertBehindStrayCr", mode_insert, "[A]\r\nx=\r 1\r\n", "A", "x", "0", "[A]\r\nx=01\r\n",
-       1},
-      {"AppendKeepsStrayCr", mode_append, "[A]\nx=\r1\n", "A", "x", "0", "[A]\nx=\r10\n", 1},
+      exact_only({"InsertBehindStrayCr", mode_insert, "[A]\r\nx=\r 1\r\n", "A", "x", "0",
+                  "[A]\r\nx=01\r\n", 1}),
+      trim_only({"InsertBehindStrayCr", mode_insert, "[A]\r\nx=\r 1\r\n", "A", "x", "0",
+                 "[A]\r\nx= 01\r\n", 1}),
+      exact_only({"AppendKeepsStrayCr", mode_append, "[A]\nx=\r1\n", "A", "x", "0", "[A]\nx=\r10\n",
+                  1}),
+      trim_only({"AppendKeepsStrayCr", mode_append, "[A]\nx=\r1\n", "A", "x", "0", "[A]\nx=10\n",
+                 1}),
       {"CrsAloneAtEndAreBlank", mode_plain, "[A]\r\nx=1\r\n\r\r", "A", "z", "1",
        "[A]\r\nx=1\r\nz=1\r\n\r\r", 1},
 
@@ -433,8 +499,12 @@ std::vector<RewriteCase> long_line_cases() {
                    "A", "x", "2", "[A]\r\nx=2\r\ny=1\r\n", 1});
   cases.push_back({"LongMatchingLineAppended", mode_append, cat({"[A]\r\n", big_line, "\r\n"}), "A",
                    "x", "+", cat({"[A]\r\n", big_line, "+\r\n"}), 1});
-  cases.push_back({"LongMatchingLineInserted", mode_insert, cat({"[A]\r\nx=  ", big, "\r\n"}), "A",
-                   "x", "0", cat({"[A]\r\nx=0", big, "\r\n"}), 1});
+  cases.push_back(exact_only({"LongMatchingLineInserted", mode_insert,
+                              cat({"[A]\r\nx=  ", big, "\r\n"}), "A", "x", "0",
+                              cat({"[A]\r\nx=0", big, "\r\n"}), 1}));
+  cases.push_back(trim_only({"LongMatchingLineInserted", mode_insert,
+                             cat({"[A]\r\nx=  ", big, "\r\n"}), "A", "x", "0",
+                             cat({"[A]\r\nx=  0", big, "\r\n"}), 1}));
   cases.push_back({"LongMatchingLineCommented", mode_comment_key, cat({"[A]\r\n", big_line, "\r\n"}),
                    "A", "x", nullptr, cat({"[A]\r\n;", big_line, "\r\n"}), 2});
   cases.push_back({"LongMatchingLineDeleted", mode_delete_key,
@@ -497,21 +567,35 @@ std::vector<RewriteCase> long_line_cases() {
 
   // Long runs that only the whole line can decide on.
   const std::string spaces(5000, ' ');
-  cases.push_back({"InsertSkipsLongLeadingWhiteSpace", mode_insert, cat({"[A]\r\nx=", spaces, "1\r\n"}),
-                   "A", "x", "0", "[A]\r\nx=01\r\n", 1});
+  cases.push_back(exact_only({"InsertSkipsLongLeadingWhiteSpace", mode_insert,
+                              cat({"[A]\r\nx=", spaces, "1\r\n"}), "A", "x", "0",
+                              "[A]\r\nx=01\r\n", 1}));
+  cases.push_back(trim_only({"InsertSkipsLongLeadingWhiteSpace", mode_insert,
+                             cat({"[A]\r\nx=", spaces, "1\r\n"}), "A", "x", "0",
+                             cat({"[A]\r\nx=", spaces, "01\r\n"}), 1}));
   cases.push_back({"PairBehindLongLeadingWhiteSpace", mode_pair, cat({"[A]\r\nx=", spaces, "1\r\n"}),
                    "A", "x", "1", cat({"[A]\r\nx=", spaces, "1\r\n"}), 1});
   cases.push_back({"DeletePairBehindLongLeadingWhiteSpace", mode_delete_pair,
                    cat({"[A]\r\nx=", spaces, "1\r\ny=1\r\n"}), "A", "x", "1", "[A]\r\ny=1\r\n", 1});
   // White space behind the "=" longer than any head: from a file the value
-  // is decided on as the line is read, from a pipe on the whole line.
+  // is decided on as the line is read, from a pipe on the whole line. The
+  // trim rules keep the blanks behind the "=" of a changed line.
   const std::string wide = cat({std::string(100000, ' '), "\t\r "});
-  cases.push_back({"InsertBehindWideWhiteSpace", mode_insert, cat({"[A]\nx=", wide, "1\r2\n"}), "A", "x",
-                   "0", "[A]\nx=01\r2\n", 1});
+  cases.push_back(exact_only({"InsertBehindWideWhiteSpace", mode_insert,
+                              cat({"[A]\nx=", wide, "1\r2\n"}), "A", "x", "0", "[A]\nx=01\r2\n",
+                              1}));
+  cases.push_back(trim_only({"InsertBehindWideWhiteSpace", mode_insert,
+                             cat({"[A]\nx=", wide, "1\r2\n"}), "A", "x", "0",
+                             cat({"[A]\nx=", std::string(100000, ' '), "\t 012\n"}), 1}));
   cases.push_back({"PairBehindWideWhiteSpaceFound", mode_pair, cat({"[A]\nx=", wide, "a\rB\ny=1\n"}), "A",
                    "x", "Ab", cat({"[A]\nx=", wide, "a\rB\ny=1\n"}), 2});
-  cases.push_back({"PairBehindWideWhiteSpaceOther", mode_pair, cat({"[A]\nx=", wide, "ab \n[B]\n"}), "A",
-                   "x", "ab", cat({"[A]\nx=", wide, "ab \nx=ab\n[B]\n"}), 2});
+  cases.push_back(exact_only({"PairBehindWideWhiteSpaceOther", mode_pair,
+                              cat({"[A]\nx=", wide, "ab \n[B]\n"}), "A", "x", "ab",
+                              cat({"[A]\nx=", wide, "ab \nx=ab\n[B]\n"}), 2}));
+  // The trim rules drop the blank behind the value: the pair is there.
+  cases.push_back(trim_only({"PairBehindWideWhiteSpaceOther", mode_pair,
+                             cat({"[A]\nx=", wide, "ab \n[B]\n"}), "A", "x", "ab",
+                             cat({"[A]\nx=", wide, "ab \n[B]\n"}), 2}));
   cases.push_back({"DeletePairBehindWideWhiteSpace", mode_delete_pair,
                    cat({"[A]\nx=", wide, "v\0junk\ny=1\n"sv}), "A", "x", "v", "[A]\ny=1\n", 1});
   cases.push_back({"CommentPairBehindWideWhiteSpace", mode_comment_pair,
@@ -542,6 +626,11 @@ std::vector<RewriteCase> long_line_cases() {
       std::string before = cat({"[F]\r\n", filler(edge - split - 5)});
       cases.push_back({cat({"HeaderSplitAt", tag}), mode_plain, cat({before, "[Target]\r\nk=1\r\n"}),
                        "target", "k", "2", cat({before, "[Target]\r\nk=2\r\n"}), 1});
+      // Under the trim rules a header behind indentation, which the copy up
+      // to the target must stop at too.
+      cases.push_back(trim_only({cat({"IndentedHeaderSplitAt", tag}), mode_plain,
+                                 cat({before, " \t [Target]\r\nk=1\r\n"}), "target", "k", "2",
+                                 cat({before, " \t [Target]\r\nk=2\r\n"}), 1}));
       std::string inside = cat({"[Target]\r\n", filler(edge - split - 10)});
       cases.push_back({cat({"KeySplitAt", tag}), mode_plain, cat({inside, "k=1\r\ny=1\r\n"}), "Target",
                        "k", "2", cat({inside, "k=2\r\ny=1\r\n"}), 1});
@@ -587,12 +676,18 @@ class RewriteTable : public testing::TestWithParam<const RewriteCase*> {};
 TEST_P(RewriteTable, WritesExpectedBytesAndCount) {
   const RewriteCase& c = *GetParam();
   const char* value = c.long_value.empty() ? c.value : c.long_value.c_str();
-  for (Source source : {Source::file, Source::pipe}) {
-    SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
-    Rewritten done = rewrite_file(c.mode, c.input, c.section, c.key, value, source);
-    EXPECT_TRUE(same_bytes(done.bytes, c.expected));
-    EXPECT_EQ(done.outcome.result_count, c.result);
-    EXPECT_TRUE(done.outcome.complete);
+  for (Rules rules : {Rules::exact, Rules::trim}) {
+    if (c.rules != Rules::both && c.rules != rules) continue;
+    SCOPED_TRACE(rules == Rules::exact ? "exact rules" : "trim rules");
+    for (Source source : {Source::file, Source::pipe}) {
+      SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
+      Rewritten done =
+          rewrite_file(c.mode, c.input, c.section, c.key, value, source, host_file_system(),
+                       rules == Rules::exact ? NameRules::exact() : NameRules::trim());
+      EXPECT_TRUE(same_bytes(done.bytes, c.expected));
+      EXPECT_EQ(done.outcome.result_count, c.result);
+      EXPECT_TRUE(done.outcome.complete);
+    }
   }
 }
 

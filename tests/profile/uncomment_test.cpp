@@ -1,6 +1,7 @@
 // Taking the ";" back from commented-out key lines, through the writer on
-// real files: the bytes afterwards, the count of changed lines, and a file
-// left alone (not even replaced) when no line changes.
+// real files under each rule set: the bytes afterwards, the count of
+// changed lines, and a file left alone (not even replaced) when no line
+// changes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,16 +21,32 @@ using profile::mode_comment_key;
 using profile::mode_uncomment_key;
 using profile::mode_uncomment_pair;
 
+// The rule sets a case holds for; where the trim rules read a line
+// otherwise, the case is given once for each.
+enum class Rules { both, exact, trim };
+
 struct UncommentCase {
   std::string name;
-  std::uint8_t mode;
+  profile::Mode mode;
   std::string before;
   const char* section;
   const char* key;
   const char* value;
   std::string after;  // equal to before when nothing may change
   int result;
+  Rules rules = Rules::both;
 };
+
+UncommentCase exact_only(UncommentCase c) {
+  c.rules = Rules::exact;
+  return c;
+}
+
+UncommentCase trim_only(UncommentCase c) {
+  c.rules = Rules::trim;
+  c.name += "UnderTrimRules";
+  return c;
+}
 
 void PrintTo(const UncommentCase& c, std::ostream* os) { *os << c.name; }
 
@@ -43,19 +60,24 @@ ino_t inode_of(const std::string& path) {
 
 TEST_P(UncommentTable, ChangesOnlyTheCommentedKeyLines) {
   const UncommentCase& c = GetParam();
-  TempDir dir;
-  std::string path = dir.file("p.ini");
-  write_file(path, c.before);
-  ino_t before = inode_of(path);
-  std::int16_t result = profile::write_profile(platform::host_file_system(), c.mode, c.section,
-                                               c.key, c.value, path.c_str());
-  EXPECT_EQ(result, c.result);
-  EXPECT_EQ(read_file(path), c.after);
-  // No change, no replacement: the very same file stays in place.
-  if (c.result == 0) {
-    EXPECT_EQ(inode_of(path), before);
+  for (Rules rules : {Rules::exact, Rules::trim}) {
+    if (c.rules != Rules::both && c.rules != rules) continue;
+    SCOPED_TRACE(rules == Rules::exact ? "exact rules" : "trim rules");
+    TempDir dir;
+    std::string path = dir.file("p.ini");
+    write_file(path, c.before);
+    ino_t before = inode_of(path);
+    std::int16_t result = profile::write_profile(
+        platform::host_file_system(), c.mode, c.section, c.key, c.value, path.c_str(),
+        rules == Rules::exact ? profile::NameRules::exact() : profile::NameRules::trim());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(read_file(path), c.after);
+    // No change, no replacement: the very same file stays in place.
+    if (c.result == 0) {
+      EXPECT_EQ(inode_of(path), before);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
   }
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
 }
 
 const std::string several =
@@ -68,11 +90,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "[A]\r\nx=1\r\n", 1},
         // Only ";" directly before a key line of the key goes: not a second
         // ";", not a blank, not a bare key, not another key, not another section.
-        UncommentCase{"EveryKeyLineOfTheSectionIgnoringCase", mode_uncomment_key, several, "p",
-                      "Dev", nullptr,
-                      "[P]\r\ndev=a\r\nDEV=b\r\n;;dev=c\r\n; dev=d\r\n;dev\r\n;device=e\r\nkeep=1\r\n"
-                      "[Q]\r\n;dev=f\r\n",
-                      2},
+        exact_only({"EveryKeyLineOfTheSectionIgnoringCase", mode_uncomment_key, several, "p",
+                    "Dev", nullptr,
+                    "[P]\r\ndev=a\r\nDEV=b\r\n;;dev=c\r\n; dev=d\r\n;dev\r\n;device=e\r\nkeep=1\r\n"
+                    "[Q]\r\n;dev=f\r\n",
+                    2}),
+        // Under the trim rules the blank behind a ";" is the key line's indentation.
+        trim_only({"EveryKeyLineOfTheSectionIgnoringCase", mode_uncomment_key, several, "p", "Dev",
+                   nullptr,
+                   "[P]\r\ndev=a\r\nDEV=b\r\n;;dev=c\r\n dev=d\r\n;dev\r\n;device=e\r\nkeep=1\r\n"
+                   "[Q]\r\n;dev=f\r\n",
+                   3}),
+        // A ";" in front of a comment line comments out no key line.
+        UncommentCase{"CommentedCommentStays", mode_uncomment_key, "[A]\r\n;;x=1\r\n", "A", ";x",
+                      nullptr, "[A]\r\n;;x=1\r\n", 0},
         UncommentCase{"KeyNotCommented", mode_uncomment_key, "[A]\r\nx=1\r\n;y=2\r\n", "A", "x",
                       nullptr, "[A]\r\nx=1\r\n;y=2\r\n", 0},
         UncommentCase{"SectionMissing", mode_uncomment_key, "[A]\r\n;x=1\r\n", "B", "x", nullptr,
@@ -94,9 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "[A]\r\n;x=1\nz=2\n", "A", "x", nullptr, "[A]\r\nx=1\r\nz=2\n", 1},
         // The pair test of comment_pair: leading blanks of the old value
         // removed, trailing ones kept, ASCII case ignored.
-        UncommentCase{"PairByThePairTest", mode_uncomment_pair,
-                      "[P]\r\n;dev=a\r\n;dev=b\r\n;dev=A\r\n;dev= a\r\n;dev=a \r\n", "P", "dev", "a",
-                      "[P]\r\ndev=a\r\n;dev=b\r\ndev=A\r\ndev= a\r\n;dev=a \r\n", 3},
+        exact_only({"PairByThePairTest", mode_uncomment_pair,
+                    "[P]\r\n;dev=a\r\n;dev=b\r\n;dev=A\r\n;dev= a\r\n;dev=a \r\n", "P", "dev", "a",
+                    "[P]\r\ndev=a\r\n;dev=b\r\ndev=A\r\ndev= a\r\n;dev=a \r\n", 3}),
+        // Under the trim rules a trailing blank is no part of the value.
+        trim_only({"PairByThePairTest", mode_uncomment_pair,
+                   "[P]\r\n;dev=a\r\n;dev=b\r\n;dev=A\r\n;dev= a\r\n;dev=a \r\n", "P", "dev", "a",
+                   "[P]\r\ndev=a\r\n;dev=b\r\ndev=A\r\ndev= a\r\ndev=a \r\n", 4}),
         UncommentCase{"PairValueNotThere", mode_uncomment_pair, "[P]\r\n;dev=a\r\n", "P", "dev",
                       "b", "[P]\r\n;dev=a\r\n", 0},
         UncommentCase{"PairLeavesKeyLinesAlone", mode_uncomment_pair, "[P]\r\ndev=a\r\n", "P",

@@ -68,8 +68,8 @@ TEST_P(WideEncodings, EveryWritingCommandRefusesAndLeavesTheFileAsItWas) {
     const std::string before = encoded(GetParam(), text);
     TempDir dir;
     std::string path = dir.file("wide.ini");
-    for (std::uint8_t mode = mode_plain; mode <= mode_uncomment_pair; ++mode) {
-      SCOPED_TRACE("mode " + std::to_string(mode));
+    for (Mode mode : all_modes) {
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
       write_file(path, before);
       for (NameRules rules : {NameRules::exact(), NameRules::trim()}) {
         EXPECT_EQ(write_profile(fs, mode, "S", "k", "v", path.c_str(), rules), 0);
@@ -92,7 +92,7 @@ TEST_P(WideEncodings, TheReplacementNamesTheEncodingAsItsReason) {
   write_file(path, encoded(GetParam(), texts[0]));
   bool wrote = false;
   ReplaceOutcome outcome = replace_file(platform::host_file_system(), path, WhenMissing::create,
-                                        [&](RawLineSource*, platform::TextOutput&) {
+                                        [&](ByteSource*, platform::TextOutput&) {
                                           wrote = true;
                                           return true;
                                         });

@@ -204,16 +204,6 @@ TEST_F(WriterTest, ReplacementLeavesOnlyTheProfile) {
   EXPECT_EQ(read_file(dir_.file("other.txt")), "keep");
 }
 
-TEST_F(WriterTest, UnknownModeTouchesNothing) {
-  write_file(profile_, "[S]\r\nk=1\r\n");
-  EXPECT_EQ(quill::profile::write_profile(host_file_system(), 11, "S", "k", "v", profile_.c_str()), 0);
-  EXPECT_EQ(quill::profile::write_profile(host_file_system(), 11, "S", "k", "v",
-                                          dir_.file("missing.ini").c_str()),
-            0);
-  EXPECT_EQ(read_file(profile_), "[S]\r\nk=1\r\n");
-  EXPECT_EQ(names_in(dir_.path()), Names{"app.ini"});
-}
-
 TEST_F(WriterTest, LongIndentedLinesInTargetSectionPassThrough) {
   // Lines that continue a value are written in their place as they are
   // read, however long: the write goes ahead and changes one line only.

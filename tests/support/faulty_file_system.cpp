@@ -117,8 +117,8 @@ HostError FaultyFileSystem::set_owner(const FileHandle& file, long owner, long g
   return unless_failing("set_owner", [&] { return Base::set_owner(file, owner, group); });
 }
 
-HostError FaultyFileSystem::set_mode(const FileHandle& file, unsigned mode) {
-  return unless_failing("set_mode", [&] { return Base::set_mode(file, mode); });
+HostError FaultyFileSystem::set_protection(const FileHandle& file, unsigned mode) {
+  return unless_failing("set_protection", [&] { return Base::set_protection(file, mode); });
 }
 
 HostError FaultyFileSystem::copy_extended_attributes(const FileHandle& from, const FileHandle& to) {

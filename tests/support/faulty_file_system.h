@@ -54,7 +54,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
                             std::size_t size) override;
   platform::HostError sync(const platform::FileHandle& file) override;
   platform::HostError set_owner(const platform::FileHandle& file, long owner, long group) override;
-  platform::HostError set_mode(const platform::FileHandle& file, unsigned mode) override;
+  platform::HostError set_protection(const platform::FileHandle& file, unsigned mode) override;
   platform::HostError copy_extended_attributes(const platform::FileHandle& from,
                                                const platform::FileHandle& to) override;
   platform::HostResult<bool> same_extended_attributes(const platform::FileHandle& from,

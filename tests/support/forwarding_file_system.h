@@ -75,10 +75,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::HostError set_owner(const platform::FileHandle& file, long owner, long group) override {
     return target_.set_owner(file, owner, group);
   }
-  platform::HostError set_mode(const platform::FileHandle& file, unsigned mode) override {
-    return target_.set_mode(file, mode);
+  platform::HostError set_protection(const platform::FileHandle& file, unsigned mode) override {
+    return target_.set_protection(file, mode);
   }
-  unsigned default_mode() override { return target_.default_mode(); }
+  unsigned default_protection() override { return target_.default_protection(); }
   platform::HostError copy_extended_attributes(const platform::FileHandle& from,
                                                const platform::FileHandle& to) override {
     return target_.copy_extended_attributes(from, to);

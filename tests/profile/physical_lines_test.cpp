@@ -1,11 +1,14 @@
-// The raw line source on real files, read as regular files and as streams:
-// each physical line's bytes, its own line end and its offset, the
-// byte-order mark, a final Ctrl-Z, the first line's end, and bytes copied
-// again from their offset.
-#include "profile/raw_line_source.h"
+// The physical lines of real files, read as regular files, as files that
+// report no size, as streams, and from a source that is no file: each
+// line's bytes, its own line end and its offset, the byte-order mark, a
+// final Ctrl-Z, the first line's end, and bytes copied again from their
+// offset.
+#include "profile/physical_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,7 +19,8 @@
 
 namespace {
 
-using quill::profile::RawLineSource;
+using quill::profile::ByteSource;
+using quill::profile::PhysicalLines;
 using quill::test::FaultyFileSystem;
 using quill::test::TempDir;
 using quill::test::write_file;
@@ -62,21 +66,32 @@ std::vector<SourceCase> cases() {
   };
 }
 
-enum class Reading { regular, stream };
+enum class Reading { regular, zero_size, stream };
 
-class RawLines : public testing::TestWithParam<SourceCase> {
+// Reports a size of 0 for every open file, as the process file system does
+// for files full of text.
+class ZeroSizes final : public FaultyFileSystem {
+ public:
+  long long regular_size(const quill::platform::FileHandle&) override { return 0; }
+};
+
+class PhysicalLineTable : public testing::TestWithParam<SourceCase> {
  protected:
   std::vector<Line> lines_of(Reading reading, bool& mark, std::string& first_end) {
     TempDir dir;
     write_file(dir.file("p.ini"), GetParam().bytes);
-    FaultyFileSystem fs;
-    fs.report_no_size = reading == Reading::stream;  // reports no size: read as a stream
-    RawLineSource in(fs);
+    std::unique_ptr<FaultyFileSystem> fs =
+        reading == Reading::zero_size ? std::make_unique<ZeroSizes>()
+                                      : std::make_unique<FaultyFileSystem>();
+    fs->report_no_size = reading == Reading::stream;  // reports no size: read as a stream
+    PhysicalLines in(*fs);
     EXPECT_TRUE(in.open(dir.file("p.ini")));
-    EXPECT_EQ(in.seekable(), reading == Reading::regular);
+    // A size of 0 says nothing of what a file holds, and an empty file has
+    // nothing to read again: only a file that reports its bytes is read again.
+    EXPECT_EQ(in.seekable(), reading == Reading::regular && !GetParam().bytes.empty());
     mark = in.has_byte_order_mark();
     std::vector<Line> lines;
-    RawLineSource::Head head;
+    PhysicalLines::Head head;
     while (in.peek_line(4, head)) {
       Line line{{}, {}, in.line_offset()};
       in.take_content(line.content);
@@ -89,10 +104,12 @@ class RawLines : public testing::TestWithParam<SourceCase> {
   }
 };
 
-TEST_P(RawLines, LinesKeepTheirBytesEndsAndOffsets) {
+TEST_P(PhysicalLineTable, LinesKeepTheirBytesEndsAndOffsets) {
   const SourceCase& c = GetParam();
-  for (Reading reading : {Reading::regular, Reading::stream}) {
-    SCOPED_TRACE(reading == Reading::regular ? "regular" : "stream");
+  for (Reading reading : {Reading::regular, Reading::zero_size, Reading::stream}) {
+    SCOPED_TRACE(reading == Reading::regular     ? "regular"
+                 : reading == Reading::zero_size ? "reporting a size of 0"
+                                                 : "stream");
     bool mark = false;
     std::string first_end;
     EXPECT_EQ(lines_of(reading, mark, first_end), c.lines);
@@ -101,22 +118,22 @@ TEST_P(RawLines, LinesKeepTheirBytesEndsAndOffsets) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, RawLines, testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Profiles, PhysicalLineTable, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<SourceCase>& param) {
                            return param.param.name;
                          });
 
-TEST(RawLineSource, BytesPassedAreCopiedAgainFromARegularFileOnly) {
-  const std::string bytes = "[A]\n" + std::string(RawLineSource::block_size * 2, 'x') + "\nend\n";
+TEST(PhysicalLines, BytesPassedAreCopiedAgainFromARegularFileOnly) {
+  const std::string bytes = "[A]\n" + std::string(PhysicalLines::block_size * 2, 'x') + "\nend\n";
   for (bool stream : {false, true}) {
     SCOPED_TRACE(stream ? "stream" : "regular");
     TempDir dir;
     write_file(dir.file("p.ini"), bytes);
     FaultyFileSystem fs;
     fs.report_no_size = stream;
-    RawLineSource in(fs);
+    PhysicalLines in(fs);
     ASSERT_TRUE(in.open(dir.file("p.ini")));
-    RawLineSource::Head head;
+    PhysicalLines::Head head;
     while (in.peek_line(4, head)) in.skip_line();
     std::string copy_path = dir.file("copy.ini");
     quill::platform::FileHandle file = quill::test::open_output_file(copy_path);
@@ -132,6 +149,49 @@ TEST(RawLineSource, BytesPassedAreCopiedAgainFromARegularFileOnly) {
     EXPECT_EQ(copied, !stream);
     EXPECT_EQ(quill::test::read_file(copy_path), stream ? "" : "[A]\nxxxxxx");
   }
+}
+
+// Bytes from memory, as a decoding layer would hand them on: read once,
+// never again by their offset.
+class MemoryBytes final : public ByteSource {
+ public:
+  explicit MemoryBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+  long read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min(size, bytes_.size() - at_);
+    bytes_.copy(buffer, n, at_);
+    at_ += n;
+    return static_cast<long>(n);
+  }
+  bool rereadable() override { return false; }
+  long read_at(long long, char*, std::size_t) override { return -1; }
+  long long size() override { return -1; }
+  long copy_to(quill::platform::TextOutput&, long long, std::size_t) override {
+    return quill::platform::FileSystem::copy_unsupported;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+TEST(PhysicalLines, ReadThroughASourceThatIsNoFile) {
+  MemoryBytes source("\xEF\xBB\xBF[A]\r\nx=1\n\x1a");
+  FaultyFileSystem fs;
+  PhysicalLines in(fs);
+  in.open(source);
+  EXPECT_TRUE(in.has_byte_order_mark());
+  EXPECT_FALSE(in.seekable());
+  std::vector<Line> lines;
+  PhysicalLines::Head head;
+  while (in.peek_line(4, head)) {
+    Line line{{}, {}, in.line_offset()};
+    in.take_content(line.content);
+    line.end = in.line_end();
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<Line>{{"[A]", "\r\n", 3}, {"x=1", "\n", 8}}));
+  EXPECT_FALSE(in.failed());
+  EXPECT_TRUE(fs.calls().empty());
 }
 
 }  // namespace

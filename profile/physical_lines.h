@@ -1,51 +1,47 @@
-// The physical lines of a profile file as they lie on disk, each with its
-// own line end (CR LF, or LF alone), read through the file system in large
-// blocks into one reused buffer. A UTF-8 byte-order mark at the start is not
-// part of the first line, and a 0x1A that is the file's last byte is not
-// text. Lines of any length are examined by their first bytes and copied or
-// skipped without being held in memory; bytes already passed can be copied
-// again from a regular file.
+// Profile text as it lies on disk, for the rewrite engine and the
+// clean-up: a view of the line reader that shows physical lines, each with
+// its own line end (CR LF, or LF alone) and its offset. Lines of any length
+// are examined by their first bytes and copied or skipped without being
+// held in memory; bytes already passed can be copied again from a source
+// that gives them again.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
+#include "profile/byte_set.h"
+#include "profile/byte_source.h"
+#include "profile/line_reader.h"
 
 namespace quill::profile {
 
-class RawLineSource {
+class PhysicalLines {
  public:
-  static constexpr std::size_t block_size = 512 * 1024;
-  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  static constexpr std::size_t block_size = LineReader::block_size;
+  static constexpr std::string_view byte_order_mark = LineReader::byte_order_mark;
 
-  explicit RawLineSource(platform::FileSystem& fs);
-  ~RawLineSource();
-  RawLineSource(const RawLineSource&) = delete;
-  RawLineSource& operator=(const RawLineSource&) = delete;
+  explicit PhysicalLines(platform::FileSystem& fs) : reader_(fs) {}
 
   // Opens a file (or pipe) for reading; false when it can't be opened.
   bool open(const std::string& path);
-  // Reads an open file from its first byte (its position must be there),
-  // which it then owns; false for an invalid handle.
-  bool open(platform::FileHandle file);
+  // Reads source from where it stands (its first byte), which stays the
+  // caller's.
+  void open(ByteSource& source);
   void close();
-  // Stops reading and hands the open file back to the caller, unclosed.
-  platform::FileHandle release();
   // True once a read has failed; the failure also ends the input.
-  bool failed() const { return failed_; }
-  // A regular file: bytes passed can be read again from their offset.
-  bool seekable() const { return seekable_; }
-  bool has_byte_order_mark() const { return byte_order_mark_; }
+  bool failed() const { return reader_.failed(); }
+  // Bytes passed can be read again from their offset.
+  bool seekable() const { return reader_.rereadable(); }
+  bool has_byte_order_mark() const { return reader_.has_byte_order_mark(); }
   // The first line's line end, once that line has been passed; CR LF while
   // none is known (no line yet, or a first line without a line end).
   std::string_view first_line_end() const;
   // The file offset of the next byte not consumed.
-  long long position() const { return base_ + static_cast<long long>(begin_); }
+  long long position() const { return reader_.offset(); }
 
   struct Head {
     // The line's first bytes, without its line end. CR bytes at the start
@@ -67,6 +63,9 @@ class RawLineSource {
   void copy_content(platform::TextOutput& out, std::size_t from = 0);
   // Appends the line's bytes, leading CRs included, without the line end.
   void take_content(std::string& into);
+  // Writes the CRs that begin the line, which the head passes over; copy
+  // and take from 0 write them too.
+  void copy_leading_crs(platform::TextOutput& out) { emit_leading_crs(out); }
   // Passes the line's bytes without the line end to sink in pieces: from 0,
   // all of them (leading CRs included); otherwise from byte from of the
   // head on.
@@ -79,12 +78,15 @@ class RawLineSource {
   // false when they can no longer be had (a pipe) or a read failed.
   bool copy_again(platform::TextOutput& out, long long from, long long to);
 
-  // Copies whole lines as they lie until a line whose first byte after its
-  // leading CRs is "[" and which may name section (the bytes at hand don't
-  // rule it out); true when such a line is next, false at the end.
-  bool copy_to_next_header(platform::TextOutput& out, std::string_view section);
+  // Copies whole lines as they lie until a line whose first byte behind
+  // CRs and bytes of indentation is mark, and whose bytes behind the mark
+  // may_be_wanted does not rule out (it is shown those at hand); true when
+  // such a line is next, false at the end.
+  bool copy_to_next_header(platform::TextOutput& out, char mark, const ByteSet& indentation,
+                           const std::function<bool(std::string_view)>& may_be_wanted);
   // After copy_to_next_header reached the end: true when the last line it
-  // copied has no line end (CRs aside).
+  // copied has no line end (CRs aside: a last line of CRs alone reads as
+  // no line).
   bool copied_open_line() const { return copied_open_line_; }
   // Copies all that is left as it lies.
   void copy_rest(platform::TextOutput& out);
@@ -95,27 +97,14 @@ class RawLineSource {
   static void end_text(platform::TextOutput& out);
 
  private:
-  bool fill();  // reads more bytes behind what is kept; false when none came
-  void set_limit();
-  void emit(platform::TextOutput& out, std::size_t from, std::size_t size);
+  void reset();
+  void emit(platform::TextOutput& out, const char* from, std::size_t size);
   void emit_leading_crs(platform::TextOutput& out);
   void note_first_line_end(bool cr);
   template <typename Sink>
   void walk_line(Sink&& sink);
 
-  platform::FileSystem& fs_;
-  platform::FileHandle file_;
-  bool seekable_ = false;
-  bool copy_unsupported_ = false;
-  bool byte_order_mark_ = false;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_ = 0;
-  long long base_ = 0;     // file offset of buffer_[0]
-  std::size_t begin_ = 0;  // next byte to consume
-  std::size_t end_ = 0;    // bytes in the buffer
-  std::size_t limit_ = 0;  // end of what may be consumed (a final 0x1A waits)
-  bool eof_ = false;
-  bool failed_ = false;
+  LineReader reader_;
   bool peeked_ = false;
   long long line_offset_ = 0;
   long long leading_crs_ = 0;  // CRs of the current line consumed from the buffer

@@ -1,0 +1,70 @@
+// Where the engine's text comes from, beneath the line reader: a source of
+// bytes read front to back. FileBytes hands on a file's bytes as they lie;
+// a decoding layer is another source, set between a file's bytes and the
+// reader, that hands on the bytes of another encoding as UTF-8. A source
+// that cannot give bytes again by their offset (a pipe, a decoder) says so,
+// and the reader then keeps in memory what it must see twice.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/file_system.h"
+#include "platform/text_output.h"
+
+namespace quill::profile {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // The next bytes, up to size: the count, 0 at the end, -1 on an error
+  // (which the source notes as failed).
+  virtual long read(char* buffer, std::size_t size) = 0;
+  // True once bytes of the source could not be had: a failed read, or
+  // bytes that a reader could not read again.
+  bool failed() const { return failed_; }
+  void note_failure() { failed_ = true; }
+
+  // Whether bytes already read can be had again by their offset, which
+  // read_at, size and copy_to need.
+  virtual bool rereadable() = 0;
+  // Up to size bytes from offset on: the count, 0 at the end, -1 on an
+  // error.
+  virtual long read_at(long long offset, char* buffer, std::size_t size) = 0;
+  // The number of bytes the source holds now.
+  virtual long long size() = 0;
+  // Copies size bytes from offset on behind what out holds, inside the
+  // host: as platform::TextOutput::copy_from, copy_unsupported where the
+  // host (or the source) can't.
+  virtual long copy_to(platform::TextOutput& out, long long offset, std::size_t size) = 0;
+
+ private:
+  bool failed_ = false;
+};
+
+// The bytes of an open file, read through the host's file services from
+// the file's position on (its first byte, for a whole file). The handle
+// stays the caller's and must outlast the source.
+class FileBytes final : public ByteSource {
+ public:
+  FileBytes(platform::FileSystem& fs, const platform::FileHandle& file) : fs_(fs), file_(file) {}
+
+  long read(char* buffer, std::size_t size) override;
+  // A regular file that holds bytes. A size of 0 says nothing of what a
+  // file holds (the process file system reports 0 for files full of text),
+  // and an empty file has nothing to read again: both are read as streams.
+  bool rereadable() override { return fs_.regular_size(file_) > 0; }
+  long read_at(long long offset, char* buffer, std::size_t size) override {
+    return fs_.read_at(file_, offset, buffer, size);
+  }
+  long long size() override { return fs_.regular_size(file_); }
+  long copy_to(platform::TextOutput& out, long long offset, std::size_t size) override {
+    return out.copy_from(file_, offset, size);
+  }
+
+ private:
+  platform::FileSystem& fs_;
+  const platform::FileHandle& file_;
+};
+
+}  // namespace quill::profile
