@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Fuzzing: installs clang when missing, builds the fuzz configuration whole
-# (the seven targets with libFuzzer and both sanitizers, and all the rest),
+# (the eight targets with libFuzzer and both sanitizers, and all the rest),
 # and runs the targets all at once from their committed corpora for a
 # bounded time (QUILL_FUZZ_SECONDS, 60 by default).
 # Each target is one process on one thread, so the run takes that time
 # whatever the number of targets; the cores are shared among them (on two
-# cores each target gets about a seventh of two minutes of processor time).
+# cores each target gets about an eighth of two minutes of processor time).
 # Any finding (a crash, a broken property, a sanitizer report, a slow input)
 # fails the script, with the finding's log and input printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${QUILL_FUZZ_SECONDS:-60}"
-targets="reader rewrite apply clean_up env_list env_locate response_file"
+targets="reader rewrite apply one_pass clean_up env_list env_locate response_file"
 
 # The test folder is configured too, so GoogleTest must be there.
 source .ci/install_missing.sh

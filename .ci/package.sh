@@ -55,7 +55,8 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 step "cmake --install $build --prefix $prefix (libraries in $libdir)"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/quill share/man/man1/quill.1.gz share/bash-completion/completions/quill \
-  "$libdir/liborbis.a" include/orbis/profile.h include/orbis/env/parent_environment.h \
+  "$libdir/liborbis.a" include/orbis/profile.h include/orbis/write_mode.h \
+  include/orbis/env/parent_environment.h \
   include/orbis/env/dos_memory.h "$libdir/cmake/orbis/orbisConfig.cmake" \
   "$libdir/cmake/orbis/orbisConfigVersion.cmake" "$libdir/pkgconfig/orbis.pc"; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
@@ -64,7 +65,7 @@ done
 [ ! -e "$prefix/share/doc" ] && [ ! -e "$prefix/share/lintian" ] ||
   fail "a plain installation holds the Debian packages' doc or lintian files"
 # The installed headers reach nothing outside include/orbis.
-if grep -rhn '#include "' "$prefix/include/orbis" | grep -v '"dos_memory.h"'; then
+if grep -rhn '#include "' "$prefix/include/orbis" | grep -v -e '"dos_memory.h"' -e '"write_mode.h"'; then
   fail "an installed header includes a file that is not installed"
 fi
 
@@ -140,7 +141,7 @@ for f in ./usr/bin/quill ./usr/share/man/man1/quill.1.gz ./usr/share/bash-comple
   grep -qF " $f" <<<"$listing" || fail "the quill package lacks $f"
 done
 listing=$(dpkg-deb -c "$dev_deb")
-for f in "./usr/$libdir/liborbis.a" ./usr/include/orbis/profile.h \
+for f in "./usr/$libdir/liborbis.a" ./usr/include/orbis/profile.h ./usr/include/orbis/write_mode.h \
   "./usr/$libdir/cmake/orbis/orbisConfig.cmake" "./usr/$libdir/pkgconfig/orbis.pc" \
   ./usr/share/doc/liborbis-dev/copyright ./usr/share/doc/liborbis-dev/changelog.Debian.gz; do
   grep -qF " $f" <<<"$listing" || fail "the liborbis-dev package lacks $f"

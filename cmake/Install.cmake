@@ -54,7 +54,7 @@ install(TARGETS orbis_installed EXPORT orbisTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 # The public headers: the 16-bit profile interface, and the parent
 # environment with the DOS memory it works on. None reaches the host layer.
-install(FILES ${PROJECT_SOURCE_DIR}/profile/profile.h
+install(FILES ${PROJECT_SOURCE_DIR}/profile/profile.h ${PROJECT_SOURCE_DIR}/profile/write_mode.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orbis COMPONENT development)
 install(FILES
   ${PROJECT_SOURCE_DIR}/env/dos_memory.h

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(file.directory_holds_only_the_file(), "the clean-up leaves nothing beside the file");
 
   std::string in_text = plain_text(before);
-  std::string out_text = plain_text(file.read());
+  std::string out_text = plain_text(file.read(), before);
   const bool marked = in_text.substr(0, 3) == byte_order_mark;
   if (marked) {
     // A byte-order mark stays at the head of the file; whether it hides the

@@ -17,7 +17,9 @@ std::uint16_t FuzzInput::take_word() {
 }
 
 std::string FuzzInput::take_counted() {
-  std::size_t length = std::min<std::size_t>(take_byte(), bytes_.size());
+  // The count is taken first: the bytes left are those behind it.
+  const std::size_t count = take_byte();
+  std::size_t length = std::min(count, bytes_.size());
   std::string text(bytes_.substr(0, length));
   bytes_.remove_prefix(length);
   return text;

@@ -10,15 +10,24 @@ bool begins_wide_text(std::string_view bytes) {
          bytes.starts_with("\0\0\xFE\xFF"sv);
 }
 
-std::string plain_text(std::string_view bytes) {
+bool cr_line_ends(std::string_view bytes) {
+  std::size_t cr = bytes.find('\r');
+  if (cr == std::string_view::npos || bytes.find('\n') < cr) return false;
+  std::size_t run_end = bytes.find_first_not_of('\r', cr);
+  return run_end == std::string_view::npos || bytes[run_end] != '\n';
+}
+
+std::string plain_text(std::string_view bytes) { return plain_text(bytes, bytes); }
+
+std::string plain_text(std::string_view bytes, std::string_view read_like) {
   if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
+  // Lines that end in CR: the LFs are dropped and the CRs end lines.
+  const char dropped = cr_line_ends(read_like) ? '\n' : '\r';
   std::string text;
   text.reserve(bytes.size());
-  while (!bytes.empty()) {
-    std::size_t cr = bytes.find('\r');
-    text.append(bytes.substr(0, cr));
-    if (cr == std::string_view::npos) break;
-    bytes.remove_prefix(cr + 1);
+  for (char c : bytes) {
+    if (c == dropped) continue;
+    text.push_back(c == '\r' ? '\n' : c);
   }
   return text;
 }

@@ -16,10 +16,20 @@ inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // or BE): text no command writes and in which the reads find nothing.
 bool begins_wide_text(std::string_view bytes);
 
+// Whether file bytes end their lines in CR: their first CR stands behind
+// no LF and, behind its run of CRs, in front of no LF.
+bool cr_line_ends(std::string_view bytes);
+
 // The text of file bytes with their DOS form taken off: a 0x1A as the last
-// byte dropped, then every CR. Line ends are compared this way because a
-// rewrite may write LF or CR LF; the bytes of the lines themselves are kept.
+// byte dropped, then every CR (or, where the lines end in CR, every LF, and
+// each CR made an LF). Line ends are compared this way because a rewrite
+// may write LF or CR LF; the bytes of the lines themselves are kept.
 std::string plain_text(std::string_view bytes);
+// As plain_text, with the line ends of read_like: a rewrite's lines are
+// compared as the old text splits them. (Where a rewrite drops the lines
+// in front of a stray CR, that CR may become the new text's first line end,
+// and the new text splits otherwise: the bytes are compared here.)
+std::string plain_text(std::string_view bytes, std::string_view read_like);
 
 // The lines of a plain text: split at LF, a final LF adding no empty line.
 std::vector<std::string> lines_of(std::string_view text);

@@ -1,19 +1,16 @@
 #include "platform/text_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill::platform {
 
 TextOutput::TextOutput(FileSystem& fs, const FileHandle& file)
-    : fs_(fs), file_(&file), buffer_(new char[block_size]) {}
+    : fs_(&fs), file_(&file), buffer_(new char[block_size]) {}
 
-TextOutput::TextOutput(FileSystem& fs, std::string& memory)
-    : fs_(fs), memory_(&memory), buffer_(new char[block_size]) {}
-
-HostError TextOutput::put(const char* data, std::size_t size) {
-  if (!memory_) return fs_.write(*file_, data, size);
-  memory_->append(data, size);
-  return HostError::none;
+TextOutput::TextOutput(std::string& memory, std::size_t limit)
+    : memory_(&memory), memory_limit_(limit) {
+  if (!memory.empty()) last_ = static_cast<unsigned char>(memory.back());
 }
 
 void TextOutput::note(HostError e) {
@@ -23,18 +20,50 @@ void TextOutput::note(HostError e) {
 }
 
 void TextOutput::drain() {
-  if (used_ > 0 && !failed_) note(put(buffer_.get(), used_));
+  if (used_ > 0 && !failed_) note(fs_->write(*file_, buffer_.get(), used_));
   used_ = 0;
+}
+
+namespace {
+
+char exchanged(char c) { return c == '\r' ? '\n' : c == '\n' ? '\r' : c; }
+
+}  // namespace
+
+void TextOutput::write_exchanged(std::string_view bytes) {
+  char piece[4096];
+  while (!bytes.empty() && !failed_) {
+    std::size_t n = std::min(bytes.size(), sizeof piece);
+    for (std::size_t i = 0; i < n; ++i) piece[i] = exchanged(bytes[i]);
+    write_as_given(std::string_view(piece, n));
+    bytes.remove_prefix(n);
+  }
 }
 
 void TextOutput::write_raw(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
+  if (exchange_cr_lf_)
+    write_exchanged(bytes);
+  else
+    write_as_given(bytes);
+}
+
+void TextOutput::write_as_given(std::string_view bytes) {
   last_ = static_cast<unsigned char>(bytes.back());
+  if (memory_) {
+    if (bytes.size() > memory_limit_ - std::min(memory_limit_, memory_->size())) {
+      note(HostError::other);
+      return;
+    }
+    memory_->append(bytes);
+    size_ += static_cast<long long>(bytes.size());
+    return;
+  }
   // Large runs go to the file straight from where they lie, saving a copy.
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
     if (bytes.size() >= direct_size) {
-      if (!failed_) note(put(bytes.data(), bytes.size()));
+      if (!failed_) note(fs_->write(*file_, bytes.data(), bytes.size()));
       if (!failed_) size_ += static_cast<long long>(bytes.size());
       return;
     }
@@ -58,14 +87,14 @@ void TextOutput::write_text(std::string_view text) {
 }
 
 long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t size) {
+  if (memory_) return FileSystem::copy_unsupported;
   drain();
   if (failed_) return -1;
   if (size == 0) return 0;
-  if (memory_) return FileSystem::copy_unsupported;
   // The host is asked once; a short count leaves the rest to the buffer, as
   // a host that stops early (a file system that copies in pieces, a source
   // that shrank) may stop again.
-  CopyResult copied = fs_.copy_range(in, offset, *file_, size);
+  CopyResult copied = fs_->copy_range(in, offset, *file_, size);
   if (copied.unsupported) return FileSystem::copy_unsupported;
   if (!succeeded(copied.error) || copied.count < 0 ||
       static_cast<std::size_t>(copied.count) > size) {
@@ -79,7 +108,7 @@ long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t s
   } else {
     // The copied bytes never pass through here: the last one is read back.
     char last = 0;
-    if (fs_.read_at(in, offset + static_cast<long long>(size) - 1, &last, 1) != 1) {
+    if (fs_->read_at(in, offset + static_cast<long long>(size) - 1, &last, 1) != 1) {
       note(HostError::other);
       return -1;
     }
@@ -91,14 +120,14 @@ long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t s
 bool TextOutput::copy_through_buffer(const FileHandle& in, long long offset, std::size_t size) {
   while (size > 0) {
     std::size_t want = size < block_size ? size : block_size;
-    long n = fs_.read_at(in, offset, buffer_.get(), want);
+    long n = fs_->read_at(in, offset, buffer_.get(), want);
     // Nothing more where bytes were promised: the file changed meanwhile.
     if (n <= 0) {
       note(HostError::other);
       return false;
     }
     std::size_t got = static_cast<std::size_t>(n);
-    note(put(buffer_.get(), got));
+    note(fs_->write(*file_, buffer_.get(), got));
     if (failed_) return false;
     size_ += n;
     last_ = static_cast<unsigned char>(buffer_[got - 1]);
@@ -114,9 +143,8 @@ bool TextOutput::flush() {
 }
 
 bool TextOutput::holds_all_written() {
-  if (failed_) return false;
-  if (memory_) return true;
-  HostResult<FileFacts> facts = fs_.facts(*file_);
+  if (failed_ || memory_) return !failed_;
+  HostResult<FileFacts> facts = fs_->facts(*file_);
   if (!facts.ok()) {
     note(facts.error);
   } else if (facts.value.size != size_) {

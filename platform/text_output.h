@@ -1,7 +1,5 @@
 // An output text stream in DOS form: each line end reaches the file as CR LF.
-// Writes are gathered into large blocks; every failure is remembered. The
-// text goes to a file, or into memory, for a caller that only wants to see
-// what would be written.
+// Writes are gathered into large blocks; every failure is remembered.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +19,10 @@ class TextOutput {
   // Writes to file through fs; the caller keeps the handle, which must
   // outlast the output.
   TextOutput(FileSystem& fs, const FileHandle& file);
-  // Appends to memory, which must outlast the output; fs still reads what
-  // copy_from copies.
-  TextOutput(FileSystem& fs, std::string& memory);
+  // Gathers the bytes in memory instead, behind what memory holds (a text
+  // that is read again at once); nothing is copied inside the host. Bytes
+  // that would make memory hold more than limit fail as a write does.
+  explicit TextOutput(std::string& memory, std::size_t limit = std::string::npos);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -32,10 +31,14 @@ class TextOutput {
   // Text whose LF bytes are written as CR LF.
   void write_text(std::string_view text);
   void end_line() { write_raw("\r\n"); }
+  // From now on every byte written (not those copied inside the host) has
+  // CR and LF exchanged: text made with LF line ends reaches a file whose
+  // lines end in CR alone as that file's lines end.
+  void exchange_cr_lf(bool on) { exchange_cr_lf_ = on; }
 
   // Copies size bytes of in from offset on behind what is written so far,
   // inside the host: size, or FileSystem::copy_unsupported when the host
-  // can't, having copied none (always, for memory). What the host leaves uncopied (it may stop
+  // can't, having copied none. What the host leaves uncopied (it may stop
   // at any count) goes through the buffer; in ending before size bytes is
   // a failure, which returns -1 and is remembered like that of a write.
   long copy_from(const FileHandle& in, long long offset, std::size_t size);
@@ -57,20 +60,23 @@ class TextOutput {
 
  private:
   void drain();
-  HostError put(const char* data, std::size_t size);  // to the file or the memory
   void note(HostError e);  // remembers the first failure
+  void write_exchanged(std::string_view bytes);
+  void write_as_given(std::string_view bytes);
   // Copies size bytes of in from offset on through the buffer, which is
   // empty; false on a failure, remembered.
   bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);
 
-  FileSystem& fs_;
+  FileSystem* fs_ = nullptr;
   const FileHandle* file_ = nullptr;
-  std::string* memory_ = nullptr;
+  std::string* memory_ = nullptr;  // set in memory, where fs_ and file_ are not
+  std::size_t memory_limit_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   int last_ = -1;  // the last byte written or copied, -1 before any
   long long size_ = 0;
   bool failed_ = false;
+  bool exchange_cr_lf_ = false;
   HostError error_ = HostError::none;
 };
 

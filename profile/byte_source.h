@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
@@ -65,6 +66,26 @@ class FileBytes final : public ByteSource {
  private:
   platform::FileSystem& fs_;
   const platform::FileHandle& file_;
+};
+
+// Bytes held in memory (a part of a text, lifted out to be rewritten there),
+// which must outlast the source. They can be had again, but not copied
+// inside the host.
+class MemoryBytes final : public ByteSource {
+ public:
+  explicit MemoryBytes(std::string_view bytes) : bytes_(bytes) {}
+
+  long read(char* buffer, std::size_t size) override;
+  bool rereadable() override { return true; }
+  long read_at(long long offset, char* buffer, std::size_t size) override;
+  long long size() override { return static_cast<long long>(bytes_.size()); }
+  long copy_to(platform::TextOutput&, long long, std::size_t) override {
+    return platform::FileSystem::copy_unsupported;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
 };
 
 }  // namespace quill::profile

@@ -5,6 +5,7 @@
 
 #include "platform/text_output.h"
 #include "profile/file_replacement.h"
+#include "profile/one_pass_batch.h"
 #include "profile/physical_lines.h"
 #include "profile/rewrite.h"
 #include "profile/text_conventions.h"
@@ -169,13 +170,10 @@ bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
   return false;
 }
 
-}  // namespace
-
-BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules, Replacer& replacer) {
-  if (!file || !*file)
-    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
-  if (edits.empty()) return {};
+// The batch made edit by edit: a full pass over the text for each, the
+// final text carried out by replacer.
+BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                            NameRules rules, Replacer& replacer) {
   Chain chain(fs, edits, replacer.scratch_directory(file), rules);
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
@@ -193,6 +191,63 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
     default:
       return {BatchOutcome::Status::not_replaced, 0, false, replaced};
   }
+}
+
+}  // namespace
+
+BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                         NameRules rules, Replacer& replacer) {
+  if (!file || !*file)
+    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
+  if (edits.empty()) return {};
+  std::optional<OnePassBatch> one_pass = OnePassBatch::plan(edits, rules);
+  if (!one_pass) return apply_by_chain(fs, file, edits, rules, replacer);
+  // A missing profile is made edit by edit (each edit's text is small);
+  // where the pass finds it can't be shown to give the same bytes, the new
+  // file is dropped and the batch made edit by edit from the start.
+  Chain chain(fs, edits, replacer.scratch_directory(file), rules);
+  bool by_chain = false;
+  bool read_failed = false;
+  WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
+  ReplaceOutcome replaced =
+      replacer.replace(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
+        if (!old) {
+          by_chain = true;
+          return chain.run(old, out) == NewContent::written;
+        }
+        switch (one_pass->run(fs, *old, out)) {
+          case OnePassBatch::Result::written:
+            return true;
+          case OnePassBatch::Result::needs_chain:
+            break;
+          case OnePassBatch::Result::read_failed:
+            read_failed = true;
+            return false;
+        }
+        return false;
+      });
+  switch (replaced.reason) {
+    case ReplaceReason::replaced:
+      return {};
+    case ReplaceReason::nothing_to_do:
+      return outcome_on_missing_profile(edits, rules);
+    case ReplaceReason::content_not_written:
+      if (by_chain) return chain.outcome();
+      if (read_failed)
+        return {BatchOutcome::Status::not_replaced, 0, false,
+                {ReplaceReason::io_error, platform::HostError::other}};
+      return apply_by_chain(fs, file, edits, rules, replacer);
+    default:
+      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
+  }
+}
+
+BatchOutcome apply_edits_one_by_one(FileSystem& fs, const char* file,
+                                    const std::vector<Edit>& edits, NameRules rules) {
+  if (!file || !*file)
+    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
+  if (edits.empty()) return {};
+  return apply_by_chain(fs, file, edits, rules, file_replacer());
 }
 
 }  // namespace quill::profile

@@ -44,9 +44,18 @@ struct BatchOutcome {
 
 // Applies edits to file, matching names and values under rules, the final
 // text carried out by replacer. On any outcome but done the file is
-// untouched. An empty batch changes nothing and is done.
+// untouched. An empty batch changes nothing and is done. The edits are made
+// in one pass over the text where that gives the same bytes
+// (one_pass_batch.h), otherwise one by one.
 BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
                          NameRules rules = NameRules::exact(),
                          Replacer& replacer = file_replacer());
+
+// As apply_edits, always one by one: a full pass over the text for each
+// edit, each reading the text the one before it left. The reference the
+// single pass is checked against.
+BatchOutcome apply_edits_one_by_one(platform::FileSystem& fs, const char* file,
+                                    const std::vector<Edit>& edits,
+                                    NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile

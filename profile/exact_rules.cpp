@@ -1,7 +1,8 @@
 // The exact rules: a line's first byte decides its class, a name is every
 // byte up to its delimiter, and a value is all that follows the white space
-// behind the "=". A changed key line is the caller's key, "=" and the
-// value, with the old value or the old line kept as the mode says.
+// behind the "=". A changed key line is the caller's key, the "=" and the
+// blanks behind it as they lie, and the value, with the old value or the
+// old line kept as the mode says.
 #include <string>
 #include <string_view>
 
@@ -46,10 +47,14 @@ class ExactRules final : public LineRules {
       read_name(v, text, 1, ']');
       return v;
     }
-    if (blank_starts.has(first))
+    if (blank_starts.has(first)) {
       v.kind = all_white(text) ? LineKind::blank : LineKind::continuation;
-    else
+      v.continues = v.kind == LineKind::continuation;
+      // White space as far as the bytes go is taken as a blank line: it
+      // continues nothing.
+    } else {
       v.kind = white.has(first) ? LineKind::other : LineKind::key;
+    }
     read_name(v, text, 0, '=');
     if (v.delimiter_at != npos) {
       v.value = {skip_white(text, v.delimiter_at + 1), text.size()};
@@ -84,9 +89,14 @@ class ExactRules final : public LineRules {
     return next == ']' || next == '\n' || next == '\r' || next == '\0';
   }
 
-  std::optional<ChangedLine> replaced(const LineView&, std::string_view, std::string_view key,
+  std::optional<ChangedLine> replaced(const LineView& v, std::string_view text,
+                                      std::string_view key,
                                       std::string_view value_text) const override {
-    return ChangedLine{0, key_line(key, value_text), npos, false};
+    if (v.delimiter_at == npos) return ChangedLine{0, key_line(key, value_text), npos, false};
+    std::optional<std::string> head = head_of_value(v, text, key);
+    if (!head) return std::nullopt;
+    *head += value_text;
+    return ChangedLine{0, std::move(*head), npos, false};
   }
 
   std::optional<ChangedLine> inserted(const LineView& v, std::string_view text,
@@ -95,7 +105,12 @@ class ExactRules final : public LineRules {
     // The old value follows the new one; a bare key has none (bytes
     // behind a NUL that ends its text stay).
     if (v.delimiter_at == npos) return ChangedLine{0, key_line(key, value), text.size(), false};
-    return ChangedLine{0, key_line(key, value), v.delimiter_at + 1, true};
+    std::optional<std::string> head = head_of_value(v, text, key);
+    // White space behind the "=" longer than a look is passed over as it
+    // is read, not held: the value follows the "=".
+    if (!head) return ChangedLine{0, key_line(key, value), v.delimiter_at + 1, true};
+    *head += value;
+    return ChangedLine{0, std::move(*head), v.value.begin, false};
   }
 
   std::optional<ChangedLine> appended(const LineView& v, std::string_view text,
@@ -135,6 +150,16 @@ class ExactRules final : public LineRules {
   }
 
  private:
+  // A changed line up to its value: key, then the "=" and the blanks behind
+  // it as they lie; none while those may go on past the bytes looked at.
+  static std::optional<std::string> head_of_value(const LineView& v, std::string_view text,
+                                                  std::string_view key) {
+    if (!v.whole && v.value.begin == text.size()) return std::nullopt;
+    std::string head(key);
+    head += text.substr(v.delimiter_at, v.value.begin - v.delimiter_at);
+    return head;
+  }
+
   // The name from from up to the first delimiter, or the end of text.
   static void read_name(LineView& v, std::string_view text, std::size_t from, char delimiter) {
     v.delimiter = delimiter;

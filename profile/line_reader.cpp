@@ -50,6 +50,9 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
 }
 
 void LineReader::reset() {
+  line_ends_ = LineEnds::unknown;
+  settled_to_ = 0;
+  exchanging_out_ = nullptr;
   rereadable_ = byte_order_mark_ = wide_text_ = copy_unsupported_ = false;
   base_ = 0;
   at_ = limit_ = end_ = 0;
@@ -72,6 +75,50 @@ void LineReader::set_limit() {
     --limit_;
     if (ended_) end_ = limit_;
   }
+  if (line_ends_ == LineEnds::unknown) settle_line_ends();
+}
+
+void LineReader::exchange_back_in(platform::TextOutput& out) {
+  exchanging_out_ = &out;
+  out.exchange_cr_lf(cr_line_ends());
+}
+
+void LineReader::exchange_cr_lf(char* from, std::size_t size) {
+  for (char* p = from; p < from + size; ++p) {
+    if (*p == '\r')
+      *p = '\n';
+    else if (*p == '\n')
+      *p = '\r';
+  }
+}
+
+void LineReader::settle_line_ends() {
+  const char* buffer = buffer_.get();
+  // A final 0x1A dropped may have taken back the last byte looked at.
+  std::size_t i = settled_to_ < end_ ? settled_to_ : end_;
+  while (i < end_ && buffer[i] != '\r' && buffer[i] != '\n') ++i;
+  if (i == end_) {
+    settled_to_ = end_;
+    return;
+  }
+  if (buffer[i] == '\n') {
+    line_ends_ = LineEnds::lf;
+    return;
+  }
+  std::size_t run_end = i;
+  while (run_end < end_ && buffer[run_end] == '\r') ++run_end;
+  if (run_end < end_ || ended_) {
+    line_ends_ = run_end < end_ && buffer[run_end] == '\n' ? LineEnds::lf : LineEnds::cr;
+    if (line_ends_ == LineEnds::cr) {
+      exchange_cr_lf(buffer_.get() + i, end_ - i);
+      if (exchanging_out_) exchanging_out_->exchange_cr_lf(true);
+    }
+    return;
+  }
+  // The run of CRs goes on past what is read: nothing from its start on is
+  // handed on yet.
+  settled_to_ = i;
+  if (limit_ > i) limit_ = i;
 }
 
 bool LineReader::fill() {
@@ -82,6 +129,7 @@ bool LineReader::fill() {
     base_ += static_cast<long long>(at_);
     end_ -= at_;
     limit_ -= at_;
+    settled_to_ = settled_to_ > at_ ? settled_to_ - at_ : 0;
     at_ = 0;
   }
   // A read that brings a held 0x1A alone frees nothing: read on.
@@ -94,10 +142,12 @@ bool LineReader::fill() {
       capacity_ = grown;
     }
     long n = source_->read(buffer_.get() + end_, capacity_ - end_);
-    if (n <= 0)
+    if (n <= 0) {
       ended_ = true;
-    else
+    } else {
+      if (cr_line_ends()) exchange_cr_lf(buffer_.get() + end_, static_cast<std::size_t>(n));
       end_ += static_cast<std::size_t>(n);
+    }
     set_limit();
   }
   return at_hand() > before;

@@ -4,11 +4,21 @@
 // reused buffer. Here and nowhere else: the fill, the hold-back of a 0x1A
 // that may be the file's last byte (which is no text), the UTF-8
 // byte-order mark at the start, the buffer's growth for a long look at a
-// line, the reading again of bytes already passed, and the limits on how
-// much of the text the views look at or hold.
+// line, the reading again of bytes already passed, the kind of line end
+// the text has, and the limits on how much of the text the views look at
+// or hold.
+//
+// Lines end in LF (a CR in front of it is the line end's) and CRs elsewhere
+// are no text, unless the text's first line end is a lone CR: its first CR
+// stands in front of no LF behind a run of CRs, and no LF comes before it.
+// Such a text's lines end in CR, and its LFs are no text. The reader then
+// hands on its bytes with CR and LF exchanged, so that the views split
+// every text alike; what is written from them has them exchanged back
+// (platform::TextOutput::exchange_cr_lf).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -33,9 +43,10 @@ class LineReader {
   // The most bytes of blank lines a rewrite holds in memory, from an input
   // that can't give them again.
   static constexpr std::size_t held_memory_limit = 16u << 20;
-  // Runs of bytes copied as they lie: shorter ones are written from the
-  // buffer, longer ones copied inside the host where it can.
-  static constexpr std::size_t host_copy_min = 64 * 1024;
+  // Bytes copied as they lie go out from the buffer once they are read
+  // (copying them again inside the host would pass them through memory a
+  // second time); only the rest of a text, not read yet, is copied inside
+  // the host (PhysicalLines::copy_rest).
 
   static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
   // Profiles set a leading byte-order mark apart from their first line;
@@ -60,6 +71,17 @@ class LineReader {
   // Bytes already passed can be had again by their offset.
   bool rereadable() const { return rereadable_; }
   bool has_byte_order_mark() const { return byte_order_mark_; }
+  // The text's lines end in CR: the bytes handed on have CR and LF
+  // exchanged. Settled before the views see the first CR or LF.
+  bool cr_line_ends() const { return line_ends_ == LineEnds::cr; }
+  // What is read is written to out: out exchanges CR and LF back, from the
+  // moment the text is found to end its lines in CR (until the reader is
+  // opened again).
+  void exchange_back_in(platform::TextOutput& out);
+  // For a part lifted out of a text whose line ends the whole text settled
+  // (lines ending in CR already handed on with CR and LF exchanged): the
+  // part's own first line end decides nothing. Call right after opening.
+  void take_lf_line_ends() { line_ends_ = LineEnds::lf; }
   // True when the source, opened with ByteOrderMark::skip, begins with a
   // UTF-16 or UTF-32 byte-order mark: no text of a profile's, so it reads
   // as empty. (A decoding layer would be set in here.)
@@ -120,8 +142,13 @@ class LineReader {
  private:
   static constexpr std::size_t again_size = 64 * 1024;
   static constexpr char end_of_file_mark = 0x1A;
+  enum class LineEnds : std::uint8_t { unknown, lf, cr };
   void attach(ByteSource& source, ByteOrderMark mark);
   void set_limit();
+  // Settles the kind of line end from the bytes read so far, or holds back
+  // those from the first CR on while the run of CRs there has not ended.
+  void settle_line_ends();
+  static void exchange_cr_lf(char* from, std::size_t size);
   void reset();
 
   platform::FileSystem& fs_;
@@ -139,6 +166,9 @@ class LineReader {
   std::size_t limit_ = 0;  // end of what may be consumed now (a final 0x1A waits)
   std::size_t end_ = 0;    // bytes in the buffer
   bool ended_ = true;
+  LineEnds line_ends_ = LineEnds::unknown;
+  std::size_t settled_to_ = 0;  // bytes [0, settled_to_) hold no CR or LF, while unknown
+  platform::TextOutput* exchanging_out_ = nullptr;
   std::unique_ptr<char[]> again_buffer_;
 };
 
@@ -152,6 +182,7 @@ bool LineReader::again(long long from, long long to, Sink&& sink) {
         to - from < static_cast<long long>(again_size) ? static_cast<std::size_t>(to - from) : again_size;
     long n = source_->read_at(from, again_buffer_.get(), want);
     if (n <= 0) return false;
+    if (cr_line_ends()) exchange_cr_lf(again_buffer_.get(), static_cast<std::size_t>(n));
     sink(std::string_view(again_buffer_.get(), static_cast<std::size_t>(n)));
     from += n;
   }

@@ -58,6 +58,12 @@ struct LineView {
   // The value runs to the line's end as it lies (nothing at its end is
   // dropped), so it can be compared or copied as it is read.
   bool value_runs_to_end = false;
+  // The line goes on the value of a key line directly above it (or of the
+  // key line above a run of such lines): it begins with a blank or tab,
+  // holds more than white space, and is no key line under these rules.
+  // Known when the bytes looked at settle it (continues_known).
+  bool continues = false;
+  bool continues_known = true;
 };
 
 // A changed line as the engine writes it: the old line's bytes in front of
@@ -110,7 +116,10 @@ class LineRules {
   // when the bytes rule it out.
   virtual bool header_may_name(std::string_view bytes, std::string_view section) const = 0;
 
-  // The key line that replaces a line of the key: key "=" value_text.
+  // The key line that replaces a line of the key: the line with value_text
+  // in place of its value, all else kept as it lies (indentation, the
+  // blanks around its delimiter, quotes the rules keep out of the value),
+  // the name as key gives it; a line without a delimiter gets "=".
   // None when the bytes looked at don't settle it: look at the whole line.
   virtual std::optional<ChangedLine> replaced(const LineView& view, std::string_view text,
                                               std::string_view key,
@@ -139,8 +148,8 @@ class LineRules {
 // The rule sets. Exact: a line's first byte decides its class, nothing is
 // trimmed but the white space in front of a value. Trim: white space in
 // front of a line is indentation, white space around names and values is
-// dropped and so is one pair of quotes around a value; a changed key line
-// keeps its indentation and the blanks around its "=".
+// dropped and so is one pair of quotes around a value, which a changed key
+// line keeps around its new value.
 const LineRules& exact_line_rules();
 const LineRules& trim_line_rules();
 

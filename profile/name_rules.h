@@ -53,8 +53,9 @@ class NameRules {
   bool key_matches(std::string_view line, std::string_view key) const;
   bool pair_matches(std::string_view line, std::string_view value) const;
 
-  // The key line that replaces line: key "=" value_text (value_text as it
-  // is to be written, quotes included).
+  // The key line that replaces line: line with value_text in place of its
+  // value, all else kept (value_text as it is to be written, quotes
+  // included).
   std::string replaced_line(std::string_view line, std::string_view key,
                             std::string_view value_text) const;
   // line with value put in front of its old value.

@@ -34,6 +34,13 @@ void PhysicalLines::open(ByteSource& source) {
   reader_.open(source, LineReader::ByteOrderMark::skip);
 }
 
+void PhysicalLines::open_part(ByteSource& source, std::string_view text_first_line_end) {
+  reset();
+  given_first_line_end_ = text_first_line_end;
+  reader_.open(source, LineReader::ByteOrderMark::keep);
+  reader_.take_lf_line_ends();
+}
+
 void PhysicalLines::close() {
   reader_.close();
   reset();
@@ -44,9 +51,11 @@ void PhysicalLines::reset() {
   leading_crs_ = 0;
   line_end_ = {};
   first_line_end_ = 0;
+  given_first_line_end_ = {};
 }
 
 std::string_view PhysicalLines::first_line_end() const {
+  if (!given_first_line_end_.empty()) return given_first_line_end_;
   return first_line_end_ == 1 ? std::string_view("\n") : std::string_view("\r\n");
 }
 
@@ -165,17 +174,7 @@ void PhysicalLines::take_content(std::string& into) {
 }
 
 void PhysicalLines::emit(platform::TextOutput& out, const char* from, std::size_t size) {
-  if (size == 0) return;
-  if (size >= LineReader::host_copy_min) {
-    long copied = reader_.copy_out(out, reader_.offset_of(from), size);
-    if (copied != platform::FileSystem::copy_unsupported) {
-      // Fewer bytes only when the file shrank; the buffer still holds them.
-      std::size_t done = copied < 0 ? size : static_cast<std::size_t>(copied);
-      if (done < size) out.write_raw(std::string_view(from + done, size - done));
-      return;
-    }
-  }
-  out.write_raw(std::string_view(from, size));
+  if (size > 0) out.write_raw(std::string_view(from, size));
 }
 
 void PhysicalLines::emit_leading_crs(platform::TextOutput& out) {

@@ -29,14 +29,20 @@ class PhysicalLines {
   // Opens a file (or pipe) for reading; false when it can't be opened.
   bool open(const std::string& path);
   // Reads source from where it stands (its first byte), which stays the
-  // caller's.
+  // caller's. open_part reads a part of a text lifted out of it: a leading
+  // byte-order mark there is text (the text's own went before it), and its
+  // first line end is the whole text's.
   void open(ByteSource& source);
+  void open_part(ByteSource& source, std::string_view text_first_line_end);
   void close();
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return reader_.failed(); }
   // Bytes passed can be read again from their offset.
   bool seekable() const { return reader_.rereadable(); }
   bool has_byte_order_mark() const { return reader_.has_byte_order_mark(); }
+  // The lines are written to out, new lines among them: out gets the line
+  // ends of the text (which the lines show as LF where they are CR).
+  void writes_to(platform::TextOutput& out) { reader_.exchange_back_in(out); }
   // The first line's line end, once that line has been passed; CR LF while
   // none is known (no line yet, or a first line without a line end).
   std::string_view first_line_end() const;
@@ -110,6 +116,7 @@ class PhysicalLines {
   long long leading_crs_ = 0;  // CRs of the current line consumed from the buffer
   std::string_view line_end_;
   int first_line_end_ = 0;  // 0 unknown, 1 LF, 2 CR LF, 3 none
+  std::string_view given_first_line_end_;  // a part's: the whole text's
   bool previous_was_cr_ = false;  // the last byte copied in bulk was a CR
   bool copied_open_line_ = false;  // the last byte but CRs copied to a header was no LF
 };

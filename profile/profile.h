@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "profile/write_mode.h"
+#include "write_mode.h"
 
 namespace quill::profile {
 // The write mode of the writing entry points: set by each of them around

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "profile/name_rules.h"
 #include "profile/text_conventions.h"
@@ -118,12 +117,6 @@ std::size_t list_section_keys(TextLines& in, std::string_view section, char* buf
   return size - remaining;
 }
 
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = fold_ascii(c);
-  return out;
-}
-
 }  // namespace
 
 ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
@@ -143,15 +136,6 @@ ReadFound stream_section(platform::FileSystem& fs, const char* file, const char*
   if (!find_section(in, section, rules)) return {false, in.failed()};
   bool reread_failed = false;
   in.skip_line();
-  // The first value of every name seen so far, for the name's later lines:
-  // where the file can be read again, where it lies in the file (and which
-  // of its bytes the rules keep); else its text.
-  struct FirstValue {
-    TextLines::ValueSpan span;
-    std::string text;
-  };
-  std::unordered_map<std::string, FirstValue> first_values;
-  const bool keep_ranges = in.can_reread();
   bool any_key = false;
   std::string name;
   TextLines::Look line;
@@ -161,44 +145,21 @@ ReadFound stream_section(platform::FileSystem& fs, const char* file, const char*
     if (kind == BodyLine::skipped) continue;
     name.clear();
     bool has_equals = in.take_name(rules, line, [&](std::string_view run) { name.append(run); });
-    if (!has_equals) {
-      // A bare key settles its name's lookups as "no value".
-      first_values.try_emplace(folded(name));
+    if (has_equals) any_key = true;
+    if (!has_equals || name.empty()) {
       in.skip_line();
       continue;
     }
-    any_key = true;
-    if (name.empty()) {
-      in.skip_line();
-      continue;
-    }
-    auto [seen, is_new] = first_values.try_emplace(folded(name));
     out.begin_entry(name);
-    FirstValue& first = seen->second;
-    auto put_value = [&](std::string_view run) { out.put_value(run); };
-    if (is_new) {
-      if (in.value_follows(rules)) {
-        auto first_value = [&](std::string_view run) {
-          out.put_value(run);
-          if (!keep_ranges) first.text.append(run);
-        };
-        in.take_value(rules, first_value, &first.span);
-        if (first.span.failed) {
-          out.end_entry();
-          reread_failed = true;
-          break;
-        }
-      }
-    } else if (keep_ranges) {
-      // A read error ends the reading here, as it does anywhere else.
-      RunWindow<decltype(put_value)> kept(put_value, first.span.keep_from, first.span.keep_to);
-      if (!in.reread(first.span.from, first.span.to, kept)) {
+    if (in.value_follows(rules)) {
+      TextLines::ValueSpan span;
+      in.take_value(rules, [&](std::string_view run) { out.put_value(run); }, &span);
+      if (span.failed) {
+        // A read error ends the reading here, as it does anywhere else.
         out.end_entry();
         reread_failed = true;
         break;
       }
-    } else if (!first.text.empty()) {
-      out.put_value(first.text);
     }
     out.end_entry();
     in.skip_line();

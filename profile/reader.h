@@ -61,14 +61,11 @@ ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* s
 
 // Gives out one entry for every key line of the first section named section
 // (names compared ignoring ASCII case), in file order and duplicates
-// included, each with the value that looking its name up gives: the first
-// line of the section that holds the name settles it, so a repeated key
-// shows its first value again, and a bare key line or an empty value gives
-// an empty one. Key lines with an empty name give no entry. One pass, so a
-// pipe works too. The names seen are kept; a repeated name's first value is
-// read again from the file where it can be (a regular file), so values of
-// any length pass in constant memory, and is kept from its first line where
-// it cannot (a pipe). Found when the section holds at least one key line.
+// included, each with its name and that line's own value as the rules read
+// it (empty for an empty value). Bare key lines and key lines with an empty
+// name give no entry. One pass, so a pipe works too, and values of any
+// length pass in constant memory. True when the section holds at least one
+// key line.
 ReadFound stream_section(platform::FileSystem& fs, const char* file, const char* section,
                          SectionSink& out, NameRules rules = NameRules::exact());
 

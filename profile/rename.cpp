@@ -86,6 +86,7 @@ RewriteOutcome rename_section(PhysicalLines& in, TextOutput& out, std::string_vi
                               std::string_view new_given, NameRules rules) {
   std::string_view old_name = rules.given_name(old_given);
   std::string_view new_name = rules.given_name(new_given);
+  in.writes_to(out);  // lines that end in CR are shown ending in LF
   if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
   bool renamed = false;
   bool taken = false;
@@ -117,6 +118,7 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
   std::string_view section = rules.given_name(section_given);
   std::string_view old_key = rules.given_name(old_given);
   std::string_view new_key = rules.given_name(new_given);
+  in.writes_to(out);  // lines that end in CR are shown ending in LF
   if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
   bool in_target = false;
   bool renamed = false;

@@ -51,7 +51,7 @@ ReplaceOutcome ReplacementPreview::replace(platform::FileSystem& fs, const std::
     std::string directory = platform::directory_part(path);
     if (!directory.empty() && !fs.exists(directory.c_str()))
       return because(ReplaceReason::io_error, HostError::not_found);
-    platform::TextOutput out(fs, texts.new_text);
+    platform::TextOutput out(texts.new_text);
     if (!write(nullptr, out)) return because(ReplaceReason::content_not_written);
     if (!out.flush()) return because(ReplaceReason::io_error, out.error());
   } else {
@@ -63,7 +63,7 @@ ReplaceOutcome ReplacementPreview::replace(platform::FileSystem& fs, const std::
     if (HostError e = fs.rewind(file); !platform::succeeded(e))
       return because(ReplaceReason::io_error, e);
     FileBytes input(fs, file);
-    platform::TextOutput out(fs, texts.new_text);
+    platform::TextOutput out(texts.new_text);
     if (!write(&input, out)) return because(ReplaceReason::content_not_written);
     if (!out.flush()) return because(ReplaceReason::io_error, out.error());
     if (input.failed()) return because(ReplaceReason::io_error, HostError::other);

@@ -22,6 +22,9 @@ using platform::TextOutput;
 // input (before, in or past the target section), the blank lines it holds
 // and the result so far. The line being decided on is the CurrentLine's.
 class Rewrite {
+  // What becomes of the lines that continue the key line last handled.
+  enum class Following : std::uint8_t { none, keep, drop, comment, uncomment };
+
  public:
   Rewrite(PhysicalLines& in, TextOutput& out, Mode mode, const char* section, const char* key,
           const char* value, const LineRules& rules)
@@ -44,6 +47,7 @@ class Rewrite {
   }
 
   RewriteOutcome run() {
+    in_.writes_to(out_.out());
     if (in_.has_byte_order_mark()) out_.out().write_raw(PhysicalLines::byte_order_mark);
     // Where headers are known by a mark, the lines before the target
     // section are copied in bulk up to each header that may be it.
@@ -60,8 +64,10 @@ class Rewrite {
       }
       if (!outcome_.complete) return outcome_;
     }
-    if (finished_)
-      in_.copy_rest(out_.out());
+    if (finished_) {
+      if (following_ == Following::drop) drop_continuations();
+      if (outcome_.complete) in_.copy_rest(out_.out());
+    }
     else
       end_of_input();
     PhysicalLines::end_text(out_.out());
@@ -87,11 +93,10 @@ class Rewrite {
     const LineView& v = line_.view();
     if (!v.class_known) return false;
     if (!in_target_) return line_outside();
-    switch (v.kind) {
-      case LineKind::comment:
-        return comment_line();
-      default:
-        break;
+    if (v.kind == LineKind::comment) {
+      bool done = comment_line();
+      if (done && following_ != Following::uncomment) below_key_ = false;
+      return done;
     }
     if (mode_ == mode_blind) {
       // The key line at the head of the section, in front of any line but
@@ -101,6 +106,15 @@ class Rewrite {
       finished_ = true;
       return true;
     }
+    if (below_key_) {
+      if (!v.continues_known) return false;
+      if (continues_key(v, line_.text())) {
+        continuation_line();
+        return true;
+      }
+    }
+    below_key_ = false;
+    following_ = Following::none;
     switch (v.kind) {
       case LineKind::blank:
         blank_line();
@@ -152,9 +166,28 @@ class Rewrite {
         write_held();
         out_.write_changed(*change);
         add_to_result(1);
+        following_ = Following::uncomment;
+        below_key_ = true;
+        key_indent_ = leading_blanks(commented);
         return true;
       }
+      if (following_ == Following::uncomment && below_key_) {
+        // A commented-out line that went on the value of the line made a
+        // key line again loses its mark with it.
+        // Its mark stands in front of the continuation's indentation (a
+        // tab, or more than the one blank that sets a comment's words off).
+        LineView behind = rules_.view(commented, line_.whole());
+        if (!behind.continues_known) return false;
+        bool indented = commented.starts_with('\t') || commented.starts_with("  ");
+        if (continues_key(behind, commented) && indented) {
+          std::optional<ChangedLine> change = rules_.uncommented(v, line_.text());
+          if (!change) return false;
+          out_.write_changed(*change);
+          return true;
+        }
+      }
     }
+    following_ = Following::none;
     write_held();
     out_.copy_line();
     return true;
@@ -171,9 +204,12 @@ class Rewrite {
     return value_match(v, text, wanted_value_);
   }
 
-  // A key line, or a line like it.
+  // A key line, or a line like it; the lines below it that continue it
+  // belong to it.
   bool content_line() {
     const LineView& v = line_.view();
+    below_key_ = v.kind == LineKind::key;
+    key_indent_ = leading_blanks(line_.text());
     if (mode_ == mode_delete_section) {
       write_held();
       out_.skip_line();
@@ -211,11 +247,12 @@ class Rewrite {
         write_held();
         out_.write_commented(rules_.comment_mark());
         add_to_result(1);
+        following_ = Following::comment;
         return true;
       case mode_delete_key:
         write_held();
         out_.skip_line();
-        finished_ = true;
+        finish(Following::drop);
         return true;
       case mode_pair:
       case mode_delete_pair:
@@ -230,7 +267,9 @@ class Rewrite {
     write_held();
     if (mode_ == mode_quoted) add_to_result(2);
     out_.write_changed(*change);
-    finished_ = true;
+    // A new value stands alone; one put in front of or behind the old
+    // value keeps the lines that continue it.
+    finish(mode_plain == mode_ || mode_quoted == mode_ ? Following::drop : Following::keep);
     return true;
   }
 
@@ -272,12 +311,13 @@ class Rewrite {
   void pair_matched() {
     if (mode_ == mode_pair) {
       out_.copy_line();
-      finished_ = true;
+      finish(Following::keep);
     } else if (mode_ == mode_delete_pair) {
       out_.skip_line();
-      finished_ = true;
+      finish(Following::drop);
     } else {
       out_.write_commented(rules_.comment_mark());
+      following_ = Following::comment;
     }
   }
 
@@ -321,16 +361,71 @@ class Rewrite {
       out_.settle();
       copied = in_.copy_again(out_.out(), start, end);
       out_.set_open_line(in_.line_end().empty());
-      if (equal) finished_ = true;
+      if (equal) finish(Following::keep);
     } else if (mode_ == mode_delete_pair) {
-      finished_ = true;
+      finish(Following::drop);
     } else {
+      following_ = Following::comment;
       out_.settle();
       out_.out().write_raw(rules_.comment_mark());
       copied = in_.copy_again(out_.out(), start, content_end);
       out_.end_changed_line();
     }
     if (!copied) outcome_.complete = false;
+  }
+
+  // --- Lines that continue a key line ---
+
+  // The change of a key line is made: what follows it is copied, once the
+  // lines that continue it have been handled as following says.
+  void finish(Following following) {
+    finished_ = true;
+    following_ = following;
+  }
+
+  static std::size_t leading_blanks(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && (text[n] == ' ' || text[n] == '\t')) ++n;
+    return n;
+  }
+
+  // Whether a line below the key line (or its continuations) goes on its
+  // value: the rules say it may, and it is indented deeper than the key
+  // line. (An indented key line, as the trim rules read one, is continued
+  // only by lines indented deeper: the lines of a list that each hold an
+  // "=" are key lines of their own, and the lines between them are not
+  // theirs.)
+  bool continues_key(const LineView& v, std::string_view text) const {
+    return v.continues && leading_blanks(text) > key_indent_;
+  }
+
+  // A line that continues the key line above it, handled as that line was.
+  void continuation_line() {
+    switch (following_) {
+      case Following::drop:
+        out_.skip_line();
+        break;
+      case Following::comment:
+        out_.write_commented(rules_.comment_mark());
+        break;
+      default:
+        line_in_place();
+        break;
+    }
+  }
+
+  // Drops the lines that continue the key line just changed or dropped;
+  // the first line that does not is left to be copied.
+  void drop_continuations() {
+    while (line_.next(CurrentLine::Detail::all)) {
+      if (!line_.view().continues_known && !line_.whole()) line_.take_whole();
+      if (!continues_key(line_.view(), line_.text())) {
+        // A line taken into memory is no longer in the input: copied here.
+        if (line_.taken()) out_.copy_line();
+        return;
+      }
+      out_.skip_line();
+    }
   }
 
   // --- Blank lines ---
@@ -414,6 +509,11 @@ class Rewrite {
   LineOutput out_;
   HeldBlanks held_;
   bool in_target_ = false;
+  // The last line of the target section was a key line, or a line that
+  // continues one.
+  bool below_key_ = false;
+  std::size_t key_indent_ = 0;  // the blanks and tabs in front of that key line
+  Following following_ = Following::none;
   bool finished_ = false;  // the change is made or the target section has ended
   RewriteOutcome outcome_;
 };

@@ -1,8 +1,9 @@
 // The trim rules: white space in front of a line is indentation, passed
 // over for its class; white space around section names, key names and
 // values is dropped, and so is one pair of matching quotes around a value.
-// A changed key line keeps its indentation and the blanks around its "=";
-// it is made from the whole line.
+// A changed key line keeps all but its value: its indentation, the blanks
+// around its "=", the quotes around its old value (unless the new value
+// brings its own) and the blanks behind; it is made from the whole line.
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,7 @@ class TrimRules final : public LineRules {
     std::size_t name_limit = v.delimiter_at == npos ? text.size() : v.delimiter_at;
     v.name = {v.indent, trim_end(text, v.indent, name_limit)};
     v.name_whole = v.delimiter_at != npos || whole;
+    note_continuation(v, text);
     if (v.delimiter_at == npos) {
       v.value = {text.size(), text.size()};
       return v;
@@ -90,6 +92,14 @@ class TrimRules final : public LineRules {
     }
     v.kind = LineKind::key;
     return v;
+  }
+
+  // An indented line without "=" goes on the value of a key line above it.
+  static void note_continuation(LineView& v, std::string_view text) {
+    if (v.kind != LineKind::key || v.indent == 0 || (text[0] != ' ' && text[0] != '\t')) return;
+    if (v.delimiter_at != npos) return;
+    v.continues = v.whole;
+    v.continues_known = v.whole;
   }
 
   std::string_view given_name(std::string_view name) const override { return trim_both(name); }
@@ -139,15 +149,23 @@ class TrimRules final : public LineRules {
     if (!v.whole) return std::nullopt;
     std::string out(text.substr(0, v.name.begin));
     out += given_name(key);
-    if (v.delimiter_at != npos) {
-      // The blanks in front of "=", the "=" and the blanks behind it.
-      std::size_t after = skip_white(text, v.delimiter_at + 1);
-      out += text.substr(v.name.end, after - v.name.end);
-      out += mirrored_blanks(v, text);
-    } else {
+    if (v.delimiter_at == npos) {
       out += '=';
+      out += value_text;
+      return ChangedLine{0, std::move(out), npos, false};
     }
+    // The blanks in front of "=", the "=" and the blanks behind it.
+    std::size_t after = skip_white(text, v.delimiter_at + 1);
+    out += text.substr(v.name.end, after - v.name.end);
+    out += mirrored_blanks(v, text);
+    // The old value's quotes stay around the new one, unless it brings a
+    // pair of its own; the blanks behind the value stay too.
+    std::size_t behind = v.quoted ? v.value.end + 1 : v.value.end;
+    bool keep_quotes = v.quoted && !brings_quotes(value_text);
+    if (keep_quotes) out += text[after];
     out += value_text;
+    if (keep_quotes) out += text[v.value.end];
+    out += text.substr(behind);
     return ChangedLine{0, std::move(out), npos, false};
   }
 
@@ -220,6 +238,10 @@ class TrimRules final : public LineRules {
   }
 
  private:
+  static bool brings_quotes(std::string_view value) {
+    return value.size() > 1 && quotes.has(value.front()) && value.back() == value.front();
+  }
+
   // What goes behind the "=" of a changed line whose old value is empty
   // and which ends at its "=": the blanks in front of the "=", so "port ="
   // becomes "port = 1" rather than "port =1".

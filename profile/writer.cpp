@@ -108,6 +108,7 @@ WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, Replac
       fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
         PhysicalLines in(fs);
         in.open(*old);
+        in.writes_to(out);
         // Only the first byte decides (CRs that begin a line aside): empty
         // lines and those begun by ';', space, tab, VT or LF go; every other
         // line is kept as it lies, its own line end included. A byte-order

@@ -28,7 +28,7 @@ TEST(FrontEndPipes, ReadsAProfileGivenAsAPipe) {
       {"read <(printf '[S]\\r\\n') S k", "\n", 0},
       // read_section reads the pipe once, the values with the names.
       {"read_section <(printf ';c\\r\\n[S]\\r\\na=1\\r\\nb=2\\r\\na=3\\r\\n') s",
-       "a=1\nb=2\na=1\n", 1},
+       "a=1\nb=2\na=3\n", 1},
       {"read <(head -c 300000 /dev/zero | tr '\\0' x; printf '\\n[S]\\nk=far\\n') S k", "far\n",
        1},
   };

@@ -225,9 +225,9 @@ TEST_F(FrontEnd, ReadWritesALongValueWhole) {
 TEST_F(FrontEnd, ReadSectionListsEachKeyWithItsValue) {
   ProgramRun run = run_quill({"read_section", profile(), "main"});
   EXPECT_EQ(run.status, 1);
-  // A key listed twice shows its first value both times; an empty value
-  // gives the name and "=".
-  EXPECT_EQ(run.out, "Title=Hello World\nEmpty=\nDup=first\nDup=first\n");
+  // A key listed twice shows each line's own value; an empty value gives
+  // the name and "=".
+  EXPECT_EQ(run.out, "Title=Hello World\nEmpty=\nDup=first\nDup=second\n");
   EXPECT_EQ(run.err, "");
   expect_profile_unchanged();
 }

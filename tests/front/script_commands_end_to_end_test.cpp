@@ -154,8 +154,10 @@ TEST(RenameCommands, InsideApplyAsOneByOne) {
                                              {"rename_key", single, "start", "Title", "Name"}})
     ASSERT_EQ(run_quill(args).status, 1);
   EXPECT_EQ(read_file(applied), read_file(single));
+  // The rename keeps the line that continues Path; the write of Dir then
+  // replaces both, as any write of a key does.
   EXPECT_EQ(read_file(applied),
-            "[Start] ; the first\r\nName=Order Desk\r\nDir=C:\\NEW ONE\r\n  continued\r\n"
+            "[Start] ; the first\r\nName=Order Desk\r\nDir=C:\\NEW ONE\r\n"
             ";Path=old\r\npath = C:\\TWO\r\nPath=\r\n\r\n[Other]\r\nx=1\r\n");
 }
 

@@ -179,6 +179,9 @@ std::vector<DryRunCase> dry_run_cases() {
       {"Apply", {"apply", "{file}", "{script}"}, base},
       {"ApplyToAMissingFile", {"apply", "{file}", "{script}"}, std::nullopt},
       {"RefusedArgument", {"write", "{file}", "Main", "a=b", "x"}, base},
+      {"LinesEndingInCr", {"rename_key", "{file}", "Main", "Title", "Name"},
+       "[Main]\rTitle=Old\rPath=a\r"},
+      {"WriteLinesEndingInCr", {"write", "{file}", "Main", "Path", "b"}, "[Main]\rTitle=Old\rPath=a\r"},
   };
   return cases;
 }

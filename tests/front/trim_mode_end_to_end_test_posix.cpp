@@ -33,7 +33,7 @@ TEST(TrimPipe, ReadsFromStandardInputAsFromAFile) {
   RunOptions options = with_setting("1");
   options.input = text;
   ProgramRun section = run_quill({"read_section", "/dev/stdin", " s "}, options);
-  EXPECT_EQ(section.out, "q= a b \nk=1\nq= a b \ne=\n");
+  EXPECT_EQ(section.out, "q= a b \nk=1\nq=2\ne=\n");
   EXPECT_EQ(section.status, 1);
   ProgramRun value = run_quill({"read", "/dev/stdin", "s", "q"}, options);
   EXPECT_EQ(value.out, " a b \n");
@@ -69,7 +69,7 @@ TEST(TrimLongLines, KeyLinesOfAnyLengthAreFoundAndChanged) {
   EXPECT_TRUE(read.out == v + "\n");
 
   EXPECT_EQ(run_quill({"write", path, "s", "j", "short"}, options).status, 1);
-  EXPECT_TRUE(read_file(path) == "[s]\n   k = " + v + "\nj = short\n");
+  EXPECT_TRUE(read_file(path) == "[s]\n   k = " + v + "\nj = \"short\"  \n");
 
   // A header behind a long run of blanks is still a header.
   write_file(path, "[a]\nx = 1\n" + std::string(70000, ' ') + "[s]\nk = 1\n");

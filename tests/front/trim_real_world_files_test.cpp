@@ -73,6 +73,19 @@ std::vector<TrimFileCase> cases() {
        "Exec=sketchpad --safe %U\n"},
       {"SettingsChangesFirstKey", "editor_settings.ini", {"write", "settings", "WindowWidth", "800"},
        1, false, "WindowWidth=800\r\n"},
+      // Quotes around the old value stay around the new one.
+      {"ServiceKeepsTheQuotesOfEnvironment", "fidelity/sample_daemon.service",
+       {"write", "Service", "Environment", "KEEP=4"}, 8, false, "Environment=\"KEEP=4\"\n"},
+      {"PhpPathsKeepTheirQuotes", "fidelity/php_paths.ini", {"write", "PHP", "error_log", "/tmp/php.log"}, 3,
+       false, "error_log = \"/tmp/php.log\"\n"},
+      {"PhpPathsKeepTabsAndQuotes", "fidelity/php_paths.ini",
+       {"write", "PHP", "extension_dir", "/opt/php/ext"}, 5, false,
+       "extension_dir\t=\t\"/opt/php/ext\"\n"},
+      {"PhpPathsTakeTheirOwnQuotes", "fidelity/php_paths.ini",
+       {"write", "PHP", "upload_tmp_dir", "\"/srv/up\""}, 4, false, "upload_tmp_dir = \"/srv/up\"\n"},
+      {"ToxRequirementMarkerKeepsItsQuotes", "fidelity/tox_style.ini",
+       {"write", "testenv", "typing-extensions; python_version>", "3.8"}, 11, false,
+       "    typing-extensions; python_version>=\"3.8\"\n"},
   };
 }
 
@@ -81,7 +94,7 @@ class TrimRealWorldFiles : public testing::TestWithParam<TrimFileCase> {};
 TEST_P(TrimRealWorldFiles, WriteTouchesOneLine) {
   const TrimFileCase& c = GetParam();
   TempDir dir;
-  const std::string path = dir.file(c.file);
+  const std::string path = dir.file(c.file.substr(c.file.rfind('/') + 1));
   const std::string before = fixture(c.file);
   ASSERT_FALSE(before.empty());
   write_file(path, before);
@@ -103,6 +116,49 @@ INSTANTIATE_TEST_SUITE_P(TrimMode, TrimRealWorldFiles, testing::ValuesIn(cases()
                          [](const testing::TestParamInfo<TrimFileCase>& param) {
                            return param.param.name;
                          });
+
+TEST(TrimRealWorldFiles, MultiLineValuesGoWithTheirKey) {
+  TempDir dir;
+  const std::string path = dir.file("tox.ini");
+  const std::string before = fixture("fidelity/tox_style.ini");
+  // Under the trim rules a line with "=" is a key line of its own: the
+  // lint environment's deps is continued by flake8 alone.
+  write_file(path, before);
+  EXPECT_EQ(run_quill({"delete", path, "testenv:lint", "deps"}, trim_mode()).status, 1);
+  std::string expected = before;
+  expected.erase(expected.find("deps =\n    flake8\n"), std::string("deps =\n    flake8\n").size());
+  EXPECT_EQ(read_file(path), expected);
+  // Under the exact rules every indented line below a key line continues it.
+  write_file(path, before);
+  EXPECT_EQ(run_quill({"write", path, "testenv", "deps ", "flake8"}).status, 1);
+  expected = before;
+  std::size_t deps = expected.find("deps =\n    pytest>=7");
+  std::size_t setenv = expected.find("setenv");
+  expected.replace(deps, setenv - deps, "deps =flake8\n");
+  EXPECT_EQ(read_file(path), expected);
+  // A comment takes them along, and an uncomment takes them back.
+  write_file(path, before);
+  EXPECT_EQ(run_quill({"write_comment", path, "testenv", "setenv "}).status, 1);
+  EXPECT_NE(read_file(path).find(";setenv =\n;\tPYTHONHASHSEED = 0\n;\tCOVERAGE_FILE"),
+            std::string::npos);
+  EXPECT_EQ(run_quill({"uncomment", path, "testenv", "setenv "}).status, 1);
+  EXPECT_EQ(read_file(path), before);
+}
+
+TEST(TrimRealWorldFiles, ClassicMacFileReadsAndWritesLinesEndingInCr) {
+  TempDir dir;
+  const std::string path = dir.file("classic_mac.ini");
+  const std::string before = fixture("fidelity/classic_mac.ini");
+  write_file(path, before);
+  ProgramRun read = run_quill({"read", path, "Window", "Title"}, trim_mode());
+  EXPECT_EQ(read.out, "Untitled 1\n");
+  EXPECT_EQ(run_quill({"write", path, "Window", "Title", "Plan"}, trim_mode()).status, 1);
+  std::string expected = before;
+  expected.replace(expected.find("\"Untitled 1\""), 12, "\"Plan\"");
+  EXPECT_EQ(read_file(path), expected);
+  EXPECT_EQ(run_quill({"write", path, "Recent", "File3", "Disk:Notes"}, trim_mode()).status, 1);
+  EXPECT_EQ(read_file(path), expected + "File3=Disk:Notes\r");
+}
 
 TEST(TrimRealWorldFiles, ReadsFindTheNamesWithoutTheirBlanks) {
   static const struct {

@@ -79,7 +79,7 @@ std::vector<CommandCase> command_cases() {
       {"InsertShortAddsMissingKey", {"-i", file_mark, "A", "z", "0"}, base,
        "[A]\r\nx=1\r\nz=0\r\n\r\n[B]\r\ny=2\r\n", 1},
       {"Prepend", {"prepend", file_mark, "S", "PATH", "C:\\BIN;"}, "[S]\r\npath=  C:\\DOS\r\n",
-       "[S]\r\nPATH=C:\\BIN;C:\\DOS\r\n", 1},
+       "[S]\r\nPATH=  C:\\BIN;C:\\DOS\r\n", 1},
       {"PrependShort", {"-p", file_mark, "A", "x", "0;"}, base, "[A]\r\nx=0;1\r\n\r\n[B]\r\ny=2\r\n",
        1},
       {"Append", {"append", file_mark, "A", "x", ";0"}, base, "[A]\r\nx=1;0\r\n\r\n[B]\r\ny=2\r\n",

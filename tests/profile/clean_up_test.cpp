@@ -100,8 +100,9 @@ std::vector<CleanUpCase> cases() {
   // Lines whose first text byte lies behind more CRs than a block holds:
   // the CRs decide nothing and stay with a kept line.
   const std::string crs(block + 10, '\r');
-  all.push_back({"LineBehindLongCrRunKept", cat({crs, "k=1\r\n", crs, ";c\r\n", crs, "\r\n", crs, "[A]"}),
-                 cat({crs, "k=1\r\n", crs, "[A]"})});
+  all.push_back({"LineBehindLongCrRunKept",
+                 cat({"k=0\r\n", crs, "k=1\r\n", crs, ";c\r\n", crs, "\r\n", crs, "[A]"}),
+                 cat({"k=0\r\n", crs, "k=1\r\n", crs, "[A]"})});
   // A comment whose first byte is the last byte of the first block.
   for (std::size_t edge : {block}) {
     std::string before = "[A]\r\n";

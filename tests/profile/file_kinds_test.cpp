@@ -133,8 +133,7 @@ std::vector<KindCase> cases() {
       // Continuation lines stay with their key.
       {"ContinuedAddKey", continued, write("A", "z", "5"),
        "[A]\nx=1\n  more\n\tlines\nz=5\n\n[B]\ny=2\n", 1, true},
-      {"ContinuedReplace", continued, write("A", "x", "5"),
-       "[A]\nx=5\n  more\n\tlines\n\n[B]\ny=2\n", 1, true},
+      {"ContinuedReplace", continued, write("A", "x", "5"), "[A]\nx=5\n\n[B]\ny=2\n", 1, true},
       {"ContinuedAppendAdds", continued, in_mode("append", "A", "q", "1"),
        "[A]\nx=1\n  more\n\tlines\nq=1\n\n[B]\ny=2\n", 1, true},
       {"ContinuedBlind", continued, in_mode("blind", "A", "z", "5"),
@@ -142,7 +141,7 @@ std::vector<KindCase> cases() {
       {"ContinuedPair", continued, in_mode("pair", "A", "x", "2"),
        "[A]\nx=1\n  more\n\tlines\nx=2\n\n[B]\ny=2\n", 1, true},
       {"ContinuedComment", continued, in_mode("comment_key", "A", "x"),
-       "[A]\n;x=1\n  more\n\tlines\n\n[B]\ny=2\n", 1, true},
+       "[A]\n;x=1\n;  more\n;\tlines\n\n[B]\ny=2\n", 1, true},
       {"ContinuedDeleteSection", continued, in_mode("delete_section", "A", nullptr), "\n[B]\ny=2\n", 1,
        true},
       {"ContinuedCleanUp", continued, clean_up(), "[A]\nx=1\n[B]\ny=2\n", 1, true},

@@ -219,21 +219,33 @@ TEST(NameRules, WrittenLines) {
     const char* trim_appended;
   } cases[] = {
       {"x=1", "X", "5", "X=5", "X=5", "X=51", "X=51", "x=15", "x=15"},
-      {"memory_limit = -1", "memory_limit", "512M", "memory_limit=512M", "memory_limit = 512M",
-       "memory_limit=512M-1", "memory_limit = 512M-1", "memory_limit = -1512M",
+      // The blanks behind "=" stay (in front of it they are the exact
+      // rules' name, which the caller gives).
+      {"memory_limit = -1", "memory_limit ", "512M", "memory_limit = 512M", "memory_limit = 512M",
+       "memory_limit = 512M-1", "memory_limit = 512M-1", "memory_limit = -1512M",
        "memory_limit = -1512M"},
-      {"  path\t=  C:\\DOS  ", "PATH", "C:\\BIN;", "PATH=C:\\BIN;", "  PATH\t=  C:\\BIN;",
-       "PATH=C:\\BIN;C:\\DOS  ", "  PATH\t=  C:\\BIN;C:\\DOS  ", "  path\t=  C:\\DOS  C:\\BIN;",
+      {"x=\t 1", "x", "5", "x=\t 5", "x=\t 5", "x=\t 51", "x=\t 51", "x=\t 15", "x=\t 15"},
+      // Indentation and the blanks behind the value stay under the trim rules.
+      {"  path\t=  C:\\DOS  ", "PATH", "C:\\BIN;", "PATH=  C:\\BIN;", "  PATH\t=  C:\\BIN;  ",
+       "PATH=  C:\\BIN;C:\\DOS  ", "  PATH\t=  C:\\BIN;C:\\DOS  ", "  path\t=  C:\\DOS  C:\\BIN;",
        "  path\t=  C:\\DOSC:\\BIN;  "},
-      {"q = \"a b\"", "q", "c", "q=c", "q = c", "q=c\"a b\"", "q = \"ca b\"", "q = \"a b\"c",
+      // Quotes around the old value stay around the new one under the trim
+      // rules, unless it brings its own.
+      {"q = \"a b\"", "q", "c", "q= c", "q = \"c\"", "q= c\"a b\"", "q = \"ca b\"", "q = \"a b\"c",
        "q = \"a bc\""},
-      // An empty value at the line's end: the blanks before "=" are mirrored.
+      {"q = \"a b\"", "q", "'c'", "q= 'c'", "q = 'c'", "q= 'c'\"a b\"", "q = \"'c'a b\"",
+       "q = \"a b\"'c'", "q = \"a b'c'\""},
+      {"q='a' ", "q", "\"c\"", "q=\"c\"", "q=\"c\" ", "q=\"c\"'a' ", "q='\"c\"a' ", "q='a' \"c\"",
+       "q='a\"c\"' "},
+      {"q = \"a", "q", "c", "q= c", "q = c", "q= c\"a", "q = c\"a", "q = \"ac", "q = \"ac"},
+      // An empty value at the line's end: the trim rules mirror the blanks
+      // before "=".
       {"k =", "k", "v", "k=v", "k = v", "k=v", "k = v", "k =v", "k = v"},
       {"port\t\t=", "port", "1", "port=1", "port\t\t=\t\t1", "port=1", "port\t\t=\t\t1",
        "port\t\t=1", "port\t\t=\t\t1"},
       {"k=", "k", "v", "k=v", "k=v", "k=v", "k=v", "k=v", "k=v"},
-      {"k = ", "k", "v", "k=v", "k = v", "k=v", "k = v", "k = v", "k = v"},
-      {"k = \"\"", "k", "v", "k=v", "k = v", "k=v\"\"", "k = \"v\"", "k = \"\"v", "k = \"v\""},
+      {"k = ", "k", "v", "k= v", "k = v", "k= v", "k = v", "k = v", "k = v"},
+      {"k = \"\"", "k", "v", "k= v", "k = \"v\"", "k= v\"\"", "k = \"v\"", "k = \"\"v", "k = \"v\""},
       // A bare key: the exact rules write the caller's key in front of the
       // value, the trim rules keep the line's.
       {"alone", "Alone", "v", "Alone=v", "Alone=v", "Alone=v", "alone=v", "alone=v", "alone=v"},

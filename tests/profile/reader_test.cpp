@@ -169,8 +169,12 @@ std::vector<ValueCase> value_cases() {
       {"empty lines do not end the section", "[main]\r\n\r\n\r\nsize=1\r\n", "main", "size", "1"},
       {"LF line ends", "[main]\nsize=1\n", "main", "size", "1"},
       {"a last line without a line end", "[main]\r\nsize=8", "main", "size", "8"},
-      {"CR bytes inside lines are dropped", "[ma\rin]\r\nsi\rze=4\r\r2\r\n", "main", "size", "42"},
-      {"a CR alone ends no line", "[main]\rsize=1\r\n", "main", "size", "dflt"},
+      {"CR bytes inside lines are dropped", "\r\n[ma\rin]\r\nsi\rze=4\r\r2\r\n", "main", "size", "42"},
+      {"a CR alone behind the first line end ends no line", "[x]\n[main]\rsize=1\r\n", "main",
+       "size", "dflt"},
+      {"a first line end of a lone CR makes CR the line end", "[main]\rsize=1\r\n", "main", "size",
+       "1"},
+      {"lines ending in CR, LFs no text", "[main]\rx=0\rsi\nze=4\n2\r", "main", "size", "42"},
       {"CRs before the LF", "[main]\r\r\r\nsize=1\r\r\n", "main", "size", "1"},
       {"a final Ctrl-Z is not text", "[main]\r\nsize=1\x1A", "main", "size", "1"},
       {"a Ctrl-Z after the last line end", "[main]\r\nsize=1\r\n\x1A", "main", "size", "1"},
@@ -446,7 +450,7 @@ std::vector<SectionListCase> section_list_cases() {
       {"only the first byte decides", " [x]\r\n;[y]\r\n[z\r\n[q]rest\r\n\t[w]\r\n", 16,
        std::string("z\0q\0\0", 5), 2},
       {"a NUL ends a name", std::string("[a\0b]\r\n[c]\r\n", 12), 16, std::string("a\0c\0\0", 5), 2},
-      {"a CR inside a header is dropped", "[a\rb]\r\n", 16, std::string("ab\0\0", 4), 1},
+      {"a CR inside a header is dropped", "\r\n[a\rb]\r\n", 16, std::string("ab\0\0", 4), 1},
       {"a [ at byte 8191 of a line is no header", repeat('x', 8191) + "[long]\r\n", 16,
        std::string(1, '\0'), 0},
       {"a byte-order mark before the first header", "\xEF\xBB\xBF[a]\r\n[b]", 16,
@@ -605,6 +609,14 @@ class ReferenceProfile {
   explicit ReferenceProfile(std::string raw) {
     if (!raw.empty() && raw.back() == '\x1A') raw.pop_back();
     if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+    // A first line end of a lone CR (behind a run of CRs, with no LF
+    // before it) makes CR the line end and LF no text.
+    std::size_t cr = raw.find('\r');
+    if (cr != std::string::npos && raw.find('\n') > cr) {
+      std::size_t run_end = raw.find_first_not_of('\r', cr);
+      if (run_end == std::string::npos || raw[run_end] != '\n')
+        for (char& c : raw) c = c == '\r' ? '\n' : c == '\n' ? '\r' : c;
+    }
     std::string text;
     text.reserve(raw.size());
     for (char c : raw)
@@ -659,6 +671,28 @@ class ReferenceProfile {
       if (equals != std::string::npos) names.push_back(p.substr(0, equals));
     }
     return names;
+  }
+
+  // The key lines of the first section of the name, each as "name=value"
+  // with its own value (leading white space passed).
+  std::vector<std::string> entries(const std::string& section) const {
+    std::vector<std::string> found_entries;
+    bool found = false;
+    for (const std::string& p : lines_) {
+      char first = p.empty() ? '\0' : p[0];
+      if (first == ';' || is_space(first)) continue;
+      if (!found) {
+        found = first == '[' && matches(p.substr(1), section, ']');
+        continue;
+      }
+      if (first == '[') break;
+      std::size_t equals = p.find('=');
+      if (equals == std::string::npos || equals == 0) continue;
+      std::size_t start = equals + 1;
+      while (start < p.size() && is_space(p[start])) ++start;
+      found_entries.push_back(p.substr(0, equals + 1) + p.substr(start));
+    }
+    return found_entries;
   }
 
   std::vector<std::string> sections() const {
@@ -1255,11 +1289,12 @@ std::vector<SectionCase> section_cases() {
   const std::string long_value = repeat('v', 8190) + "[x]" + repeat('w', 20000 - 8193);
   return {
       {"keys in file order", "[s]\r\na=1\r\nb=2\r\n[t]\r\nc=3\r\n", "S", "a=1\nb=2\n", true},
-      {"a repeated key shows its first value", "[s]\r\nk=1\r\nj=2\r\nk=3\r\n", "s",
-       "k=1\nj=2\nk=1\n", true},
-      {"names compare ignoring case", "[s]\r\nA=1\r\na=2\r\n", "s", "A=1\na=1\n", true},
-      {"an empty first value settles the name", "[s]\r\nk=\r\nk=5\r\n", "s", "k=\nk=\n", true},
-      {"a bare key before settles the name", "[s]\r\nsize\r\nsize=4\r\n", "s", "size=\n", true},
+      {"a repeated key shows each line's value", "[s]\r\nk=1\r\nj=2\r\nk=3\r\n", "s",
+       "k=1\nj=2\nk=3\n", true},
+      {"names as each line has them", "[s]\r\nk=1\r\nK=2\r\nk=3\r\n", "s", "k=1\nK=2\nk=3\n", true},
+      {"an empty value, then a value", "[s]\r\nk=\r\nk=5\r\n", "s", "k=\nk=5\n", true},
+      {"a bare key gives no entry", "[s]\r\nsize\r\nsize=4\r\n", "s", "size=4\n", true},
+      {"lines that end in a lone CR", "[s]\rk=1\rK=2\r\n[t]\rj=3\r", "s", "k=1\nK=2\n", true},
       {"leading blanks dropped, the rest kept", "[s]\r\nk= \t 4 ;x \r\n", "s", "k=4 ;x \n", true},
       {"comments and indented lines are no keys", "[s]\r\n;a=1\r\n b=2\r\n\r\nc=3\r\n", "s",
        "c=3\n", true},
@@ -1272,14 +1307,14 @@ std::vector<SectionCase> section_cases() {
       {"a byte-order mark before the header", "\xEF\xBB\xBF[s]\r\na=1\r\n", "s", "a=1\n", true},
       {"a value of 20000 bytes with a [ past byte 8191, whole",
        "[s]\r\nk=" + long_value + "\r\nj=2\r\n", "s", "k=" + long_value + "\nj=2\n", true},
-      {"a repeat of the long value, whole", "[s]\r\nk=" + long_value + "\r\nk=\r\n", "s",
-       "k=" + long_value + "\nk=" + long_value + "\n", true},
+      {"a repeat of the key behind the long value", "[s]\r\nk=" + long_value + "\r\nk=\r\n", "s",
+       "k=" + long_value + "\nk=\n", true},
       {"a key past byte 8191 of a line is part of its name",
        "[s]\r\n" + repeat('n', 8191) + "k=1\r\n", "s", repeat('n', 8191) + "k=1\n", true},
   };
 }
 
-TEST(ReaderSection, OnePassGivesEveryKeyWithItsLookedUpValue) {
+TEST(ReaderSection, OnePassGivesEveryKeyLineWithItsOwnValue) {
   for (const SectionCase& c : section_cases()) {
     SCOPED_TRACE(c.what);
     ProfileFile file(c.file);
@@ -1291,9 +1326,9 @@ TEST(ReaderSection, OnePassGivesEveryKeyWithItsLookedUpValue) {
   }
 }
 
-TEST(ReaderSection, AgreesWithLookingUpEveryListedKey) {
-  // On random profiles, the one pass gives what listing the keys and then
-  // looking each up gives.
+TEST(ReaderSection, AgreesWithAPlainReadingOfEveryKeyLine) {
+  // On random profiles, the one pass gives every key line of the section
+  // with its own value.
   RandomProfile profile(21, 512 * 1024);
   TempDir dir;
   const std::string path = dir.file("random.ini");
@@ -1303,9 +1338,8 @@ TEST(ReaderSection, AgreesWithLookingUpEveryListedKey) {
   for (const std::string& section : reference.sections()) {
     if (section.empty() || section.find('\0') != std::string::npos) continue;
     std::string expected;
-    for (const std::string& key : reference.keys(section)) {
-      if (key.empty()) continue;
-      expected += key + "=" + reference.value(section, key).value_or("") + "\n";
+    for (const std::string& entry : reference.entries(section)) {
+      expected += entry + "\n";
       ++entries;
     }
     SectionText out;
@@ -1320,7 +1354,7 @@ TEST(ReaderSection, WorksOnAPipe) {
   feeder.through_dev_fd([](const std::string& path) {
     SectionText out;
     EXPECT_TRUE(quill::profile::stream_section(host_file_system(), path.c_str(), "s", out));
-    EXPECT_EQ(out.text, "k=1\nj=2\nk=1\n");
+    EXPECT_EQ(out.text, "k=1\nj=2\nk=3\n");
   });
 }
 
@@ -1344,22 +1378,25 @@ TEST(ReaderCounts, CountsBeyond16BitsSaturate) {
 
 namespace {
 
-TEST(ReaderSection, AFirstValueThatCannotBeReadAgainEndsTheListing) {
+TEST(ReaderSection, AValueThatCannotBeReadAgainEndsTheListing) {
+  // Under the trim rules a value's end is known once its line is read: it
+  // is then read again from the file.
   const std::string first_value(100000, 'v');
-  ProfileFile file("[s]\r\nk=" + first_value + "\r\nj=2\r\nk=3\r\nl=4\r\n");
+  ProfileFile file("[s]\r\nk=" + first_value + " \r\nj=2\r\nk=3\r\nl=4\r\n");
+  const quill::profile::NameRules trim = quill::profile::NameRules::trim();
   // A run without failures shows where the first value is read again.
   quill::test::FaultyFileSystem counting;
   SectionText whole;
-  ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole));
-  EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=" + first_value + "\nl=4\n");
+  ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole, trim));
+  EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=3\nl=4\n");
   const std::vector<std::string>& calls = counting.calls();
   auto reread = std::find(calls.begin(), calls.end(), "read_at");
   ASSERT_NE(reread, calls.end());
   quill::test::FaultyFileSystem failing(static_cast<int>(reread - calls.begin()) + 1);
   SectionText cut;
-  EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut));
+  EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut, trim));
   EXPECT_EQ(failing.failed_call(), "read_at");
-  EXPECT_EQ(cut.text, "k=" + first_value + "\nj=2\nk=\n");
+  EXPECT_EQ(cut.text, "k=\n");
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ std::vector<RealWorldCase> cases() {
       {"DesktopEntryAddsKeyToLastSection", "sketchpad.desktop", "desktop action new-window", "Icon",
        "sketchpad-new", 19, true, "Icon=sketchpad-new\n"},
       // The blanks around "=" belong to the name and the value.
-      {"PhpStyleChangesKeyWithBlankInName", "php_style.ini", "PHP", "precision ", " 17", 20, false,
+      {"PhpStyleChangesKeyWithBlankInName", "php_style.ini", "PHP", "precision ", "17", 20, false,
        "precision = 17\n"},
       {"PhpStyleAddsKeyBehindLastKey", "php_style.ini", "PHP", "max_execution_time", "30", 27, true,
        "max_execution_time=30\n"},
       {"PhpStyleAddsKeyBehindComment", "php_style.ini", "Date", "date.timezone", "UTC", 35, true,
        "date.timezone=UTC\n"},
-      {"ToolConfigChangesVersion", "tool_config.cfg", "metadata", "version ", " 1.5.0", 2, false,
+      {"ToolConfigChangesVersion", "tool_config.cfg", "metadata", "version ", "1.5.0", 2, false,
        "version = 1.5.0\n"},
       {"ToolConfigAddsKeyBehindContinuation", "tool_config.cfg", "options", "zip_safe", "False", 14,
        true, "zip_safe=False\n"},
@@ -113,8 +113,8 @@ TEST(RealWorldFiles, ChangesWithNothingToDoLeaveEveryByte) {
     const char* written;  // as a write gives the same line
   };
   for (const Known& k : {Known{"sketchpad.desktop", "Desktop Entry", "Terminal", "false", "false"},
-                         Known{"php_style.ini", "PHP", "engine ", "On", " On"},
-                         Known{"tool_config.cfg", "options", "packages ", "find:", " find:"},
+                         Known{"php_style.ini", "PHP", "engine ", "On", "On"},
+                         Known{"tool_config.cfg", "options", "packages ", "find:", "find:"},
                          Known{"editor_settings.ini", "Settings", "WindowHeight", "768", "768"}}) {
     SCOPED_TRACE(k.file);
     TempDir dir;

@@ -74,8 +74,12 @@ std::vector<RenameCase> rename_cases() {
        "[Start\r\nk=1\r\n", 1},
       {"SectionByteOrderMarkAndOpenLastLine", exact, S, "\xEF\xBB\xBF[Main]", "Main", "Start",
        nullptr, "\xEF\xBB\xBF[Start]", 1},
-      {"SectionCarriageReturnInsideTheName", exact, S, "[Ma\rin] x\r\nk=1\r\n", "main", "New",
-       nullptr, "[New] x\r\nk=1\r\n", 1},
+      // A CR is no text where the lines end in LF: the name reads Main.
+      {"SectionCarriageReturnInsideTheName", exact, S, "; c\r\n[Ma\rin] x\r\nk=1\r\n", "main",
+       "New", nullptr, "; c\r\n[New] x\r\nk=1\r\n", 1},
+      // Where the first line ends in a lone CR, the lines end in CR.
+      {"SectionLinesEndingInCr", exact, S, "; c\r[Main] x\rk=1\r[B]\r", "main", "New", nullptr,
+       "; c\r[New] x\rk=1\r[B]\r", 1},
       {"SectionLongHeaderLineKeepsItsTail", exact, S, "[Main]" + long_tail + "\r\nk=1\r\n", "Main",
        "Start", nullptr, "[Start]" + long_tail + "\r\nk=1\r\n", 1},
       {"SectionLongLineOfBracketsIsNoName", exact, S,
@@ -114,6 +118,7 @@ std::vector<RenameCase> rename_cases() {
        "c", "[S]\r\na=1\r\n[s]\r\nb=2\r\n", 0},
       {"KeyMissing", exact, K, keys, "S", "gone", "new", keys, 0},
       {"KeySectionMissing", exact, K, keys, "U", "old", "new", keys, 0},
+      {"KeyLinesEndingInCr", trim, K, "[S]\r k = 1\rx=2\r", "S", "k", "j", "[S]\r j = 1\rx=2\r", 1},
       {"KeyBareLine", exact, K, "[S]\r\nflag\r\nx=1", "S", "flag", "on", "[S]\r\non\r\nx=1", 1},
       {"KeyValueWithEqualsAndBlanksKept", exact, K, "[S]\nk=  v=w  \n", "S", "k", "nk",
        "[S]\nnk=  v=w  \n", 1},

@@ -132,7 +132,7 @@ TEST(ReplacementSafety, AFileRenamedOverTheProfileDuringAWriteIsNeverLost) {
                                      .count());
   std::mt19937 random(11);
   int refused = 0;
-  for (int round = 0; round < 24 && (round < 8 || refused == 0); ++round) {
+  for (int round = 0; round < 48 && (round < 8 || refused == 0); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     write_file(path, before);
     write_file(other, theirs);
@@ -152,7 +152,10 @@ TEST(ReplacementSafety, AFileRenamedOverTheProfileDuringAWriteIsNeverLost) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
   }
   ::testing::Test::RecordProperty("refused", refused);
-  EXPECT_GT(refused, 0) << "no rename fell inside a write";
+  // On a loaded machine every rename may miss the writes' windows; what was
+  // checked still held, but the race itself was not run (the swap at the
+  // last moment is also checked without timing, through a fake).
+  if (refused == 0) GTEST_SKIP() << "no rename fell inside a write";
 }
 
 // A copy inside the host that returns early (as some file systems do, and
@@ -180,7 +183,7 @@ TEST(ReplacementSafety, ACopyInsideTheHostThatStopsEarlyLosesNothing) {
       {"inject=copy_file_range:retval=0:when=2", 1},
       {"inject=copy_file_range:retval=0:when=3", 1},
       {"inject=copy_file_range:retval=0:when=2+", 1},
-      {"inject=copy_file_range:error=EIO:when=2", 0},
+      {"inject=copy_file_range:error=EIO:when=1", 0},
   };
   // The leak check of a sanitizer build cannot run under a tracer, and would
   // end the program with a status of its own.

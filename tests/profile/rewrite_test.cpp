@@ -280,10 +280,8 @@ std::vector<RewriteCase> fixed_cases() {
                   "[A]\r\nx = 1\r\nx=1 \r\nx=1\r\n", 1}),
       trim_only({"PairNeedsExactSpacing", mode_pair, "[A]\r\nx = 1\r\nx=1 \r\n", "A", "x", "1",
                  "[A]\r\nx = 1\r\nx=1 \r\n", 1}),
-      exact_only({"InsertSkipsLeadingWhiteSpaceOnly", mode_insert, "[A]\r\npath=  C:\\DOS \r\n",
-                  "A", "PATH", "C:\\BIN;", "[A]\r\nPATH=C:\\BIN;C:\\DOS \r\n", 7}),
-      trim_only({"InsertSkipsLeadingWhiteSpaceOnly", mode_insert, "[A]\r\npath=  C:\\DOS \r\n", "A",
-                 "PATH", "C:\\BIN;", "[A]\r\nPATH=  C:\\BIN;C:\\DOS \r\n", 7}),
+      {"InsertKeepsWhiteSpaceBehindEquals", mode_insert, "[A]\r\npath=  C:\\DOS \r\n", "A", "PATH",
+       "C:\\BIN;", "[A]\r\nPATH=  C:\\BIN;C:\\DOS \r\n", 7},
       {"InsertIntoEmptyValue", mode_insert, "[A]\r\nk=\r\n", "A", "k", "v", "[A]\r\nk=v\r\n", 1},
       exact_only({"AppendKeepsLineAsRead", mode_append, "[A]\r\nKEY=  old \r\n", "A", "key", ";x",
                   "[A]\r\nKEY=  old ;x\r\n", 2}),
@@ -343,8 +341,8 @@ std::vector<RewriteCase> fixed_cases() {
       {"ContinuationAfterBlankWritesBlankFirst", mode_plain,
        "[A]\r\nx=1\r\n\r\n \t\r\n  more\r\n\r\n[B]\r\n", "A", "z", "1",
        "[A]\r\nx=1\r\n\r\n \t\r\n  more\r\nz=1\r\n\r\n[B]\r\n", 1},
-      {"ContinuationOfChangedKeyKept", mode_plain, "[A]\r\nx=1\r\n  more\r\n", "A", "x", "2",
-       "[A]\r\nx=2\r\n  more\r\n", 1},
+      {"ContinuationOfReplacedKeyDropped", mode_plain, "[A]\r\nx=1\r\n  more\r\n", "A", "x", "2",
+       "[A]\r\nx=2\r\n", 1},
       {"ContinuationOfLastSectionBeforeAddedKey", mode_append, "[A]\nx=1\n\tmore\n", "A", "y", "2",
        "[A]\nx=1\n\tmore\ny=2\n", 1},
       {"HeldTextBeforeContent", mode_plain, "[A]\r\n  note\r\n\r\nx=1\r\n", "A", "x", "2",
@@ -390,10 +388,8 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\r\nx=5\0tail\r\n"s, 1},
       {"InsertIntoBareKeyBeforeNul", mode_insert, "[A]\r\nx\0tail\r\n"s, "A", "x", "5",
        "[A]\r\nx=5\0tail\r\n"s, 1},
-      exact_only({"InsertKeepsBytesBehindNul", mode_insert, "[A]\r\nx= 1\0junk\r\n"s, "A", "x", "0",
-                  "[A]\r\nx=01\0junk\r\n"s, 1}),
-      trim_only({"InsertKeepsBytesBehindNul", mode_insert, "[A]\r\nx= 1\0junk\r\n"s, "A", "x", "0",
-                 "[A]\r\nx= 01\0junk\r\n"s, 1}),
+      {"InsertKeepsBytesBehindNul", mode_insert, "[A]\r\nx= 1\0junk\r\n"s, "A", "x", "0",
+       "[A]\r\nx= 01\0junk\r\n"s, 1},
       {"CommentKeepsBytesBehindNul", mode_comment_key, "[A]\r\nx=1\0a\xff\r\n"s, "A", "x", nullptr,
        "[A]\r\n;x=1\0a\xff\r\n"s, 2},
       {"NulEndsSectionName", mode_plain, "[A\0]x\r\nk=1\r\n"s, "A", "k", "2",
@@ -435,12 +431,10 @@ std::vector<RewriteCase> fixed_cases() {
        "[A]\nx=1\n  \n\n[N]\nk=v\n", 1},
       {"StrayCrsIgnoredForMatchingKeptInCopies", mode_delete_key, "[A]\r\r\nx\r=1\r\ny=\r2\r\n", "A",
        "x", nullptr, "[A]\r\r\ny=\r2\r\n", 1},
-      {"StrayCrBeforeHeader", mode_plain, "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=1\r\n", "A", "x", "2",
-       "\r[B]\r\nk=1\r\n\r[\rA]\r\nx=2\r\n", 1},
-      exact_only({"InsertBehindStrayCr", mode_insert, "[A]\r\nx=\r 1\r\n", "A", "x", "0",
-                  "[A]\r\nx=01\r\n", 1}),
-      trim_only({"InsertBehindStrayCr", mode_insert, "[A]\r\nx=\r 1\r\n", "A", "x", "0",
-                 "[A]\r\nx= 01\r\n", 1}),
+      {"StrayCrBeforeHeader", mode_plain, "\r\n\r[B]\r\nk=1\r\n\r[\rA]\r\nx=1\r\n", "A", "x", "2",
+       "\r\n\r[B]\r\nk=1\r\n\r[\rA]\r\nx=2\r\n", 1},
+      {"InsertBehindStrayCr", mode_insert, "[A]\r\nx=\r 1\r\n", "A", "x", "0", "[A]\r\nx= 01\r\n",
+       1},
       exact_only({"AppendKeepsStrayCr", mode_append, "[A]\nx=\r1\n", "A", "x", "0", "[A]\nx=\r10\n",
                   1}),
       trim_only({"AppendKeepsStrayCr", mode_append, "[A]\nx=\r1\n", "A", "x", "0", "[A]\nx=10\n",
@@ -460,6 +454,8 @@ std::vector<RewriteCase> fixed_cases() {
       {"ByteOrderMarkOnlyAtStart", mode_plain, "[B]\n\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2",
        "[B]\n\xEF\xBB\xBF[A]\nx=1\n\n[A]\nx=2\n", 1},
       {"FinalCtrlZDropped", mode_plain, "[A]\r\nx=1\r\n\x1a", "A", "x", "2", "[A]\r\nx=2\r\n", 1},
+      // No line end before the final 0x1A: the text's lines end as no CR says.
+      {"FinalCtrlZBehindTheOnlyLine", mode_plain, "[A]\x1a", "A", "x", "2", "[A]\r\nx=2\r\n", 1},
       {"FinalCtrlZDroppedFromCopy", mode_delete_key, "[A]\r\nx=1\r\n\x1a", "A", "q", nullptr,
        "[A]\r\nx=1\r\n", 1},
       {"InnerCtrlZKept", mode_plain, "[A]\r\nk=\x1a\r\nx=1\x1a\r\n\x1a", "A", "q", "2",
@@ -499,12 +495,8 @@ std::vector<RewriteCase> long_line_cases() {
                    "A", "x", "2", "[A]\r\nx=2\r\ny=1\r\n", 1});
   cases.push_back({"LongMatchingLineAppended", mode_append, cat({"[A]\r\n", big_line, "\r\n"}), "A",
                    "x", "+", cat({"[A]\r\n", big_line, "+\r\n"}), 1});
-  cases.push_back(exact_only({"LongMatchingLineInserted", mode_insert,
-                              cat({"[A]\r\nx=  ", big, "\r\n"}), "A", "x", "0",
-                              cat({"[A]\r\nx=0", big, "\r\n"}), 1}));
-  cases.push_back(trim_only({"LongMatchingLineInserted", mode_insert,
-                             cat({"[A]\r\nx=  ", big, "\r\n"}), "A", "x", "0",
-                             cat({"[A]\r\nx=  0", big, "\r\n"}), 1}));
+  cases.push_back({"LongMatchingLineInserted", mode_insert, cat({"[A]\r\nx=  ", big, "\r\n"}), "A",
+                   "x", "0", cat({"[A]\r\nx=  0", big, "\r\n"}), 1});
   cases.push_back({"LongMatchingLineCommented", mode_comment_key, cat({"[A]\r\n", big_line, "\r\n"}),
                    "A", "x", nullptr, cat({"[A]\r\n;", big_line, "\r\n"}), 2});
   cases.push_back({"LongMatchingLineDeleted", mode_delete_key,
@@ -567,12 +559,9 @@ std::vector<RewriteCase> long_line_cases() {
 
   // Long runs that only the whole line can decide on.
   const std::string spaces(5000, ' ');
-  cases.push_back(exact_only({"InsertSkipsLongLeadingWhiteSpace", mode_insert,
-                              cat({"[A]\r\nx=", spaces, "1\r\n"}), "A", "x", "0",
-                              "[A]\r\nx=01\r\n", 1}));
-  cases.push_back(trim_only({"InsertSkipsLongLeadingWhiteSpace", mode_insert,
-                             cat({"[A]\r\nx=", spaces, "1\r\n"}), "A", "x", "0",
-                             cat({"[A]\r\nx=", spaces, "01\r\n"}), 1}));
+  cases.push_back({"InsertKeepsLongLeadingWhiteSpace", mode_insert,
+                   cat({"[A]\r\nx=", spaces, "1\r\n"}), "A", "x", "0",
+                   cat({"[A]\r\nx=", spaces, "01\r\n"}), 1});
   cases.push_back({"PairBehindLongLeadingWhiteSpace", mode_pair, cat({"[A]\r\nx=", spaces, "1\r\n"}),
                    "A", "x", "1", cat({"[A]\r\nx=", spaces, "1\r\n"}), 1});
   cases.push_back({"DeletePairBehindLongLeadingWhiteSpace", mode_delete_pair,
@@ -710,11 +699,11 @@ TEST(RewriteEngine, HeaderBehindCrRunLongerThanABlockIsFound) {
   // The CRs decide nothing, so the line is the target's header; the copy
   // that runs up to the target must stop at it like at any other header.
   const std::string crs(block + 10, '\r');
-  const std::string input = cat({crs, "[A]\r\nx=1\r\n"});
+  const std::string input = cat({"\r\n", crs, "[A]\r\nx=1\r\n"});
   for (Source source : {Source::file, Source::pipe}) {
     SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
     Rewritten done = rewrite_file(mode_plain, input, "A", "x", "2", source);
-    EXPECT_TRUE(same_bytes(done.bytes, cat({crs, "[A]\r\nx=2\r\n"})));
+    EXPECT_TRUE(same_bytes(done.bytes, cat({"\r\n", crs, "[A]\r\nx=2\r\n"})));
     EXPECT_EQ(done.outcome.result_count, 1);
   }
 }

@@ -93,9 +93,8 @@ std::string model_section_text(const std::vector<std::string>& lines, const std:
   std::string out;
   for (const std::string& line : model_section(lines, section, found)) {
     if (line.find('=') == std::string::npos || trim.key_name(line).empty()) continue;
-    std::string name(trim.key_name(line)), value;
-    if (!model_value(lines, section, name, value)) value.clear();
-    out += name + "=" + value + "\n";
+    // Each line with its own value.
+    out += std::string(trim.key_name(line)) + "=" + std::string(trim.value(line)) + "\n";
   }
   return out;
 }

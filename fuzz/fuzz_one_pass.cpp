@@ -1,0 +1,99 @@
+// A batch of edits made in one pass against the same batch made edit by
+// edit (a full pass over the text for each), on arbitrary profile bytes,
+// under either rule set, with every write mode. Checked: the same outcome
+// (done, or the same failing edit), the same bytes in the file, and nothing
+// left beside it.
+//
+// Input: setup (1 byte: bit 0 the trim rules, bit 1 a large body), the
+// number of edits (1 byte, taken modulo 17, or modulo 5 with a large body),
+// then each edit: mode (1 byte, taken modulo the number of modes), choice
+// (1 byte: bit 0 takes the section from the body, bit 1 the key; bit 2 takes
+// the section of the edit before, bit 3 its key; bit 4 leaves the value out,
+// bit 5 the key too; bits 6 and 7 which name of the body), section, key and
+// value (each a length byte and bytes); then the body with runs (see
+// fuzz_input.h).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/body_names.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_file.h"
+#include "platform/file_system.h"
+#include "profile/edit_batch.h"
+#include "profile/name_rules.h"
+#include "profile/write_mode.h"
+
+namespace {
+
+using namespace quill::fuzz;
+using quill::profile::BatchOutcome;
+using quill::profile::Edit;
+using quill::profile::Mode;
+using quill::profile::NameRules;
+
+struct Scale {
+  std::size_t body_limit;
+  std::size_t most_edits;
+};
+constexpr Scale small_scale = {128u << 10, 16};
+constexpr Scale large_scale = {2u << 20, 4};
+constexpr unsigned mode_count = static_cast<unsigned>(Mode::mode_uncomment_pair) + 1;
+
+std::vector<Edit> take_edits(FuzzInput& input, const std::string& body, std::size_t most_edits) {
+  std::vector<Edit> edits;
+  const std::size_t count = input.take_byte() % (most_edits + 1);
+  std::string last_section;
+  std::string last_key;
+  for (std::size_t i = 0; i < count; ++i) {
+    Edit edit;
+    edit.mode = static_cast<Mode>(input.take_byte() % mode_count);
+    const std::uint8_t choice = input.take_byte();
+    std::string section = input.take_text();
+    std::string key = input.take_text();
+    std::string value = input.take_text();
+    const std::size_t pick = (choice >> 6) + i;
+    if (choice & 1) section = nth_section(body, pick);
+    if (choice & 2) key = nth_key(body, pick);
+    if (choice & 4) section = last_section;
+    if (choice & 8) key = last_key;
+    last_section = section;
+    last_key = key;
+    edit.section = section;
+    if (!(choice & 32)) edit.key = key;
+    if (!(choice & 48)) edit.value = value;
+    edits.push_back(std::move(edit));
+  }
+  return edits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ScratchFile one_pass("one-pass");
+  static ScratchFile chain("one-by-one");
+  FuzzInput input(data, size);
+  const std::uint8_t setup = input.take_byte();
+  const NameRules rules = setup & 1 ? NameRules::trim() : NameRules::exact();
+  const Scale scale = setup & 2 ? large_scale : small_scale;
+  // The edits come before the body but may name what it holds, so the body
+  // is read first from what follows them.
+  FuzzInput ahead = input;
+  (void)take_edits(ahead, "", scale.most_edits);
+  const std::string body = expand_runs(ahead.take_rest(), scale.body_limit);
+  const std::vector<Edit> edits = take_edits(input, body, scale.most_edits);
+  one_pass.write(body);
+  chain.write(body);
+
+  quill::platform::FileSystem& fs = quill::platform::host_file_system();
+  const BatchOutcome made = quill::profile::apply_edits(fs, one_pass.path(), edits, rules);
+  const BatchOutcome reference =
+      quill::profile::apply_edits_one_by_one(fs, chain.path(), edits, rules);
+  check(made.status == reference.status, "the batch ends as the edits one by one do");
+  if (made.status == BatchOutcome::Status::edit_failed)
+    check(made.failed_edit == reference.failed_edit, "the batch fails at the same edit");
+  check(one_pass.read() == chain.read(), "the batch gives the bytes of the edits one by one");
+  check(one_pass.directory_holds_only_the_file(), "the batch leaves nothing beside the file");
+  return 0;
+}

@@ -1,0 +1,203 @@
+// Batches made in one pass against the same batches made edit by edit, the
+// reference: random profiles and scripts under both rule sets, with every
+// write mode; and the cases one pass leaves to the edits one by one.
+#include "profile/one_pass_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "profile/edit_batch.h"
+#include "support/forwarding_file_system.h"
+#include "support/run_program.h"
+
+namespace quill::test {
+namespace {
+
+using profile::BatchOutcome;
+using profile::Edit;
+using profile::Mode;
+using profile::NameRules;
+using namespace profile;  // the write modes
+
+// Counts the scratch files asked for: the edits one by one make them, a
+// single pass none.
+class ScratchCounter : public ForwardingFileSystem {
+ public:
+  platform::HostResult<platform::FileHandle> create_scratch(const std::string& directory) override {
+    ++scratch_files;
+    return ForwardingFileSystem::create_scratch(directory);
+  }
+  int scratch_files = 0;
+};
+
+template <std::size_t N>
+const char* pick(std::mt19937& random, const char* const (&from)[N]) {
+  return from[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
+}
+
+bool chance(std::mt19937& random, int percent) {
+  return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+}
+
+// A profile made of lines that each rule set reads differently: indented
+// and spaced headers and keys, comments of keys, blank and white lines,
+// NUL and 0x1A bytes, mixed line ends, a byte-order mark.
+std::string random_profile(std::mt19937& random) {
+  static const char* const headers[] = {"[A]",  "[a]",   "[B]", " [B]", "\t[C] ", "[ C ]",
+                                        "[N",   "[]",    "[A]x", "\r[B]"};
+  static const char* const lines[] = {"x=1",  "X = 2", "y=",   "x",        " x=3", "k=\"q\"",
+                                      ";x=1", "; c",   ";y=2", "",         "  ",   "\t",
+                                      "z=a",  "\v=v",  "y=2 ", "x=\"1\"", ";  x = 1", "k"};
+  static const char* const ends[] = {"\r\n", "\r\n", "\n", "\r\n"};
+  std::string text;
+  if (chance(random, 10)) text += "\xEF\xBB\xBF";
+  int count = std::uniform_int_distribution<int>(0, 24)(random);
+  for (int i = 0; i < count; ++i) {
+    text += chance(random, 25) ? pick(random, headers) : pick(random, lines);
+    if (chance(random, 3)) text += std::string(1, '\0') + "t";
+    if (chance(random, 3)) text += '\x1a';
+    if (i + 1 < count || chance(random, 80)) text += pick(random, ends);
+  }
+  if (chance(random, 5)) text += '\x1a';
+  return text;
+}
+
+std::vector<Edit> random_script(std::mt19937& random) {
+  static const char* const sections[] = {"A", "a", "B", "C", "N", "M", " B "};
+  static const char* const keys[] = {"x", "X", "y", "k", "z", " x"};
+  static const char* const values[] = {"1", "2", "", "v w", "\"q\"", "1 "};
+  std::vector<Edit> edits;
+  int count = std::uniform_int_distribution<int>(1, 8)(random);
+  for (int i = 0; i < count; ++i) {
+    Edit edit;
+    edit.mode = static_cast<Mode>(std::uniform_int_distribution<int>(
+        0, static_cast<int>(mode_uncomment_pair))(random));
+    edit.section = pick(random, sections);
+    if (!chance(random, 8)) edit.key = pick(random, keys);
+    if (!chance(random, 12)) edit.value = pick(random, values);
+    edits.push_back(edit);
+  }
+  return edits;
+}
+
+std::string describe(const std::string& text, const std::vector<Edit>& edits) {
+  std::string out = "profile: ";
+  for (char c : text) {
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\0')
+      out += "\\0";
+    else
+      out += c;
+  }
+  for (const Edit& e : edits)
+    out += "\nedit " + std::to_string(static_cast<int>(e.mode)) + " [" + e.section + "] " +
+           (e.key ? *e.key : "(none)") + " = " + (e.value ? *e.value : "(none)");
+  return out;
+}
+
+class OnePassAgainstOneByOne : public testing::TestWithParam<bool> {};
+
+TEST_P(OnePassAgainstOneByOne, GivesTheSameOutcomeAndBytesOnRandomProfilesAndScripts) {
+  const NameRules rules = GetParam() ? NameRules::trim() : NameRules::exact();
+  std::mt19937 random(GetParam() ? 2207 : 1907);
+  TempDir dir;
+  const std::string made = dir.file("one_pass.ini");
+  const std::string reference = dir.file("one_by_one.ini");
+  int in_one_pass = 0;
+  int with_several_edits = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = random_profile(random);
+    const std::vector<Edit> edits = random_script(random);
+    write_file(made, text);
+    write_file(reference, text);
+    ScratchCounter fs;
+    BatchOutcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
+    BatchOutcome expected =
+        profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), edits, rules);
+    ASSERT_EQ(outcome.status, expected.status) << describe(text, edits);
+    ASSERT_EQ(outcome.failed_edit, expected.failed_edit) << describe(text, edits);
+    ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
+    if (edits.size() > 1 && expected.status == BatchOutcome::Status::done) {
+      ++with_several_edits;
+      if (fs.scratch_files == 0) ++in_one_pass;
+    }
+  }
+  // The comparison is of the single pass, not of the edits one by one twice.
+  EXPECT_GT(in_one_pass * 2, with_several_edits);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRuleSets, OnePassAgainstOneByOne, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& rule_set) {
+                           return rule_set.param ? std::string("Trim") : std::string("Exact");
+                         });
+
+Edit edit(Mode mode, const char* section, std::optional<std::string> key = std::nullopt,
+          std::optional<std::string> value = std::nullopt) {
+  return {mode, section, std::move(key), std::move(value)};
+}
+
+struct LeftCase {
+  const char* name;
+  std::string text;
+  std::vector<Edit> edits;
+  bool one_pass;  // made in one pass, or left to the edits one by one
+};
+
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+class WhatOnePassLeaves : public testing::TestWithParam<LeftCase> {};
+
+TEST_P(WhatOnePassLeaves, ToTheEditsOneByOne) {
+  const LeftCase& c = GetParam();
+  TempDir dir;
+  const std::string made = dir.file("one_pass.ini");
+  const std::string reference = dir.file("one_by_one.ini");
+  write_file(made, c.text);
+  write_file(reference, c.text);
+  ScratchCounter fs;
+  BatchOutcome outcome = profile::apply_edits(fs, made.c_str(), c.edits);
+  BatchOutcome expected =
+      profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), c.edits);
+  EXPECT_EQ(outcome.status, expected.status);
+  EXPECT_EQ(outcome.failed_edit, expected.failed_edit);
+  EXPECT_EQ(read_file(made), read_file(reference));
+  EXPECT_EQ(fs.scratch_files == 0, c.one_pass);
+}
+
+const std::string base = "[P]\r\np=1\r\n[A]\r\n; about A\r\nx=1\r\n\r\n[B]\r\ny=2\r\n";
+// A section larger than one pass holds in memory.
+const std::string huge = "[A]\r\n" + std::string(OnePassBatch::section_limit + 1, 'v') +
+                         "\r\n[B]\r\ny=2\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WhatOnePassLeaves,
+    testing::Values(
+        LeftCase{"EditsOfSeveralSectionsAndNewOnes", base,
+                 {edit(mode_plain, "B", "y", "3"), edit(mode_plain, "N", "k", "v"),
+                  edit(mode_append, "a", "x", "2"), edit(mode_plain, "n", "k", "w")},
+                 true},
+        LeftCase{"SectionDeletesAtTheEnd", base,
+                 {edit(mode_plain, "P", "q", "2"), edit(mode_plain, "A"), edit(mode_plain, "P")},
+                 true},
+        // The deleted section's comment joins the section before it, where
+        // the next edit adds its key behind it.
+        LeftCase{"AnEditAfterASectionDelete", base,
+                 {edit(mode_delete_section, "A"), edit(mode_plain, "P", "q", "2")}, false},
+        LeftCase{"ASectionDeletedTwice", base + "[A]\r\nx=3\r\n",
+                 {edit(mode_delete_section, "A"), edit(mode_delete_section, "a")}, false},
+        LeftCase{"NewSectionsBehindALastLineWithoutLineEnd", "[A]\r\nx=1\r\n[B]\r\ny=2",
+                 {edit(mode_plain, "A", "x", "2"), edit(mode_plain, "N", "k", "v")}, false},
+        LeftCase{"AnEditThatFails", base,
+                 {edit(mode_plain, "A", "x", "2"), edit(mode_uncomment_key, "B", "none")}, false},
+        LeftCase{"AHugeSection", huge,
+                 {edit(mode_plain, "A", "x", "2"), edit(mode_plain, "B", "y", "3")}, false}));
+
+}  // namespace
+}  // namespace quill::test
