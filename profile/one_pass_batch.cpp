@@ -202,7 +202,8 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
     // section's reader takes for the end mark.
     if (!section.empty() && section.back() == ctrl_z) section += ctrl_z;
     lifted.reset();
-  } else if (lines.position() != text_start && !out.ends_with('\n')) {
+  } else if (lines.position() != text_start &&
+             !out.ends_with(lines.cr_line_ends() ? '\r' : '\n')) {
     // New sections behind a last line without a line end: how that line
     // ends depends on how the single write reads it.
     return Result::needs_chain;
