@@ -56,6 +56,9 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
     std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
                                             text_or_null(edit.value), rules);
     if (!mode) return std::nullopt;
+    // A section rename looks at every header of the text (its new name
+    // must be nowhere) and changes what the edits behind it name.
+    if (*mode == mode_rename_section) return std::nullopt;
     if (*mode == mode_delete_section) {
       if (!deleted.try_emplace(folded(rules.given_name(edit.section)), true).second)
         return std::nullopt;
