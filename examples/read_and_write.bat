@@ -8,7 +8,7 @@ copy /y app.ini demo.ini >nul
 for /f "delims=" %%v in ('quill.exe read demo.ini Main Title') do set TITLE=%%v
 echo The title is %TITLE%
 quill.exe write demo.ini Main Title "Order Desk North"
-if errorlevel 1 (echo written) else (echo not written)
+if "%errorlevel%"=="1" (echo written) else (echo not written)
 for /f "delims=" %%v in ('quill.exe read demo.ini Main Title') do set TITLE=%%v
 echo The title is now %TITLE%
 popd

@@ -9,8 +9,8 @@
 #include "front/text_lines.h"
 #include "platform/console.h"
 #include "profile/edit_batch.h"
+#include "profile/file_encoding.h"
 #include "profile/text_lines.h"
-#include "profile/text_conventions.h"
 
 namespace quill::front {
 
@@ -19,35 +19,35 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The lines of a script, one at a time, from a file or from standard input
-// ("-"), each as next_text_line gives it. A leading UTF-8 byte-order mark,
-// as older editors save one, is no text.
+// ("-"), each as next_text_line gives it, in the encoding a leading
+// byte-order mark tells (standard input tells its own).
 class ScriptLines {
  public:
   ScriptLines(platform::FileSystem& fs, const std::string& script)
       : from_input_(script == "-"), file_(fs) {
-    opened_ = from_input_ || file_.open(script.c_str(), profile::TextLines::ByteOrderMark::skip);
+    opened_ = from_input_ || open_text_file(file_, script.c_str());
   }
   bool opened() const { return opened_; }
-  // True once the script is known to be UTF-16 or UTF-32 text, which has
+  // True once the script is known to be UTF-32 text, which has
   // no lines of ours: from a file at its opening, from standard input at
   // its first line (which then reads as failed).
-  bool wide_text() const { return from_input_ ? input_wide_ : file_.wide_text(); }
+  bool wide_text() const { return from_input_ ? input_wide_ : file_.unsupported_encoding(); }
 
   platform::LineRead next(std::string& line) {
     if (!from_input_) return next_text_line(file_, line);
     platform::LineRead read = platform::read_input_line(line);
-    if (first_ && profile::begins_wide_text(line)) {
+    // Standard input passes a UTF-32 mark on, as no text it decodes.
+    profile::FileEncoding encoding;
+    if (first_ && profile::encoding_by_mark(line, encoding) && !encoding.supported()) {
       input_wide_ = true;
       return platform::LineRead::failed;
     }
-    if (first_ && line.starts_with(byte_order_mark)) line.erase(0, byte_order_mark.size());
     first_ = false;
     cut_behind_nul(line);
     return read;
   }
 
  private:
-  static constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
   bool from_input_;
   bool opened_ = false;
   bool first_ = true;
@@ -176,7 +176,7 @@ CommandResult apply_script(const std::string& file, const std::string& script,
   ScriptLines lines(fs, script);
   const std::string wide =
       "the script " + quoted(script) +
-      " is in UTF-16 or UTF-32, which is not supported yet; nothing was changed";
+      " is in UTF-32, which is not supported; nothing was changed";
   if (!lines.opened()) {
     report(program, unreadable);
     return usage_error();

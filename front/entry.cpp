@@ -81,7 +81,7 @@ CommandResult run(int argc, char** argv, const ProgramFileName& program,
         return usage_error();
       case ResponseRead::wide_text:
         report(program, std::string("the response file '") + (argv[1] + 1) +
-                            "' is in UTF-16 or UTF-32, which is not supported yet.");
+                            "' is in UTF-32, which is not supported.");
         return usage_error(4);
       case ResponseRead::done:
         break;

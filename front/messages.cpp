@@ -10,14 +10,14 @@ namespace {
 using profile::ReplaceReason;
 using platform::HostError;
 
-// Why a replacement left the file as it was; null for an outcome that
+// Why a replacement left the file as it was; none for an outcome that
 // changed it or had nothing to do.
-const char* why_not_replaced(const profile::ReplaceOutcome& outcome) {
+std::optional<std::string> why_not_replaced(const profile::ReplaceOutcome& outcome) {
   switch (outcome.reason) {
     case ReplaceReason::replaced:
     case ReplaceReason::nothing_to_do:
     case ReplaceReason::directory_not_flushed:
-      return nullptr;
+      return std::nullopt;
     case ReplaceReason::no_lock:
       return "its directory could not be locked";
     case ReplaceReason::not_a_file:
@@ -31,7 +31,11 @@ const char* why_not_replaced(const profile::ReplaceOutcome& outcome) {
     case ReplaceReason::attribute_not_copied:
       return "an extended attribute or its access list could not be kept";
     case ReplaceReason::unsupported_encoding:
-      return "its encoding (UTF-16 or UTF-32) is not supported yet";
+      return "its encoding (" + outcome.encoding + ") is not supported";
+    case ReplaceReason::text_not_valid:
+      return "its text is not valid " + outcome.encoding;
+    case ReplaceReason::not_encodable:
+      return "the new text holds a character that " + outcome.encoding + " cannot hold";
     case ReplaceReason::replaced_meanwhile:
       return "another program replaced it meanwhile";
     case ReplaceReason::directory_not_changeable:
@@ -81,7 +85,7 @@ std::optional<std::string> replacement_message(std::string_view file,
     text += ": the new content is in place, but the directory could not be flushed.";
     return text;
   }
-  if (const char* why = why_not_replaced(outcome)) return not_changed(file, why);
+  if (std::optional<std::string> why = why_not_replaced(outcome)) return not_changed(file, *why);
   return std::nullopt;
 }
 

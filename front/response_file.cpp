@@ -18,15 +18,14 @@ void ResponseArguments::assign(char* program, std::vector<std::string> arguments
 ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
   const char* file_name = argv[1] + 1;
   profile::TextLines input(fs);
-  // A UTF-8 byte-order mark, as older editors save one, is no text.
-  if (!input.open(file_name, profile::TextLines::ByteOrderMark::skip)) {
+  if (!open_text_file(input, file_name)) {
     platform::write_output("Error; couldn't open the response file:");
     platform::write_output(file_name);
     platform::write_output(".\n");
     platform::flush_output();
     return ResponseRead::not_opened;
   }
-  if (input.wide_text()) return ResponseRead::wide_text;
+  if (input.unsupported_encoding()) return ResponseRead::wide_text;
   std::vector<std::string> arguments;
   std::string line;
   while (arguments.size() < static_cast<std::size_t>(max_response_arguments)) {

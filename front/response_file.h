@@ -40,7 +40,7 @@ enum class ResponseRead {
   done,        // the arguments are in place (possibly none)
   not_opened,  // the file can't be opened; the message is written
   read_failed, // a read error: no argument is taken, nothing is written
-  wide_text,   // UTF-16 or UTF-32 text: no argument is taken, nothing is written
+  wide_text,   // UTF-32 text: no argument is taken, nothing is written
 };
 
 // Reads entry 1 of argv (which begins with '@'; the rest, untrimmed, names

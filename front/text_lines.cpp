@@ -2,7 +2,14 @@
 
 #include <string_view>
 
+#include "platform/code_page.h"
+
 namespace quill::front {
+
+bool open_text_file(profile::TextLines& input, const char* path) {
+  return input.open(path, profile::TextLines::ByteOrderMark::skip,
+                    profile::MarklessRule{platform::console_code_page(), false});
+}
 
 platform::LineRead next_text_line(profile::TextLines& input, std::string& line) {
   line.clear();

@@ -1,6 +1,6 @@
 // Lines of plain text that is no profile (response files, edit scripts),
 // read through the profile engine's text lines: DOS text, CRs dropped, a
-// last 0x1A ignored.
+// last 0x1A ignored, the encoding told by a byte-order mark.
 #pragma once
 
 #include <string>
@@ -9,6 +9,12 @@
 #include "profile/text_lines.h"
 
 namespace quill::front {
+
+// Opens such a file: a byte-order mark tells its encoding (UTF-8, UTF-16
+// LE or BE, and UTF-32, which is not read) and is no text; without one it
+// is in the console's code page, as a batch file's echo writes it (UTF-8,
+// taken as it lies, where the host has no such page).
+bool open_text_file(profile::TextLines& input, const char* path);
 
 // Reads the next line without its line end and CRs. A NUL byte ends the
 // line's text and is kept as its last byte, so the caller can tell the line

@@ -1,5 +1,6 @@
 // The clean-up over arbitrary file bytes (runs as in fuzz_input.h). Checked:
-// it refuses text in UTF-16 or UTF-32 and leaves it byte for byte; it
+// it refuses text in UTF-32 and broken UTF-16 and leaves it byte for byte;
+// it cleans UTF-16 text up as the same text in UTF-8, in UTF-16; it
 // succeeds on any other existing file, leaves nothing beside it, and the lines
 // it keeps are exactly the input's lines that are not empty and do not begin
 // with ";", space, tab, VT or a NUL, in their order, each with its line end
@@ -39,9 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before =
       expand_runs(std::string_view(reinterpret_cast<const char*>(data), size), body_limit);
   file.write(before);
-  if (begins_wide_text(before)) {
-    check(profile_clean_up(file.path()) == 0, "the clean-up refuses text in UTF-16 or UTF-32");
+  const WideText wide = wide_text_of(before);
+  if (wide == WideText::utf32 || (wide != WideText::none && before.size() % 2 != 0)) {
+    check(profile_clean_up(file.path()) == 0,
+          "the clean-up refuses text in UTF-32 and broken UTF-16");
     check(file.read() == before, "a refused clean-up leaves the file as it was");
+    check(file.directory_holds_only_the_file(), "the clean-up leaves nothing beside the file");
+    return 0;
+  }
+  if (wide != WideText::none) {
+    // As the same text in UTF-8 is cleaned up, in UTF-16.
+    static ScratchFile twin("clean-up-utf8");
+    const bool big_endian = wide == WideText::utf16_be;
+    twin.write(utf8_of_utf16(before, big_endian));
+    check(profile_clean_up(twin.path()) == 1, "the clean-up of the text in UTF-8 succeeds");
+    check(profile_clean_up(file.path()) == 1, "the clean-up of UTF-16 text succeeds");
+    std::string expected;
+    check(utf16_of_utf8(twin.read(), big_endian, expected) && file.read() == expected,
+          "UTF-16 text is cleaned up as the same text in UTF-8 is, in UTF-16");
     check(file.directory_holds_only_the_file(), "the clean-up leaves nothing beside the file");
     return 0;
   }

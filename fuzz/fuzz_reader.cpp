@@ -1,7 +1,8 @@
 // The reader over arbitrary file bytes, lines of a megabyte included: a value
 // read at a fuzzed buffer size, a key list, a section list and a number read.
 // Besides memory safety it checks what each result promises about the buffer,
-// and that text in UTF-16 or UTF-32 gives no value, key or section.
+// that text in UTF-32 gives no value, key or section, and that text in
+// UTF-16 reads as the same text in UTF-8 does.
 //
 // Input: buffer size (2 bytes), choice (1 byte: bit 0 takes the section from
 // the body, bit 1 the key, bits 2 to 7 which one and, for a body over 64 KiB,
@@ -51,8 +52,7 @@ void check_value(const char* section, const char* key, const std::string& defaul
   const bool found = whole_text != absent_marker;
   // (A read that fails for its arguments gives an empty buffer instead.)
   if (wide)
-    check(!found || (whole_result == 0 && whole_text.empty()),
-          "text in UTF-16 or UTF-32 holds no value");
+    check(!found || (whole_result == 0 && whole_text.empty()), "text in UTF-32 holds no value");
   if (found) {
     check(whole_result == static_cast<std::int16_t>(whole_text.size()),
           "a value's result is its length");
@@ -83,7 +83,7 @@ void check_value(const char* section, const char* key, const std::string& defaul
 void check_key_list(const char* section, std::int16_t size, const char* file, bool wide) {
   Buffer whole(largest_size);
   std::int16_t whole_result = profile_list_keys(section, whole.bytes.get(), whole.size, file);
-  if (wide) check(whole_result == 0, "text in UTF-16 or UTF-32 holds no key");
+  if (wide) check(whole_result == 0, "text in UTF-32 holds no key");
   Buffer small(size);
   std::int16_t result = profile_list_keys(section, small.bytes.get(), size, file);
   check(result >= 0 && result <= size, "a key list's count fits its buffer");
@@ -123,10 +123,11 @@ void check_section_list(std::int16_t size, const char* file, std::string_view bo
   check(bytes.find('\0') != std::string_view::npos, "a section list is terminated");
   // Lines that hold a second piece are counted as the reader counts them
   // today; the count is exact for lines of one piece.
-  if (begins_wide_text(body)) {
-    check(count == 0, "text in UTF-16 or UTF-32 holds no section");
+  if (wide_text_of(body) == WideText::utf32) {
+    check(count == 0, "text in UTF-32 holds no section");
     return;
   }
+  if (wide_text_of(body) != WideText::none) return;  // compared with its UTF-8 below
   std::string text = plain_text(body);
   if (longest_line(text) < 8191 && text.substr(0, 3) != byte_order_mark) {
     std::size_t headers = 0;
@@ -154,6 +155,32 @@ void check_number(const char* section, const char* key, std::int16_t fallback, c
   check(number == static_cast<std::int16_t>(value), "the number is the text's decimal digits");
 }
 
+// Text in UTF-16 reads as the same text in UTF-8 (an odd last byte as
+// U+FFFD): the same value, key list and section list.
+void check_as_utf8(const char* section, const char* key, std::int16_t size, const char* file,
+                   std::string_view body) {
+  static ScratchFile twin("reader-utf8");
+  std::string text = utf8_of_utf16(body, wide_text_of(body) == WideText::utf16_be);
+  if (body.size() % 2 != 0) text += "\xEF\xBF\xBD";
+  twin.write(text);
+  Buffer got(size), wanted(size);
+  check(profile_get_string(section, key, absent_marker, got.bytes.get(), size, file) ==
+                profile_get_string(section, key, absent_marker, wanted.bytes.get(), size,
+                                   twin.path()) &&
+            got.view() == wanted.view(),
+        "a value of UTF-16 text is that of the same text in UTF-8");
+  Buffer got_keys(size), wanted_keys(size);
+  check(profile_list_keys(section, got_keys.bytes.get(), size, file) ==
+                profile_list_keys(section, wanted_keys.bytes.get(), size, twin.path()) &&
+            got_keys.view() == wanted_keys.view(),
+        "a key list of UTF-16 text is that of the same text in UTF-8");
+  Buffer got_sections(size), wanted_sections(size);
+  check(profile_list_sections(got_sections.bytes.get(), size, file) ==
+                profile_list_sections(wanted_sections.bytes.get(), size, twin.path()) &&
+            got_sections.view() == wanted_sections.view(),
+        "a section list of UTF-16 text is that of the same text in UTF-8");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -173,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every read of a large body costs a pass over it, so such a body gets one
   // of the checks, chosen by the input; a small one gets them all.
   const bool large = body.size() > large_body;
-  const bool wide = begins_wide_text(body);
+  const bool wide = wide_text_of(body) == WideText::utf32;
   const unsigned pick = (choice >> 2) % 4;
   // An empty key asks for the key list, which has checks of its own.
   if ((!large || pick == 0) && !key.empty())
@@ -183,5 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!large || pick == 3)
     check_number(section.c_str(), key.c_str(), static_cast<std::int16_t>(buffer_size - 16384),
                  file.path());
+  if (!wide && wide_text_of(body) != WideText::none)
+    check_as_utf8(section.c_str(), key.c_str(), value_size, file.path(), body);
   return 0;
 }

@@ -1,7 +1,8 @@
 // Response-file expansion over arbitrary file bytes (runs as in
-// fuzz_input.h). Checked: the file opens and is read, and the arguments are
-// exactly the first six lines that are neither empty nor begun by ";" (a
-// leading byte-order mark passed over), each
+// fuzz_input.h). Checked: text in UTF-32 is refused; any other file opens
+// and is read, and the arguments are exactly the first six lines that are
+// neither empty nor begun by ";" (a leading byte-order mark passed over, UTF-16
+// decoded, an odd last byte of it as U+FFFD), each
 // without its line end and CRs and, where it holds a NUL byte, cut behind
 // that NUL, in file order; the vector keeps entry 0 and ends in a null entry.
 #include <cstdint>
@@ -11,9 +12,9 @@
 #include <vector>
 
 #include "front/response_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "fuzz/fuzz_input.h"
-#include "profile/text_conventions.h"
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
 
@@ -50,14 +51,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quill::front::ResponseArguments arguments;
   const quill::front::ResponseRead read =
       quill::front::expand_response_file(argv, arguments, quill::platform::host_file_system());
-  if (quill::profile::begins_wide_text(bytes)) {
-    // UTF-16 or UTF-32 text is refused whole.
-    check(read == quill::front::ResponseRead::wide_text, "wide text is refused");
+  const WideText wide = wide_text_of(bytes);
+  if (wide == WideText::utf32) {
+    // UTF-32 text is refused whole.
+    check(read == quill::front::ResponseRead::wide_text, "UTF-32 text is refused");
     return 0;
   }
   check(read == quill::front::ResponseRead::done, "an existing file opens and is read");
 
-  const std::vector<std::string> expected = expected_arguments(bytes);
+  std::string text(bytes);
+  if (wide != WideText::none) {
+    text = utf8_of_utf16(bytes, wide == WideText::utf16_be);
+    if (bytes.size() % 2 != 0) text += "\xEF\xBF\xBD";
+  } else if (const quill::platform::TextCodec* page = quill::platform::console_code_page();
+             page && !bytes.starts_with(byte_order_mark)) {
+    // Without a mark, in the console's code page where the host has one.
+    text.clear();
+    auto decoder = page->decoder();
+    decoder->decode(bytes, text);
+    decoder->finish(text);
+  }
+  const std::vector<std::string> expected = expected_arguments(text);
   char** vector = arguments.vector();
   check(arguments.count() == static_cast<int>(expected.size()), "the argument count");
   check(vector[0] == program.data(), "entry 0 is the command line's own");

@@ -6,7 +6,9 @@
 //  - after a write of a valid non-empty value the key reads back as the mode
 //    says; after a delete the key reads as its next line, or not at all;
 //    after a comment it does not read; a deleted section is one header less;
-//  - text in UTF-16 or UTF-32 is refused and left byte for byte;
+//  - text in UTF-16 is changed as the same text in UTF-8 is, in UTF-16
+//    (broken UTF-16, and a text UTF-16 cannot hold, refused); text in
+//    UTF-32 is refused and left byte for byte;
 //  - with the host's copies of unchanged text made to copy nothing or fewer
 //    bytes than asked for, the write gives what it gives without the fault;
 //    made to fail, it gives that or is refused with the file as it was.
@@ -364,8 +366,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
       check(same, "a copy that stops early gives the faultless result");
   }
-  if (begins_wide_text(before)) {
-    check(result == 0 && after == before, "text in UTF-16 or UTF-32 is refused and left as it was");
+  const WideText wide = wide_text_of(before);
+  if (wide == WideText::utf32) {
+    check(result == 0 && after == before, "text in UTF-32 is refused and left as it was");
+    return 0;
+  }
+  if (wide != WideText::none) {
+    if (before.size() % 2 != 0) {
+      check(result == 0 && after == before, "broken UTF-16 is refused and left as it was");
+      return 0;
+    }
+    // The same write on the same text in UTF-8: UTF-16 gives its result,
+    // or refuses a text it cannot hold.
+    static ScratchFile twin("rewrite-utf8");
+    const bool big_endian = wide == WideText::utf16_be;
+    twin.write(utf8_of_utf16(before, big_endian));
+    const std::int16_t twin_result =
+        run_write(mode, text_or_null(section, section_absent), text_or_null(key, key_absent),
+                  text_or_null(value, value_absent), twin.path());
+    std::string expected;
+    if (utf16_of_utf8(twin.read(), big_endian, expected))
+      check(result == twin_result && after == expected,
+            "UTF-16 text is written as the same text in UTF-8 is, in UTF-16");
+    else
+      check(result == 0 && after == before, "a character UTF-16 cannot hold is refused");
     return 0;
   }
 

@@ -12,9 +12,18 @@ namespace quill::fuzz {
 
 inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// File bytes that begin with the byte-order mark of UTF-16 or UTF-32 (LE
-// or BE): text no command writes and in which the reads find nothing.
-bool begins_wide_text(std::string_view bytes);
+// What the byte-order mark at the head of file bytes tells: UTF-16 (LE or
+// BE), which every command reads and changes in its encoding, or UTF-32,
+// which no command writes and in which the reads find nothing.
+enum class WideText { none, utf16_le, utf16_be, utf32 };
+WideText wide_text_of(std::string_view bytes);
+
+// UTF-16 bytes (an even count) as the UTF-8 text the engine works on, each
+// unpaired surrogate as its three-byte sequence; and that text back in
+// UTF-16, false when it holds bytes that are no such sequence. The model's
+// own conversion, apart from the program's.
+std::string utf8_of_utf16(std::string_view bytes, bool big_endian);
+bool utf16_of_utf8(std::string_view text, bool big_endian, std::string& bytes);
 
 // Whether file bytes end their lines in CR: their first CR stands behind
 // no LF and, behind its run of CRs, in front of no LF.

@@ -7,6 +7,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/host_error.h"
+#include "platform/text_codec.h"
 
 namespace quill::platform {
 
@@ -163,6 +164,14 @@ class FileSystem {
   virtual HostError remove(const FileHandle& directory, const std::string& name) = 0;
   // Makes a change of directory entries durable.
   virtual HostError sync_directory(const FileHandle& directory) = 0;
+
+  // --- Text ---
+  // The code page text files without a byte-order mark are in on this
+  // host, as its own programs read and write them; null for UTF-8, taken
+  // as it lies.
+  virtual const TextCodec* text_code_page() = 0;
+  // The code page a new text file is written in; null for UTF-8.
+  virtual const TextCodec* new_text_code_page() = 0;
 };
 
 // The real file services of this host.

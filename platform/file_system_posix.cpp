@@ -447,6 +447,11 @@ class PosixFileSystem final : public FileSystem {
     return rc == 0 || errno == EINVAL ? HostError::none : last_error();
   }
 
+  // Text files are UTF-8 here, and taken as they lie.
+  const TextCodec* text_code_page() override { return nullptr; }
+  const TextCodec* new_text_code_page() override { return nullptr; }
+
+
  private:
   static constexpr const char* access_list_name = "system.posix_acl_access";
 

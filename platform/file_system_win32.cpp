@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/process_start.h"
 #include "platform/host_handle_win32.h"
 #include "platform/owned_handle_win32.h"
 #include "platform/wide_text_win32.h"
@@ -460,6 +462,21 @@ class Win32FileSystem final : public FileSystem {
   // The moves are written through; a directory has no buffers of its own
   // to flush here.
   HostError sync_directory(const FileHandle&) override { return HostError::none; }
+
+  // Text without a mark is in the ANSI code page, as the Windows profile
+  // functions read and write it; new files too, unless QUILL_ENCODING says
+  // utf-8.
+  const TextCodec* text_code_page() override { return file_code_page(); }
+  const TextCodec* new_text_code_page() override {
+    static const bool utf8 = [] {
+      std::optional<std::string> wanted = environment_value("QUILL_ENCODING");
+      if (!wanted) return false;
+      std::string folded;
+      for (char c : *wanted) folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      return folded == "utf-8";
+    }();
+    return utf8 ? nullptr : file_code_page();
+  }
 
  private:
   // The access entries file has of its own (not inherited), each as its

@@ -1,6 +1,6 @@
 // Start-up on Windows: the command line is wide text, read again from the
 // host and converted to UTF-8 once, so every later step sees the same bytes
-// a POSIX host would pass. The console streams get their modes here.
+// a POSIX host would pass. Standard input gets its mode here.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -16,15 +16,9 @@ namespace quill::platform {
 namespace {
 
 // Standard input is read as the bytes that were sent (a CR already separates
-// words, and a Ctrl-Z is not an end of input). Standard output and error stay
-// in text mode: each LF goes out as CR LF, the line end of every other
-// console program, which `set /p` and the pipes of the command interpreter
-// expect and `for /f` strips.
-void set_stream_modes() {
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_TEXT);
-  _setmode(_fileno(stderr), _O_TEXT);
-}
+// words, and a Ctrl-Z is not an end of input). Standard output and error are
+// written through the host's handles, not the runtime's streams.
+void set_stream_modes() { _setmode(_fileno(stdin), _O_BINARY); }
 
 }  // namespace
 

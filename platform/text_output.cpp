@@ -24,6 +24,10 @@ void TextOutput::drain() {
   used_ = 0;
 }
 
+void TextOutput::encode_with(std::unique_ptr<TextEncoder> encoder) {
+  encoder_ = std::move(encoder);
+}
+
 namespace {
 
 char exchanged(char c) { return c == '\r' ? '\n' : c == '\n' ? '\r' : c; }
@@ -50,6 +54,21 @@ void TextOutput::write_raw(std::string_view bytes) {
 
 void TextOutput::write_as_given(std::string_view bytes) {
   last_ = static_cast<unsigned char>(bytes.back());
+  if (!encoder_) {
+    put(bytes);
+    return;
+  }
+  encoded_.clear();
+  if (!encoder_->encode(bytes, encoded_)) {
+    unencodable_ = true;
+    note(HostError::other);
+    return;
+  }
+  put(encoded_);
+}
+
+void TextOutput::put(std::string_view bytes) {
+  if (bytes.empty()) return;
   if (memory_) {
     if (bytes.size() > memory_limit_ - std::min(memory_limit_, memory_->size())) {
       note(HostError::other);
@@ -87,7 +106,7 @@ void TextOutput::write_text(std::string_view text) {
 }
 
 long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t size) {
-  if (memory_) return FileSystem::copy_unsupported;
+  if (memory_ || encoder_) return FileSystem::copy_unsupported;
   drain();
   if (failed_) return -1;
   if (size == 0) return 0;
@@ -138,6 +157,10 @@ bool TextOutput::copy_through_buffer(const FileHandle& in, long long offset, std
 }
 
 bool TextOutput::flush() {
+  if (encoder_ && !failed_ && !encoder_->finish()) {
+    unencodable_ = true;
+    note(HostError::other);
+  }
   drain();
   return !failed_;
 }

@@ -1,5 +1,7 @@
 // An output text stream in DOS form: each line end reaches the file as CR LF.
-// Writes are gathered into large blocks; every failure is remembered.
+// Writes are gathered into large blocks; every failure is remembered. The
+// text is the program's UTF-8, written as it is or, with an encoder given,
+// in the file's encoding.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/text_codec.h"
 
 namespace quill::platform {
 
@@ -26,7 +29,16 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // Bytes already in DOS form, written unchanged.
+  // From here on the text reaches the file through encoder, which makes
+  // the file's bytes of it; a character the encoder cannot hold fails the
+  // output, and nothing is copied inside the host (the file's bytes are
+  // not the text's).
+  void encode_with(std::unique_ptr<TextEncoder> encoder);
+  // True once the text held a character the encoding cannot hold (or ended
+  // inside one): the output has failed for it.
+  bool unencodable() const { return unencodable_; }
+
+  // Text already in DOS form, written unchanged.
   void write_raw(std::string_view bytes);
   // Text whose LF bytes are written as CR LF.
   void write_text(std::string_view text);
@@ -38,19 +50,23 @@ class TextOutput {
 
   // Copies size bytes of in from offset on behind what is written so far,
   // inside the host: size, or FileSystem::copy_unsupported when the host
-  // can't, having copied none. What the host leaves uncopied (it may stop
+  // can't (or the output encodes), having copied none. What the host leaves uncopied (it may stop
   // at any count) goes through the buffer; in ending before size bytes is
   // a failure, which returns -1 and is remembered like that of a write.
   long copy_from(const FileHandle& in, long long offset, std::size_t size);
 
-  // Writes out what is gathered; false when any write so far failed.
+  // Writes out what is gathered; false when any write so far failed. With
+  // an encoder the text is complete now: one that ends inside a character
+  // fails.
   bool flush();
   bool failed() const { return failed_; }
-  // Whether the last byte written or copied so far is c; false before any.
+  // Whether the last byte of the text written or copied so far is c; false
+  // before any.
   bool ends_with(char c) const { return last_ == static_cast<unsigned char>(c); }
-  // Why the first failed write failed.
+  // Why the first failed write failed (other for a character that could
+  // not be encoded).
   HostError error() const { return error_; }
-  // The bytes written and copied so far, gathered ones included.
+  // The bytes of the file written and copied so far, gathered ones included.
   long long size() const { return size_; }
   // After a flush, for a file written from its first byte and not beyond
   // what was written (empty at the start, or cut behind it): whether the
@@ -59,6 +75,7 @@ class TextOutput {
   bool holds_all_written();
 
  private:
+  void put(std::string_view bytes);  // the file's bytes
   void drain();
   void note(HostError e);  // remembers the first failure
   void write_exchanged(std::string_view bytes);
@@ -78,6 +95,9 @@ class TextOutput {
   bool failed_ = false;
   bool exchange_cr_lf_ = false;
   HostError error_ = HostError::none;
+  std::unique_ptr<TextEncoder> encoder_;
+  std::string encoded_;  // the file's bytes of the text being written, reused
+  bool unencodable_ = false;
 };
 
 }  // namespace quill::platform

@@ -5,7 +5,9 @@
 
 #include "platform/held_signals.h"
 #include "platform/path.h"
+#include "profile/file_encoding.h"
 #include "profile/text_conventions.h"
+#include "profile/text_source.h"
 
 namespace quill::profile {
 
@@ -92,14 +94,19 @@ class PendingFile {
   bool committed_ = false;
 };
 
-// Writes the content through a buffered output and flushes it; the new
-// file must then hold exactly the bytes the writer produced, whose number
-// goes to written.
+// Writes the content through a buffered output, in the file's encoding,
+// and flushes it; the new file must then hold exactly the bytes the writer
+// produced, whose number goes to written.
 ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
-                             const ContentWriter& write, long long& written) {
+                             const ContentWriter& write, const FileEncoding& encoding,
+                             long long& written) {
   platform::TextOutput out(fs, pending.handle());
-  if (!write(old, out)) return because(ReplaceReason::content_not_written);
-  if (!out.flush()) return io_error(out.error());
+  if (encoding.codec) out.encode_with(encoding.codec->encoder());
+  const bool made = write(old, out);
+  const bool flushed = made && out.flush();
+  if (out.unencodable()) return {ReplaceReason::not_encodable, HostError::none, encoding.name()};
+  if (!made) return because(ReplaceReason::content_not_written);
+  if (!flushed) return io_error(out.error());
   if (old && old->failed()) return io_error(HostError::other);
   if (!out.holds_all_written()) return io_error(out.error());
   written = out.size();
@@ -120,7 +127,8 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
   if (!created.ok()) return io_error(created.error);
   PendingFile pending(fs, target.directory, std::move(created.value));
   long long new_size = 0;
-  if (ReplaceOutcome written = write_content(fs, pending, nullptr, write, new_size);
+  if (ReplaceOutcome written = write_content(fs, pending, nullptr, write,
+                                             new_file_encoding(fs.new_text_code_page()), new_size);
       !written.ok())
     return written;
   if (HostError e = fs.set_protection(pending.handle(), fs.default_protection()); !succeeded(e))
@@ -146,12 +154,17 @@ ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const Cont
   if (!facts.ok()) return io_error(facts.error);
   if (!facts.value.regular) return because(ReplaceReason::not_a_file);
   if (facts.value.links > 1) return because(ReplaceReason::other_links);
-  // A rewrite byte by byte would corrupt text of two or four bytes a character.
-  char first[wide_mark_size] = {};
-  long got = fs.read_at(old.value, 0, first, sizeof first);
-  if (got < 0) return io_error(HostError::other);
-  if (begins_wide_text(std::string_view(first, static_cast<std::size_t>(got))))
-    return because(ReplaceReason::unsupported_encoding);
+  // The old text is read, and the new one written, in the encoding the old
+  // file's first bytes tell; text the engine does not keep is refused.
+  auto reading = fs.duplicate(old.value);
+  if (!reading.ok()) return io_error(reading.error);
+  FileBytes bytes(fs, reading.value);
+  TextSource input(bytes, MarklessRule::for_profiles(fs));
+  const FileEncoding& encoding = input.encoding();
+  if (!encoding.supported())
+    return {ReplaceReason::unsupported_encoding, HostError::none, encoding.name()};
+  if (encoding.kind == FileEncoding::Kind::utf16 && facts.value.size % 2 != 0)
+    return {ReplaceReason::text_not_valid, HostError::none, encoding.name()};
   // The rename and the removal of a failed new file both need this.
   if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
 
@@ -165,12 +178,11 @@ ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const Cont
 
   long long new_size = 0;
   {
-    auto reading = fs.duplicate(old.value);
-    if (!reading.ok()) return io_error(reading.error);
-    FileBytes input(fs, reading.value);
-    ReplaceOutcome written = write_content(fs, pending, &input, write, new_size);
+    ReplaceOutcome written = write_content(fs, pending, &input.text(), write, encoding, new_size);
     (void)fs.close(reading.value);
     if (!written.ok()) return written;
+    // Bytes that are no text in the encoding would not come back as they were.
+    if (input.broken()) return {ReplaceReason::text_not_valid, HostError::none, encoding.name()};
   }
   // Attributes once the content is in: the first write to a file removes
   // its capabilities. The permission bits last, as writing clears set-id

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
@@ -10,7 +9,19 @@ LineReader::LineReader(platform::FileSystem& fs) : fs_(fs) {}
 
 LineReader::~LineReader() { close(); }
 
-bool LineReader::open(const std::string& path, ByteOrderMark mark) {
+bool LineReader::open(const std::string& path, ByteOrderMark mark,
+                      std::optional<MarklessRule> markless) {
+  close();
+  own_file_ = fs_.open_read(path);
+  if (!own_file_.valid()) return false;
+  own_bytes_.emplace(fs_, own_file_);
+  own_text_.emplace(*own_bytes_, markless.value_or(MarklessRule::for_profiles(fs_)));
+  attach(own_text_->text(), mark);
+  unsupported_encoding_ = !own_text_->encoding().supported();
+  return true;
+}
+
+bool LineReader::open_bytes(const std::string& path, ByteOrderMark mark) {
   close();
   own_file_ = fs_.open_read(path);
   if (!own_file_.valid()) return false;
@@ -35,13 +46,7 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
     buffer_.reset(new char[capacity_]);
   }
   if (mark == ByteOrderMark::keep) return;
-  while (at_hand() < wide_mark_size && fill()) {
-  }
-  if (begins_wide_text(std::string_view(next(), at_hand()))) {
-    wide_text_ = true;
-    at_ = limit_ = end_;
-    ended_ = true;
-    return;
+  while (at_hand() < byte_order_mark.size() && fill()) {
   }
   if (std::string_view(next(), at_hand()).substr(0, byte_order_mark.size()) == byte_order_mark) {
     byte_order_mark_ = true;
@@ -53,7 +58,7 @@ void LineReader::reset() {
   line_ends_ = LineEnds::unknown;
   settled_to_ = 0;
   exchanging_out_ = nullptr;
-  rereadable_ = byte_order_mark_ = wide_text_ = copy_unsupported_ = false;
+  rereadable_ = byte_order_mark_ = unsupported_encoding_ = copy_unsupported_ = false;
   base_ = 0;
   at_ = limit_ = end_ = 0;
   ended_ = true;
@@ -61,6 +66,7 @@ void LineReader::reset() {
 
 void LineReader::close() {
   source_ = nullptr;
+  own_text_.reset();
   own_bytes_.reset();
   if (own_file_.valid()) (void)fs_.close(own_file_);
   own_file_ = {};

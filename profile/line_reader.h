@@ -28,6 +28,7 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/byte_source.h"
+#include "profile/text_source.h"
 
 namespace quill::profile {
 
@@ -58,9 +59,15 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Opens a file (or pipe) by name and reads it; false when it can't be
-  // opened.
-  bool open(const std::string& path, ByteOrderMark mark);
+  // Opens a file (or pipe) by name and reads its text, decoded where its
+  // encoding is not UTF-8: the encoding its first bytes tell, or for text
+  // without a byte-order mark, markless (by default a profile's); false
+  // when it can't be opened.
+  bool open(const std::string& path, ByteOrderMark mark,
+            std::optional<MarklessRule> markless = std::nullopt);
+  // Opens a file (or pipe) by name and reads its bytes as they lie,
+  // whatever their encoding.
+  bool open_bytes(const std::string& path, ByteOrderMark mark);
   // Reads source from where it stands, which stays the caller's.
   void open(ByteSource& source, ByteOrderMark mark);
   void close();
@@ -82,10 +89,9 @@ class LineReader {
   // (lines ending in CR already handed on with CR and LF exchanged): the
   // part's own first line end decides nothing. Call right after opening.
   void take_lf_line_ends() { line_ends_ = LineEnds::lf; }
-  // True when the source, opened with ByteOrderMark::skip, begins with a
-  // UTF-16 or UTF-32 byte-order mark: no text of a profile's, so it reads
-  // as empty. (A decoding layer would be set in here.)
-  bool wide_text() const { return wide_text_; }
+  // True when the file opened by name is in an encoding the engine does
+  // not keep (UTF-32): it reads as empty.
+  bool unsupported_encoding() const { return unsupported_encoding_; }
 
   // --- The bytes at hand ---
   // [next(), limit()) may be consumed now; a view into them lasts until
@@ -154,10 +160,11 @@ class LineReader {
   platform::FileSystem& fs_;
   platform::FileHandle own_file_;        // a file opened by name, closed with the reader
   std::optional<FileBytes> own_bytes_;  // its bytes
+  std::optional<TextSource> own_text_;  // their text
   ByteSource* source_ = nullptr;        // what is read
   bool rereadable_ = false;
   bool byte_order_mark_ = false;
-  bool wide_text_ = false;
+  bool unsupported_encoding_ = false;
   bool copy_unsupported_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;

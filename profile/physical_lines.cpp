@@ -26,7 +26,7 @@ std::string_view crs(long long count) {
 
 bool PhysicalLines::open(const std::string& path) {
   reset();
-  return reader_.open(path, LineReader::ByteOrderMark::skip);
+  return reader_.open_bytes(path, LineReader::ByteOrderMark::skip);
 }
 
 void PhysicalLines::open(ByteSource& source) {

@@ -26,7 +26,9 @@ class PhysicalLines {
 
   explicit PhysicalLines(platform::FileSystem& fs) : reader_(fs) {}
 
-  // Opens a file (or pipe) for reading; false when it can't be opened.
+  // Opens a file (or pipe) for reading, its bytes as they lie; false when
+  // it can't be opened. (A replacement reads the old file's text through
+  // the source it opens in the file's encoding.)
   bool open(const std::string& path);
   // Reads source from where it stands (its first byte), which stays the
   // caller's. open_part reads a part of a text lifted out of it: a leading

@@ -6,6 +6,7 @@
 #include "platform/temporary_directory.h"
 #include "platform/text_output.h"
 #include "profile/byte_source.h"
+#include "profile/file_encoding.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
@@ -58,8 +59,12 @@ ReplaceOutcome ReplacementPreview::replace(platform::FileSystem& fs, const std::
     if (fs.regular_size(file) < 0) return because(ReplaceReason::not_a_file);
     std::string old_text;
     if (!read_whole(fs, file, old_text)) return because(ReplaceReason::io_error, HostError::other);
-    if (begins_wide_text(std::string_view(old_text).substr(0, wide_mark_size)))
-      return because(ReplaceReason::unsupported_encoding);
+    // The diff is of the bytes as they lie: text in UTF-16 or UTF-32 is not
+    // shown so (a real change of a UTF-16 file is made all the same).
+    FileEncoding by_mark;
+    if (encoding_by_mark(std::string_view(old_text).substr(0, mark_bytes), by_mark) &&
+        by_mark.kind != FileEncoding::Kind::utf8)
+      return {ReplaceReason::unsupported_encoding, HostError::none, by_mark.name()};
     if (HostError e = fs.rewind(file); !platform::succeeded(e))
       return because(ReplaceReason::io_error, e);
     FileBytes input(fs, file);

@@ -22,14 +22,4 @@ std::size_t match_name(std::string_view text, std::string_view name, char delimi
   return equal_ignoring_ascii_case(text.substr(0, span), name) ? span + 1 : 0;
 }
 
-bool begins_wide_text(std::string_view first_bytes) {
-  // UTF-32 LE begins as UTF-16 LE does.
-  static constexpr std::string_view marks[] = {std::string_view("\xFF\xFE", 2),
-                                               std::string_view("\xFE\xFF", 2),
-                                               std::string_view("\x00\x00\xFE\xFF", 4)};
-  for (std::string_view mark : marks)
-    if (first_bytes.substr(0, mark.size()) == mark) return true;
-  return false;
-}
-
 }  // namespace quill::profile

@@ -1,8 +1,6 @@
 // What every part of the profile engine agrees on about text, whatever the
 // rules of a line (line_rules.h): ASCII case folding, names compared with
-// it, the name match of the 16-bit interface, counts as 16-bit results, and
-// the wide encodings (UTF-16, UTF-32) that the engine neither reads nor
-// rewrites.
+// it, the name match of the 16-bit interface, and counts as 16-bit results.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +27,5 @@ std::size_t match_name(std::string_view text, std::string_view name, char delimi
 constexpr std::int16_t saturated_count(std::size_t n) {
   return n > 32767 ? std::int16_t{32767} : static_cast<std::int16_t>(n);
 }
-
-// Whether text beginning with first_bytes is UTF-16 or UTF-32 (LE or BE),
-// as its byte-order mark tells: text of two or four bytes a character,
-// which the engine neither reads nor rewrites. The first
-// wide_mark_size bytes tell, or all of a shorter text.
-constexpr std::size_t wide_mark_size = 4;
-bool begins_wide_text(std::string_view first_bytes);
 
 }  // namespace quill::profile

@@ -18,9 +18,9 @@ const char* skip_back(const char* from, const char* to, const ByteSet& indentati
 
 }  // namespace
 
-bool TextLines::open(const char* path, ByteOrderMark mark) {
+bool TextLines::open(const char* path, ByteOrderMark mark, std::optional<MarklessRule> markless) {
   line_start_ = true;
-  return reader_.open(path, mark);
+  return reader_.open(path, mark, markless);
 }
 
 bool TextLines::next_line_starting(char mark, const ByteSet& indentation) {

@@ -30,12 +30,15 @@ class TextLines {
   explicit TextLines(platform::FileSystem& fs) : reader_(fs) {}
 
   // Opens a file (or pipe) for reading; false when it can't be opened.
-  bool open(const char* path, ByteOrderMark mark = ByteOrderMark::skip);
+  // Text without a byte-order mark is read under markless (by default as a
+  // profile is).
+  bool open(const char* path, ByteOrderMark mark = ByteOrderMark::skip,
+            std::optional<MarklessRule> markless = std::nullopt);
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return reader_.failed(); }
-  // True when the file, opened with ByteOrderMark::skip, begins with a
-  // UTF-16 or UTF-32 byte-order mark: it then reads as empty.
-  bool wide_text() const { return reader_.wide_text(); }
+  // True when the file is in an encoding the engine does not keep (UTF-32):
+  // it then reads as empty.
+  bool unsupported_encoding() const { return reader_.unsupported_encoding(); }
 
   // Moves to the next line whose first text byte behind bytes of
   // indentation is mark, and stops at the mark. False at the end of the

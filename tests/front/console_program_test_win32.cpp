@@ -77,16 +77,43 @@ TEST_F(ConsoleProgram, ForSlashFReadsTheValueIntoAVariable) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(ConsoleProgram, ArgumentsBeyondAsciiReachTheFileAsUtf8) {
-  // "Grüße" and a section name in Greek, given as wide text on the command line.
+TEST_F(ConsoleProgram, ArgumentsBeyondAsciiReachTheFileInItsEncoding) {
+  if (GetACP() != 1252 || GetOEMCP() != 437)
+    GTEST_SKIP() << "code pages " << GetACP() << " and " << GetOEMCP();
+  // "Grüße" and a section name in Greek, given as wide text on the command
+  // line. The profile holds ASCII alone, so it is in the ANSI code page.
   const std::string value = "Gr\xC3\xBC\xC3\x9F" "e";
   const std::string section = "\xCE\xA9mega";
-  EXPECT_EQ(run_quill({"write", profile_, section, "Greeting", value}).status, 1);
-  EXPECT_EQ(read_file(profile_), "[Main]\r\nTitle=Order Desk\r\nEmpty=\r\n\r\n[" + section +
-                                     "]\r\nGreeting=" + value + "\r\n");
-  ProgramRun read = run_quill({"read", profile_, section, "Greeting"});
+  const std::string before = read_file(profile_);
+  EXPECT_EQ(run_quill({"write", profile_, "Main", "Greeting", value}).status, 1);
+  const std::string ansi = before + "Greeting=Gr\xFC\xDF" "e\r\n";
+  EXPECT_EQ(read_file(profile_), ansi);
+  ProgramRun read = run_quill({"read", profile_, "Main", "Greeting"});
   EXPECT_EQ(read.status, 1);
-  EXPECT_EQ(read.out, value + "\n");
+  EXPECT_EQ(read.out, "Gr\x81\xE1" "e\n");  // code page 437, as a pipe takes it
+  // Code page 1252 has no omega.
+  ProgramRun refused = run_quill({"write", profile_, section, "Greeting", value});
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.err, "quill : " + profile_ +
+                             " was not changed: the new text holds a character that code page "
+                             "1252 cannot hold.\n");
+  EXPECT_EQ(read_file(profile_), ansi);
+
+  // A profile in UTF-8 takes it in UTF-8, and so does a new one where
+  // QUILL_ENCODING asks for it.
+  const std::string utf8 = dir_.file("utf8.ini");
+  write_file(utf8, "[Main]\r\nTitle=Caf\xC3\xA9\r\n");
+  EXPECT_EQ(run_quill({"write", utf8, section, "Greeting", value}).status, 1);
+  EXPECT_EQ(read_file(utf8), "[Main]\r\nTitle=Caf\xC3\xA9\r\n\r\n[" + section + "]\r\nGreeting=" +
+                                 value + "\r\n");
+  const std::string fresh = dir_.file("new.ini");
+  RunOptions in_utf8;
+  in_utf8.environment = {"QUILL_ENCODING=UTF-8"};
+  EXPECT_EQ(run_quill({"write", fresh, section, "Greeting", value}, in_utf8).status, 1);
+  EXPECT_EQ(read_file(fresh), "[" + section + "]\r\nGreeting=" + value + "\r\n");
+  const std::string fresh_ansi = dir_.file("ansi.ini");
+  EXPECT_EQ(run_quill({"write", fresh_ansi, "Main", "Greeting", value}).status, 1);
+  EXPECT_EQ(read_file(fresh_ansi), "[Main]\r\nGreeting=Gr\xFC\xDF" "e\r\n");
 }
 
 TEST_F(ConsoleProgram, AProfileWithANameBeyondAsciiIsReadAndWritten) {

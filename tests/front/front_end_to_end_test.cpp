@@ -12,6 +12,7 @@
 
 namespace {
 
+using quill::test::console_text;
 using quill::test::ProgramRun;
 using quill::test::read_file;
 using quill::test::run_program;
@@ -330,7 +331,9 @@ TEST_F(FrontEnd, StandardInputSuppliesTheFourthArgument) {
       {"one word of a line", "-", "  hello world", "hello"},
       {"blank lines before the word", "-", "\n\n \t\r\n\v\f x\n", "x"},
       {"any argument beginning with '-'", "-5", "7", "7"},
-      {"bytes from 0x80 belong to the word", "-", "\xE4\xF6\xFC\n", "\xE4\xF6\xFC"},
+      // In the console's code page where the host has one, read back in it.
+      {"characters beyond ASCII belong to the word", "-",
+       console_text("\xC3\xA4\xC3\xB6\xC3\xBC\n"), console_text("\xC3\xA4\xC3\xB6\xC3\xBC")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "front/response_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "support/run_program.h"
 
@@ -18,10 +20,25 @@ namespace quill::front::test {
 using quill::test::TempDir;
 using quill::test::write_file;
 
-// Points standard output at a temporary file for the object's lifetime.
+// A line of a file without a byte-order mark as the program reads it: in
+// the console's code page, where the host has one (as it is on POSIX).
+inline std::string as_console_line(const std::string& bytes) {
+  const quill::platform::TextCodec* page = quill::platform::console_code_page();
+  if (!page) return bytes;
+  std::string text;
+  auto decoder = page->decoder();
+  decoder->decode(bytes, text);
+  decoder->finish(text);
+  return text;
+}
+
+// Points standard output at a temporary file for the object's lifetime, in
+// a directory of its own (the runtime's tmpfile() names can collide between
+// parallel test processes).
 class StandardOutputCapture {
  public:
-  StandardOutputCapture() : file_(std::tmpfile()) {
+  StandardOutputCapture() : file_(std::fopen(directory_.file("capture").c_str(), "w+b")) {
+    if (!file_) std::abort();
     std::fflush(stdout);
     saved_ = dup(1);
     dup2(fileno(file_), 1);
@@ -37,11 +54,13 @@ class StandardOutputCapture {
       int c;
       while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
       std::fclose(file_);
+      text_ = quill::test::as_text_mode(text_);
     }
     return text_;
   }
 
  private:
+  TempDir directory_;
   std::FILE* file_;
   int saved_ = -1;
   std::string text_;

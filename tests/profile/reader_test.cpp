@@ -23,9 +23,11 @@
 
 #include "profile/text_lines.h"
 #include "profile/profile.h"
+#include "profile/text_conventions.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"
+#include "support/utf8_text_file_system.h"
 
 namespace {
 
@@ -232,12 +234,14 @@ std::vector<ValueCase> value_cases() {
 }
 
 TEST(ReaderValue, TableOfLookups) {
+  // The rules on bytes, with text taken as it lies on every host.
+  quill::test::Utf8TextFileSystem fs;
   for (const ValueCase& c : value_cases()) {
     SCOPED_TRACE(c.what);
     ProfileFile file(c.file);
     GuardedBuffer buffer(8192);
-    std::int16_t result = profile_get_string(c.section.c_str(), c.key.c_str(), "dflt",
-                                             buffer.data(), 8192, file.path());
+    std::int16_t result = quill::profile::saturated_count(quill::profile::get_string(
+        fs, c.section.c_str(), c.key.c_str(), "dflt", buffer.data(), 8192, file.path()));
     EXPECT_EQ(printable(buffer.text()), printable(c.value));
     EXPECT_EQ(result, static_cast<std::int16_t>(c.value.size()));
     EXPECT_TRUE(buffer.guard_intact());
@@ -1238,13 +1242,25 @@ TEST(ReaderScanner, LinesAgreeWithAPlainReader) {
 
 TEST(ReaderScanner, AReadErrorEndsTheInputAndIsReported) {
   ProfileFile file("[a]\r\nk=1\r\n");
-  // Call 1 opens, call 2 is the first read.
-  quill::test::FaultyFileSystem failing(2);
-  quill::profile::TextLines in(failing);
-  ASSERT_TRUE(in.open(file.path()));
-  EXPECT_FALSE(in.next_line_starting('['));
-  EXPECT_TRUE(in.failed());
-  EXPECT_EQ(failing.failed_call(), "read");
+  // A run without failures shows the calls: the first positioned read
+  // takes the bytes that tell the encoding, then the reads follow.
+  quill::test::FaultyFileSystem counting;
+  {
+    quill::profile::TextLines in(counting);
+    ASSERT_TRUE(in.open(file.path()));
+    EXPECT_TRUE(in.next_line_starting('['));
+  }
+  const std::vector<std::string>& calls = counting.calls();
+  for (const char* call : {"read_at", "read"}) {
+    auto first = std::find(calls.begin(), calls.end(), call);
+    ASSERT_NE(first, calls.end()) << call;
+    quill::test::FaultyFileSystem failing(static_cast<int>(first - calls.begin()) + 1);
+    quill::profile::TextLines in(failing);
+    ASSERT_TRUE(in.open(file.path()));
+    EXPECT_FALSE(in.next_line_starting('['));
+    EXPECT_TRUE(in.failed());
+    EXPECT_EQ(failing.failed_call(), call);
+  }
 }
 
 TEST(ReaderScanner, ReadsGoThroughTheFileSystemHandedIn) {
@@ -1384,15 +1400,21 @@ TEST(ReaderSection, AValueThatCannotBeReadAgainEndsTheListing) {
   const std::string first_value(100000, 'v');
   ProfileFile file("[s]\r\nk=" + first_value + " \r\nj=2\r\nk=3\r\nl=4\r\n");
   const quill::profile::NameRules trim = quill::profile::NameRules::trim();
-  // A run without failures shows where the first value is read again.
+  // A run without failures shows where the first value is read again: the
+  // second positioned read (the first reads the bytes that tell the
+  // encoding; text taken as it lies is not read again to tell it).
   quill::test::FaultyFileSystem counting;
+  counting.text_as_utf8 = true;
   SectionText whole;
   ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", whole, trim));
   EXPECT_EQ(whole.text, "k=" + first_value + "\nj=2\nk=3\nl=4\n");
   const std::vector<std::string>& calls = counting.calls();
-  auto reread = std::find(calls.begin(), calls.end(), "read_at");
+  auto probe = std::find(calls.begin(), calls.end(), "read_at");
+  ASSERT_NE(probe, calls.end());
+  auto reread = std::find(probe + 1, calls.end(), "read_at");
   ASSERT_NE(reread, calls.end());
   quill::test::FaultyFileSystem failing(static_cast<int>(reread - calls.begin()) + 1);
+  failing.text_as_utf8 = true;
   SectionText cut;
   EXPECT_TRUE(quill::profile::stream_section(failing, file.path(), "s", cut, trim));
   EXPECT_EQ(failing.failed_call(), "read_at");

@@ -19,6 +19,7 @@
 #include "profile/writer.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"
+#include "support/utf8_text_file_system.h"
 
 namespace quill::test {
 namespace {
@@ -48,9 +49,10 @@ const char* name_of(CopyFault fault) {
 }
 
 // Copies inside "the host" by reading and writing through the host's file
-// services, so the same counts come on every host; the fault strikes at one
-// call, or at every call from it on.
-class CopyFaults final : public ForwardingFileSystem {
+// services, so the same counts come on every host (text taken as it lies,
+// which a copy can carry on any host); the fault strikes at one call, or at
+// every call from it on.
+class CopyFaults final : public quill::test::Utf8TextFileSystem {
  public:
   CopyFaults(CopyFault fault = CopyFault::none, int at_call = 0, bool from_then_on = false)
       : fault_(fault), at_call_(at_call), from_then_on_(from_then_on) {}

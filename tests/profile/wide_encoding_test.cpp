@@ -1,6 +1,7 @@
-// Text in UTF-16 or UTF-32, told by its byte-order mark, is no text the
-// engine keeps: every command that writes refuses it and leaves the file
-// byte for byte, and the reads find nothing in it.
+// Text in UTF-32, told by its byte-order mark, is no text the engine keeps:
+// every command that writes refuses it and leaves the file byte for byte,
+// and the reads find nothing in it. (UTF-16 is read and kept: see the
+// tests of UTF-16 profiles.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,8 +30,6 @@ struct Encoding {
 };
 
 const Encoding encodings[] = {
-    {"UTF-16 LE", 2, false},
-    {"UTF-16 BE", 2, true},
     {"UTF-32 LE", 4, false},
     {"UTF-32 BE", 4, true},
 };
@@ -97,6 +96,7 @@ TEST_P(WideEncodings, TheReplacementNamesTheEncodingAsItsReason) {
                                           return true;
                                         });
   EXPECT_EQ(outcome.reason, ReplaceReason::unsupported_encoding);
+  EXPECT_EQ(outcome.encoding, "UTF-32");
   EXPECT_FALSE(wrote);
 }
 

@@ -27,6 +27,15 @@ class FaultyFileSystem : public ForwardingFileSystem {
   // When set, new files get a temporary name at once, as on a file system
   // that has no unnamed files.
   bool named_temporaries = false;
+  // When set, text files are taken as UTF-8, as they lie, on every host
+  // (no code page of the host's stands between).
+  bool text_as_utf8 = false;
+  const platform::TextCodec* text_code_page() override {
+    return text_as_utf8 ? nullptr : ForwardingFileSystem::text_code_page();
+  }
+  const platform::TextCodec* new_text_code_page() override {
+    return text_as_utf8 ? nullptr : ForwardingFileSystem::new_text_code_page();
+  }
 
   const std::vector<std::string>& calls() const { return calls_; }
   // The name of the call that was made to fail, or empty.

@@ -107,6 +107,10 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::HostError sync_directory(const platform::FileHandle& directory) override {
     return target_.sync_directory(directory);
   }
+  const platform::TextCodec* text_code_page() override { return target_.text_code_page(); }
+  const platform::TextCodec* new_text_code_page() override {
+    return target_.new_text_code_page();
+  }
 
  private:
   platform::FileSystem& target_;

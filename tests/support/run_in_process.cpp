@@ -7,6 +7,7 @@
 
 #include "front/entry.h"
 #include "front/run_context.h"
+#include "support/run_program.h"
 
 namespace quill::test {
 
@@ -39,6 +40,7 @@ class StreamCapture {
       int c;
       while ((c = std::fgetc(file_)) != EOF) text_.push_back(static_cast<char>(c));
       std::fclose(file_);
+      text_ = as_text_mode(text_);
     }
     return text_;
   }

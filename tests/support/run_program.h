@@ -31,6 +31,15 @@ struct RunOptions {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const RunOptions& options = {});
 
+// The program's standard output or error as a text-mode reader of this
+// host sees it: each CR LF as LF where lines end so (Windows), else as it is.
+std::string as_text_mode(const std::string& bytes);
+
+// UTF-8 text as the program puts it on a pipe or file on this host: as it
+// is on POSIX; on Windows in the code page of a program without a console
+// (the OEM code page), '?' for a character that page lacks.
+std::string console_text(const std::string& text);
+
 // Runs the built quill with entry 0 set to its path.
 ProgramRun run_quill(const std::vector<std::string>& args, const RunOptions& options = {});
 

@@ -95,6 +95,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   return run;
 }
 
+std::string as_text_mode(const std::string& bytes) { return bytes; }
+
+std::string console_text(const std::string& text) { return text; }
+
 platform::FileHandle open_output_file(const std::string& path) {
   return platform::FileHandle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }

@@ -99,8 +99,9 @@ void drain(HANDLE from, std::string& into) {
   while (ReadFile(from, chunk, sizeof chunk, &got, nullptr) && got > 0) into.append(chunk, got);
 }
 
-// CR LF as a text-mode reader sees it: LF.
-std::string as_text(const std::string& bytes) {
+}  // namespace
+
+std::string as_text_mode(const std::string& bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -108,7 +109,18 @@ std::string as_text(const std::string& bytes) {
   return text;
 }
 
-}  // namespace
+std::string console_text(const std::string& text) {
+  std::wstring wide = to_wide(text);
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const UINT page = GetOEMCP();
+  int count = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, "?",
+                                  nullptr);
+  std::string bytes(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
+  WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), count, "?",
+                      nullptr);
+  return bytes;
+}
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const RunOptions& options) {
@@ -178,8 +190,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   err_reader.join();
   DWORD code = 0;
   if (ended && GetExitCodeProcess(process.get(), &code)) run.status = static_cast<int>(code);
-  run.out = options.raw_line_ends ? out_bytes : as_text(out_bytes);
-  run.err = options.raw_line_ends ? err_bytes : as_text(err_bytes);
+  run.out = options.raw_line_ends ? out_bytes : as_text_mode(out_bytes);
+  run.err = options.raw_line_ends ? err_bytes : as_text_mode(err_bytes);
   return run;
 }
 
