@@ -1,19 +1,36 @@
 #include <optional>
 #include <string>
 
+#include "front/dry_run.h"
 #include "front/entry.h"
+#include "front/posix_status.h"
 #include "front/run_context.h"
 #include "front/trim_mode.h"
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 
-// The host's services and the run's name rules are made here, once, and
-// handed down; nothing below reaches for them.
+namespace {
+
+// The variable's value, or null when it is not set.
+const char* setting(const std::optional<std::string>& value) {
+  return value ? value->c_str() : nullptr;
+}
+
+}  // namespace
+
+// The host's services, the run's name rules and the choices made in the
+// environment are made here, once, and handed down; nothing below reaches
+// for them.
 int main(int argc, char** argv) {
   quill::platform::ProcessStart start(argc, argv);
   namespace front = quill::front;
-  std::optional<std::string> trim = quill::platform::environment_value(front::trim_variable);
+  using quill::platform::environment_value;
+  std::optional<std::string> trim = environment_value(front::trim_variable);
+  std::optional<std::string> status = environment_value(front::status_variable);
+  std::optional<std::string> dry_run = environment_value(front::dry_run_variable);
   front::RunContext context{quill::platform::host_file_system(),
-                            front::rules_for_trim_setting(trim ? trim->c_str() : nullptr)};
+                            front::rules_for_trim_setting(setting(trim)),
+                            front::posix_statuses_chosen(setting(status)),
+                            front::dry_run_chosen(setting(dry_run))};
   return front::run_entry(start.argc(), start.argv(), context);
 }

@@ -1,5 +1,7 @@
 #include "front/argument_check.h"
 
+#include "profile/rewrite.h"
+
 namespace quill::front {
 
 namespace {
@@ -50,8 +52,20 @@ std::string Flaw::text() const {
 
 std::optional<Flaw> structure_flaw(const profile::Edit& edit, profile::NameRules rules) {
   if (const char* why = section_flaw(edit.section)) return Flaw{"section name", why};
+  // A rename's new name stands where a key (a section's) or a value (a
+  // key's) stands, and is written as a name of its kind.
+  if (edit.mode == profile::mode_rename_section) {
+    if (edit.key)
+      if (const char* why = section_flaw(*edit.key)) return Flaw{"new section name", why};
+    return std::nullopt;
+  }
   if (edit.key)
     if (const char* why = key_flaw(*edit.key, rules)) return Flaw{"key", why};
+  if (edit.mode == profile::mode_rename_key) {
+    if (edit.value)
+      if (const char* why = key_flaw(*edit.value, rules)) return Flaw{"new key", why};
+    return std::nullopt;
+  }
   if (edit.value)
     if (const char* why = line_break_or_nul(*edit.value)) return Flaw{"value", why};
   return std::nullopt;

@@ -17,7 +17,7 @@ namespace quill::front {
 
 // What is wrong with one part of an edit.
 struct Flaw {
-  const char* part;  // "section name", "key" or "value"
+  const char* part;  // "section name", "key", "value", "new section name" or "new key"
   const char* why;   // "holds a line feed", "begins with '['", ...
 
   // "the key holds '='"

@@ -28,8 +28,11 @@ const char* argument_name(const CommandEntry& row, int i) {
       if (row.action == Action::apply) return "the script name";
       return "the section name";
     case 2:
+      if (row.code == command::rename_section) return "the new section name";
+      if (row.action == Action::export_section) return "the prefix";
       return "the key";
     default:
+      if (row.code == command::rename_key) return "the new key";
       return row.action == Action::read_to_environment ? "the variable name" : "the value";
   }
 }

@@ -17,13 +17,14 @@ namespace quill::front {
 struct CommandArguments {
   std::optional<std::string> file;     // the profile; for merge the target
   std::optional<std::string> section;  // for merge the source, for apply the script
-  std::optional<std::string> key;
+  std::optional<std::string> key;      // for export_section the prefix
   std::optional<std::string> value;    // for read_to_environment the variable's name
 
   const std::optional<std::string>& target() const { return file; }
   const std::optional<std::string>& source() const { return section; }
   const std::optional<std::string>& script() const { return section; }
   const std::optional<std::string>& variable() const { return value; }
+  const std::optional<std::string>& prefix() const { return key; }
 };
 
 // Names the words in order: file, section, key, value; later words are

@@ -36,6 +36,13 @@ const CommandEntry command_table[command_count] = {
     {command::uncomment, ' ', "uncomment", 3, Action::edit, profile::mode_uncomment_key},
     {command::uncomment_pair, ' ', "uncomment_pair", 4, Action::edit, profile::mode_uncomment_pair},
     {command::apply, ' ', "apply", 2, Action::apply, profile::mode_plain},
+    // A section rename takes the new name where a key stands, a key rename
+    // where a value stands.
+    {command::rename_section, ' ', "rename_section", 3, Action::edit, profile::mode_rename_section},
+    {command::rename_key, ' ', "rename_key", 4, Action::edit, profile::mode_rename_key},
+    {command::read_all, ' ', "read_all", 3, Action::read_all, profile::mode_plain},
+    {command::exists, ' ', "exists", 2, Action::exists, profile::mode_plain, 1},
+    {command::export_section, ' ', "export_section", 2, Action::export_section, profile::mode_plain, 1},
 };
 
 Resolution resolve_command(const char* word) {

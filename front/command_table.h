@@ -35,6 +35,11 @@ inline constexpr CommandCode list_keys = 20;
 inline constexpr CommandCode uncomment = 21;
 inline constexpr CommandCode uncomment_pair = 22;
 inline constexpr CommandCode apply = 23;
+inline constexpr CommandCode rename_section = 24;
+inline constexpr CommandCode rename_key = 25;
+inline constexpr CommandCode read_all = 26;
+inline constexpr CommandCode exists = 27;
+inline constexpr CommandCode export_section = 28;
 }  // namespace command
 
 // What a command does with its arguments.
@@ -44,6 +49,9 @@ enum class Action : std::uint8_t {
   list_sections,
   list_keys,
   read_to_environment,
+  read_all,
+  exists,
+  export_section,
   edit,  // one write to the profile in the row's mode
   clean_up,
   merge,
@@ -63,7 +71,12 @@ struct CommandEntry {
   // For an edit: the write mode. The write is given the section, the key
   // when the command takes three arguments and the value when it takes four.
   profile::Mode mode;
+  // Arguments the command may take beyond min_args; more are not used.
+  std::int16_t optional_args = 0;
 };
+
+// The most arguments the command uses.
+constexpr int max_args(const CommandEntry& row) { return row.min_args + row.optional_args; }
 
 // The commands that may change a file.
 constexpr bool changes_a_file(const CommandEntry& row) {
@@ -71,7 +84,7 @@ constexpr bool changes_a_file(const CommandEntry& row) {
          row.action == Action::merge || row.action == Action::apply;
 }
 
-inline constexpr int command_count = 26;
+inline constexpr int command_count = 31;
 extern const CommandEntry command_table[command_count];
 
 struct Resolution {

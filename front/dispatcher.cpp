@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "env/parent_environment.h"
@@ -11,11 +12,17 @@
 #include "front/edit_script.h"
 #include "front/help_pages.h"
 #include "front/messages.h"
+#include "front/unified_diff.h"
 #include "front/version_banner.h"
 #include "platform/console.h"
+#include "platform/shell_assignments.h"
 #include "profile/edit_batch.h"
+#include "profile/key_lines.h"
 #include "profile/merge_plan.h"
 #include "profile/reader.h"
+#include "profile/replacement_preview.h"
+#include "profile/rewrite.h"
+#include "profile/text_conventions.h"
 #include "profile/writer.h"
 
 namespace quill::front {
@@ -63,6 +70,51 @@ class OutputSink final : public profile::TextSink, public profile::SectionSink {
   void end_entry() override { platform::write_output("\n"); }
 };
 
+// Values streamed to standard output, one per line.
+class ValueLines final : public profile::ValueSink {
+ public:
+  void put_value(std::string_view text) override { platform::write_output(text); }
+  void end_value() override { platform::write_output("\n"); }
+};
+
+// The keys of a section with their values, each name once (its first line
+// settles its value), as an export hands them on.
+class SectionKeys final : public profile::SectionSink {
+ public:
+  struct Key {
+    std::string name;
+    std::string value;
+  };
+  void begin_entry(std::string_view name) override {
+    std::string folded(name);
+    for (char& c : folded) c = profile::fold_ascii(c);
+    keeping_ = seen_.insert(std::move(folded)).second;
+    if (keeping_) keys_.push_back({std::string(name), {}});
+  }
+  void put_value(std::string_view text) override {
+    if (keeping_) keys_.back().value += text;
+  }
+  void end_entry() override { keeping_ = false; }
+  const std::vector<Key>& keys() const { return keys_; }
+
+ private:
+  std::vector<Key> keys_;
+  std::unordered_set<std::string> seen_;
+  bool keeping_ = false;
+};
+
+// The modes that take something away: when the new text is as long as the
+// old one, they found nothing to take.
+bool removes(profile::Mode mode) {
+  return mode == profile::mode_delete_key || mode == profile::mode_delete_section ||
+         mode == profile::mode_comment_key || mode == profile::mode_delete_pair ||
+         mode == profile::mode_comment_pair;
+}
+
+bool same_size(const profile::ReplaceOutcome& outcome) {
+  return outcome.old_size == outcome.new_size;
+}
+
 // One command being carried out: its row, its arguments and what the run
 // works with.
 class Dispatch {
@@ -70,9 +122,9 @@ class Dispatch {
   Dispatch(const CommandEntry& row, CommandArguments arguments, const ProgramFileName& program,
            const RunContext& context)
       : row_(row), args_(std::move(arguments)), program_(program), fs_(context.fs),
-        rules_(context.rules) {}
+        rules_(context.rules), dry_run_(context.dry_run) {}
 
-  int run() {
+  CommandResult run() {
     // A fourth argument that begins with '-' is replaced by a word from
     // standard input. Without a word the command is not carried out.
     if (args_.value && !args_.value->empty() && (*args_.value)[0] == '-') {
@@ -83,13 +135,13 @@ class Dispatch {
           break;
         case platform::WordRead::failed:
           report(program_, "standard input could not be read; the command was not carried out.");
-          return 0;
+          return host_failure();
         case platform::WordRead::no_word:
         case platform::WordRead::too_long:
-          return 0;
+          return usage_error();
       }
     }
-    if (refused_for_nul()) return 0;
+    if (refused_for_nul()) return usage_error();
     switch (row_.action) {
       case Action::read:
         return with_output_checked(read_value());
@@ -101,26 +153,58 @@ class Dispatch {
         return list_keys();
       case Action::read_to_environment:
         return read_to_environment();
+      case Action::read_all:
+        return with_output_checked(read_all());
+      case Action::exists:
+        return exists();
+      case Action::export_section:
+        return with_output_checked(export_section());
       case Action::edit:
-        return edit();
+        return shown(edit());
       case Action::clean_up:
-        return clean_up();
+        return shown(clean_up());
       case Action::merge:
-        return merge();
-      case Action::apply:
-        return apply_script(file(), *args_.script(), program_, fs_, rules_);
+        return shown(merge());
+      case Action::apply: {
+        CommandResult applied =
+            apply_script(file(), *args_.script(), program_, fs_, rules_, replacer());
+        show_change(file());
+        return shown(applied);
+      }
       case Action::help:
         show_help_pages(program_);
-        return 1;
+        return done();
       case Action::version:
         print_version();
-        return 1;
+        return done();
     }
-    return 0;
+    return nothing();
   }
 
  private:
   const std::string& file() const { return *args_.file; }
+
+  // Where a change goes: to the file, or, in a dry run, into the preview.
+  profile::Replacer& replacer() {
+    if (dry_run_) return preview_;
+    return profile::file_replacer();
+  }
+
+  // In a dry run: the change the preview holds, as a unified diff of the
+  // file under the name given, on standard output. Nothing when there is
+  // no change (or no new text was made).
+  void show_change(const std::string& name) {
+    if (!dry_run_ || !preview_.texts()) return;
+    const profile::ReplacementPreview::Texts& texts = *preview_.texts();
+    std::optional<std::string_view> old_text;
+    if (texts.old_text) old_text = *texts.old_text;
+    platform::write_output(unified_diff(old_text, texts.new_text, name));
+  }
+
+  // A dry run's diff is its output, which must reach standard output whole.
+  CommandResult shown(CommandResult result) {
+    return dry_run_ ? with_output_checked(result) : result;
+  }
 
   // An argument the command uses that holds a NUL byte can't be given to
   // the engine whole, so the command is refused. The names and the value
@@ -128,7 +212,7 @@ class Dispatch {
   bool refused_for_nul() {
     const std::optional<std::string>* used[] = {&args_.file, &args_.section, &args_.key,
                                                &args_.value};
-    int tested = row_.action == Action::edit ? 1 : row_.min_args;
+    int tested = row_.action == Action::edit ? 1 : max_args(row_);
     for (int i = 0; i < tested && i < 4; ++i) {
       if (*used[i] && holds_nul(**used[i])) {
         report(program_, std::string(argument_name(row_, i)) +
@@ -139,22 +223,22 @@ class Dispatch {
     return false;
   }
 
-  // What a command that prints its findings reports: its own status when all
-  // of its output was written, else 0 and one line on standard error.
-  int with_output_checked(int status) {
-    if (platform::flush_output()) return status;
+  // What a command that prints its findings reports: its own result when
+  // all of its output was written, else 0 and one line on standard error.
+  CommandResult with_output_checked(CommandResult result) {
+    if (platform::flush_output()) return result;
     report(program_, "the output could not be written (" + platform::output_failure() + ").");
-    return 0;
+    return host_failure();
   }
 
   // A read cut short by a read error reports it and fails, whatever it found.
-  int found_unless_failed(bool found, bool read_failed) {
-    if (!read_failed) return found ? 1 : 0;
+  CommandResult found_unless_failed(bool found, bool read_failed) {
+    if (!read_failed) return found_or_not(found);
     report(program_, not_read_whole(file()));
-    return 0;
+    return host_failure();
   }
 
-  int read_value() {
+  CommandResult read_value() {
     OutputSink out;
     profile::ReadFound found = profile::stream_value(fs_, file().c_str(), args_.section->c_str(),
                                                      args_.key->c_str(), out, rules_);
@@ -162,7 +246,7 @@ class Dispatch {
     return found_unless_failed(found.found, found.read_failed);
   }
 
-  int read_section() {
+  CommandResult read_section() {
     OutputSink out;
     profile::ReadFound found =
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), out, rules_);
@@ -195,7 +279,7 @@ class Dispatch {
 
   // Every header line's name, one per line; an empty name gives an empty
   // line. Nothing is printed when the file could not be read to its end.
-  int list_sections() {
+  CommandResult list_sections() {
     profile::ReadCount listed;
     std::vector<char> sections = all_sections(listed);
     if (listed.read_failed) return found_unless_failed(false, true);
@@ -206,66 +290,142 @@ class Dispatch {
       line += '\n';
       platform::write_output(line);
     }
-    return listed.count != 0;
+    return found_or_not(listed.count != 0);
   }
 
   // The key names read_section shows, without their values.
-  int list_keys() {
+  CommandResult list_keys() {
     profile::ReadCount listed;
     std::vector<char> keys = all_keys(listed);
     if (listed.read_failed) return found_unless_failed(false, true);
-    if (listed.count == 0) return 0;
+    if (listed.count == 0) return nothing();
     for_each_name(keys, names_in_bytes(keys, listed.count), [&](const char* key) {
       std::string line = key;
       line += '\n';
       platform::write_output(line);
     });
-    return 1;
+    return done();
   }
 
-  // The environment is changed only after the whole lookup could be made.
-  int read_to_environment() {
+  // The environment is changed only after the whole lookup could be made;
+  // a dry run leaves it as it is.
+  CommandResult read_to_environment() {
     std::vector<char> value(value_size);
     profile::ReadCount length =
         profile::get_string(fs_, args_.section->c_str(), args_.key->c_str(), "", value.data(),
                             value.size(), file().c_str(), rules_);
     if (length.read_failed) return found_unless_failed(false, true);
     std::string name = *args_.variable();
-    env::env_set_parent_variable(name.data(), value.data());
-    return length.count != 0;
+    if (!dry_run_) env::env_set_parent_variable(name.data(), value.data());
+    return found_or_not(length.count != 0);
   }
 
-  int edit() {
+  // Every value of the key in the first section of its name, one per line.
+  CommandResult read_all() {
+    ValueLines out;
+    profile::ReadFound found = profile::stream_all_values(
+        fs_, file().c_str(), args_.section->c_str(), args_.key->c_str(), out, rules_);
+    return found_unless_failed(found.found, found.read_failed);
+  }
+
+  CommandResult exists() {
+    const char* key = args_.key ? args_.key->c_str() : nullptr;
+    profile::ReadFound found =
+        profile::find_section_or_key(fs_, file().c_str(), args_.section->c_str(), key, rules_);
+    return found_unless_failed(found.found, found.read_failed);
+  }
+
+  // Each key of the section as an assignment the host's shell evaluates,
+  // written only once the whole section could be read. A key whose name
+  // (behind the prefix) the shell can't take is skipped and named.
+  CommandResult export_section() {
+    SectionKeys keys;
+    profile::ReadFound found =
+        profile::stream_section(fs_, file().c_str(), args_.section->c_str(), keys, rules_);
+    if (found.read_failed) return found_unless_failed(false, true);
+    const std::string prefix = args_.prefix().value_or("");
+    const platform::ShellAssignments& shell = platform::host_shell_assignments();
+    bool any = false;
+    for (const SectionKeys::Key& key : keys.keys()) {
+      std::string variable = prefix + key.name;
+      platform::AssignmentText text = shell.assignment(variable, key.value);
+      if (!text.ok()) {
+        report(program_, not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
+        continue;
+      }
+      platform::write_output(text.text);
+      any = true;
+    }
+    return found_or_not(any);
+  }
+
+  CommandResult edit() {
     profile::Edit edit = edit_of(row_, args_);
     if (std::optional<Flaw> flaw = structure_flaw(edit, rules_)) {
       report(program_, not_changed(file(), flaw->text()));
-      return 0;
+      return usage_error();
     }
-    profile::WriteOutcome written =
-        profile::write_profile(fs_, edit.mode, edit.section.c_str(), text_or_null(edit.key),
-                               text_or_null(edit.value), file().c_str(), rules_);
-    report_replacement(program_, file(), written.replacement);
-    return written.count != 0;
+    profile::WriteOutcome written = profile::write_profile(
+        fs_, edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value),
+        file().c_str(), rules_, replacer());
+    if (written.name_taken)
+      report(program_, not_changed(file(), name_taken(edit)));
+    else
+      report_replacement(program_, file(), written.replacement);
+    show_change(file());
+    return edit_result(edit, written);
   }
 
-  int clean_up() {
-    profile::WriteOutcome cleaned = profile::clean_up_profile(fs_, file().c_str());
+  // What a single edit came to. A change the arguments can't make is a
+  // usage error; a command that takes something away and found nothing to
+  // take, or a rename that found no name or a taken one, did nothing.
+  CommandResult edit_result(const profile::Edit& edit, const profile::WriteOutcome& written) {
+    int status = written.count != 0 ? 1 : 0;
+    if (!written.replacement) return usage_error(status);
+    if (written.name_taken) return nothing(status);
+    switch (written.replacement->reason) {
+      case profile::ReplaceReason::replaced: {
+        std::optional<profile::Mode> mode =
+            profile::settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
+                                  text_or_null(edit.value), rules_);
+        if (mode && removes(*mode) && same_size(*written.replacement)) return nothing(status);
+        return {status, CommandOutcome::done};
+      }
+      case profile::ReplaceReason::nothing_to_do:
+        return nothing(status);
+      default:
+        return host_failure(status);
+    }
+  }
+
+  CommandResult clean_up() {
+    profile::WriteOutcome cleaned = profile::clean_up_profile(fs_, file().c_str(), replacer());
     report_replacement(program_, file(), cleaned.replacement);
-    return cleaned.count != 0;
+    show_change(file());
+    int status = cleaned.count != 0 ? 1 : 0;
+    if (!cleaned.replacement) return usage_error(status);
+    switch (cleaned.replacement->reason) {
+      case profile::ReplaceReason::replaced:
+        return same_size(*cleaned.replacement) ? nothing(status) : done(status);
+      case profile::ReplaceReason::nothing_to_do:
+        return nothing(status);
+      default:
+        return host_failure(status);
+    }
   }
 
   // The source is read once, and every write of the merge reaches the target
   // in one replacement, or none does.
-  int merge() {
+  CommandResult merge() {
     const std::string& target = *args_.target();
     const std::string& source = *args_.source();
     profile::MergePlan plan = profile::plan_merge(fs_, source.c_str(), rules_);
     if (plan.read_failed) {
       report(program_,
              not_changed(target, "the source " + source + " could not be read to its end"));
-      return 0;
+      return host_failure();
     }
-    if (plan.header_count == 0) return 0;
+    if (plan.header_count == 0) return nothing();
     for (const profile::Edit& write : plan.writes) {
       if (std::optional<Flaw> flaw = structure_flaw(write, rules_)) {
         std::string why = "a ";
@@ -273,15 +433,23 @@ class Dispatch {
         why += " of the source ";
         why += flaw->why;
         report(program_, not_changed(target, why));
-        return 0;
+        return usage_error();
       }
     }
-    if (plan.writes.empty()) return 1;
-    profile::BatchOutcome outcome = profile::apply_edits(fs_, target.c_str(), plan.writes, rules_);
-    if (outcome.status == profile::BatchOutcome::Status::done) return 1;
-    if (outcome.status == profile::BatchOutcome::Status::not_replaced)
-      report_replacement(program_, target, outcome.replacement);
-    return 0;
+    if (plan.writes.empty()) return done();
+    profile::BatchOutcome outcome =
+        profile::apply_edits(fs_, target.c_str(), plan.writes, rules_, replacer());
+    show_change(target);
+    switch (outcome.status) {
+      case profile::BatchOutcome::Status::done:
+        return done();
+      case profile::BatchOutcome::Status::not_replaced:
+        report_replacement(program_, target, outcome.replacement);
+        return host_failure();
+      case profile::BatchOutcome::Status::edit_failed:
+        break;
+    }
+    return nothing();
   }
 
   const CommandEntry& row_;
@@ -289,12 +457,14 @@ class Dispatch {
   const ProgramFileName& program_;
   platform::FileSystem& fs_;
   profile::NameRules rules_;
+  bool dry_run_;
+  profile::ReplacementPreview preview_;
 };
 
 }  // namespace
 
-int dispatch_command(const CommandEntry& row, CommandArguments arguments,
-                     const ProgramFileName& program, const RunContext& context) {
+CommandResult dispatch_command(const CommandEntry& row, CommandArguments arguments,
+                               const ProgramFileName& program, const RunContext& context) {
   return Dispatch(row, std::move(arguments), program, context).run();
 }
 

@@ -168,9 +168,9 @@ SplitResult split_script_line(std::string_view line, std::vector<std::string>& w
   return SplitResult::ok;
 }
 
-int apply_script(const std::string& file, const std::string& script,
-                 const ProgramFileName& program, platform::FileSystem& fs,
-                 profile::NameRules rules) {
+CommandResult apply_script(const std::string& file, const std::string& script,
+                           const ProgramFileName& program, platform::FileSystem& fs,
+                           profile::NameRules rules, profile::Replacer& replacer) {
   const std::string unreadable =
       "can't read the script " + quoted(script) + "; nothing was changed";
   ScriptLines lines(fs, script);
@@ -179,11 +179,11 @@ int apply_script(const std::string& file, const std::string& script,
       " is in UTF-32, which is not supported; nothing was changed";
   if (!lines.opened()) {
     report(program, unreadable);
-    return 0;
+    return usage_error();
   }
   if (lines.wide_text()) {
     report(program, wide);
-    return 0;
+    return usage_error();
   }
 
   // Every line is checked before the file is touched.
@@ -195,28 +195,30 @@ int apply_script(const std::string& file, const std::string& script,
     if (read == platform::LineRead::end) break;
     if (read == platform::LineRead::failed) {
       report(program, lines.wide_text() ? wide : unreadable);
-      return 0;
+      return usage_error();
     }
     LineEdit made = edit_of_line(file, line, number, program, rules);
-    if (made.refused_with >= 0) return made.refused_with;
+    if (made.refused_with >= 0) return usage_error(made.refused_with);
     if (!made.edit) continue;
     edits.push_back(std::move(*made.edit));
     line_of_edit.push_back(number);
   }
 
-  profile::BatchOutcome outcome = profile::apply_edits(fs, file.c_str(), edits, rules);
+  profile::BatchOutcome outcome = profile::apply_edits(fs, file.c_str(), edits, rules, replacer);
   switch (outcome.status) {
     case profile::BatchOutcome::Status::done:
-      return 1;
+      return done();
     case profile::BatchOutcome::Status::edit_failed:
       report_line(program, line_of_edit[outcome.failed_edit],
-                  "the edit failed; nothing was changed");
-      return 0;
+                  outcome.name_taken
+                      ? name_taken(edits[outcome.failed_edit]) + "; nothing was changed"
+                      : std::string("the edit failed; nothing was changed"));
+      return nothing();
     case profile::BatchOutcome::Status::not_replaced:
       break;
   }
   report_replacement(program, file, outcome.replacement);
-  return 0;
+  return host_failure();
 }
 
 }  // namespace quill::front

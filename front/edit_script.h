@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "front/command_result.h"
 #include "front/program_file_name.h"
 #include "platform/file_system.h"
+#include "profile/file_replacement.h"
 #include "profile/name_rules.h"
 
 namespace quill::front {
@@ -26,13 +28,13 @@ enum class SplitResult {
 SplitResult split_script_line(std::string_view line, std::vector<std::string>& words);
 
 // Carries out the script (a file name, or "-" for standard input) on file:
-// every edit or none. Each line is checked as it is read; the file is
-// touched only once the whole script has been read and found good. The
-// status as the command reports it: 1 when every edit was made, 0 when none
-// was (2 for an unknown command word, 3 for too few arguments); a refusal
-// names its script line on standard error.
-int apply_script(const std::string& file, const std::string& script,
-                 const ProgramFileName& program, platform::FileSystem& fs,
-                 profile::NameRules rules);
+// every edit or none, the final text carried out by replacer. Each line is
+// checked as it is read; the file is touched only once the whole script has
+// been read and found good. The status as the command reports it: 1 when
+// every edit was made, 0 when none was (2 for an unknown command word, 3 for
+// too few arguments); a refusal names its script line on standard error.
+CommandResult apply_script(const std::string& file, const std::string& script,
+                           const ProgramFileName& program, platform::FileSystem& fs,
+                           profile::NameRules rules, profile::Replacer& replacer);
 
 }  // namespace quill::front

@@ -6,6 +6,7 @@
 
 #include "front/argument_check.h"
 #include "front/command_arguments.h"
+#include "front/command_result.h"
 #include "front/command_table.h"
 #include "front/dispatcher.h"
 #include "front/help_pages.h"
@@ -61,10 +62,12 @@ void report_ignored(const ProgramFileName& program, const std::vector<std::strin
   report(program, text);
 }
 
-int run(int argc, char** argv, const ProgramFileName& program, const RunContext& context) {
+CommandResult run(int argc, char** argv, const ProgramFileName& program,
+                  const RunContext& context) {
   if (argc <= 1) {
+    // No command word: the help pages, and to a script a usage error.
     show_help_pages(program);
-    return 0;
+    return usage_error();
   }
   // The command word and the words after it.
   std::vector<std::string> words;
@@ -72,14 +75,14 @@ int run(int argc, char** argv, const ProgramFileName& program, const RunContext&
     ResponseArguments response;
     switch (expand_response_file(argv, response, context.fs)) {
       case ResponseRead::not_opened:
-        return 4;
+        return usage_error(4);
       case ResponseRead::read_failed:
         report(program, not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
-        return 0;
+        return usage_error();
       case ResponseRead::wide_text:
         report(program, std::string("the response file '") + (argv[1] + 1) +
                             "' is in UTF-32, which is not supported.");
-        return 4;
+        return usage_error(4);
       case ResponseRead::done:
         break;
     }
@@ -87,7 +90,7 @@ int run(int argc, char** argv, const ProgramFileName& program, const RunContext&
     if (words.empty()) {
       // The file held no argument: as a run without arguments.
       show_help_pages(program);
-      return 0;
+      return usage_error();
     }
   } else {
     words.assign(argv + 1, argv + argc);
@@ -96,37 +99,45 @@ int run(int argc, char** argv, const ProgramFileName& program, const RunContext&
   // A word cut by a NUL byte is no command word.
   Resolution resolved = holds_nul(words[0]) ? Resolution{nullptr, false, nullptr}
                                             : resolve_command(words[0].c_str());
-  int status;
+  CommandResult result;
   std::size_t given = words.size() - 1;
   if (!resolved.entry) {
     report_unknown(program, words[0]);
-    status = 2;
+    result = usage_error(2);
   } else if (static_cast<int>(given) < resolved.entry->min_args) {
     report_too_few(program, resolved);
-    status = 3;
+    result = usage_error(3);
+  } else if (context.posix_statuses && static_cast<int>(given) > max_args(*resolved.entry)) {
+    // A script that reads the POSIX statuses is told of every word too
+    // many, before anything is done.
+    const CommandEntry& row = *resolved.entry;
+    report(program, too_many_arguments(words[0], row.min_args, max_args(row), given));
+    result = usage_error();
   } else {
     const CommandEntry& row = *resolved.entry;
     std::size_t taken = static_cast<std::size_t>(row.min_args);
     if (changes_a_file(row) && given > taken) report_ignored(program, words, taken);
-    status = dispatch_command(row, name_arguments({words.begin() + 1, words.end()}), program,
+    result = dispatch_command(row, name_arguments({words.begin() + 1, words.end()}), program,
                               context);
   }
   platform::flush_output();
-  return status;
+  return result;
 }
 
 }  // namespace
 
 int run_entry(int argc, char** argv, const RunContext& context) {
   ProgramFileName program = make_program_file_name(argc > 0 ? argv[0] : nullptr);
+  CommandResult result;
   try {
-    return run(argc, argv, program, context);
+    result = run(argc, argv, program, context);
   } catch (const std::bad_alloc&) {
     // Whatever was under way was abandoned whole as the stack unwound: a
     // replacement drops its new file, so the profile is as it was.
     report_out_of_memory(program);
-    return 0;
+    result = host_failure();
   }
+  return exit_status(result, context.posix_statuses);
 }
 
 }  // namespace quill::front

@@ -1,6 +1,7 @@
 #include "front/messages.h"
 
 #include "platform/console.h"
+#include "profile/rewrite.h"
 
 namespace quill::front {
 
@@ -97,6 +98,44 @@ void report_replacement(const ProgramFileName& program, std::string_view file,
 std::string not_read_whole(std::string_view file) {
   std::string text(file);
   text += " could not be read to its end.";
+  return text;
+}
+
+std::string name_taken(const profile::Edit& rename) {
+  if (rename.mode == profile::mode_rename_section)
+    return "a section named '" + rename.key.value_or("") + "' is there already";
+  return "the section '" + rename.section + "' has a key '" + rename.value.value_or("") +
+         "' already";
+}
+
+std::string not_exported(std::string_view key, std::string_view variable, std::string_view why) {
+  std::string text = "the key '";
+  text += key;
+  text += "' was not exported";
+  if (variable != key) {
+    text += " as '";
+    text += variable;
+    text += "'";
+  }
+  text += ": ";
+  text += why;
+  text += '.';
+  return text;
+}
+
+std::string too_many_arguments(std::string_view word, int least, int most, std::size_t given) {
+  std::string text = "the command '";
+  text += word;
+  text += "' takes ";
+  if (most == 0)
+    text += "no arguments";
+  else if (least == most)
+    text += std::to_string(most) + (most == 1 ? " argument" : " arguments");
+  else
+    text += std::to_string(least) + " or " + std::to_string(most) + " arguments";
+  text += ", not ";
+  text += std::to_string(given);
+  text += "; the command was not carried out.";
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "front/program_file_name.h"
+#include "profile/edit_batch.h"
 #include "profile/file_replacement.h"
 
 namespace quill::front {
@@ -30,6 +31,19 @@ void report_replacement(const ProgramFileName& program, std::string_view file,
 
 // "<file> could not be read to its end."
 std::string not_read_whole(std::string_view file);
+
+// Why a rename was not made: its new name is there already. "a section
+// named 'NEW' is there already", "the section 'SECTION' has a key 'NEW'
+// already".
+std::string name_taken(const profile::Edit& rename);
+
+// "the key 'KEY' was not exported: WHY." (with " as 'VARIABLE'" behind the
+// key when a prefix made the variable's name differ from it).
+std::string not_exported(std::string_view key, std::string_view variable, std::string_view why);
+
+// "the command 'WORD' takes N arguments, not M; the command was not
+// carried out." (N as "1 argument", "2 or 3 arguments", "no arguments").
+std::string too_many_arguments(std::string_view word, int least, int most, std::size_t given);
 
 // The line for a run that ran out of memory; writes without taking any.
 void report_out_of_memory(const ProgramFileName& program);

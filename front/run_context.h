@@ -1,5 +1,6 @@
 // What one run works with, made once by main and handed down: the host's
-// file services and the name rules the run reads and matches names under.
+// file services, the name rules the run reads and matches names under, and
+// the choices made in the environment.
 #pragma once
 
 #include "platform/file_system.h"
@@ -10,6 +11,8 @@ namespace quill::front {
 struct RunContext {
   platform::FileSystem& fs;
   profile::NameRules rules;
+  bool posix_statuses = false;  // QUILL_STATUS=posix: the statuses a POSIX shell reads
+  bool dry_run = false;         // QUILL_DRY_RUN=1: changes are shown, not made
 };
 
 }  // namespace quill::front

@@ -55,7 +55,7 @@ constexpr quill::front::CommandCode editing_commands[] = {
     command::write,        command::write_quoted, command::write_blind,  command::write_comment,
     command::delete_key,   command::insert,       command::prepend,      command::append,
     command::delete_section, command::write_pair, command::delete_pair,  command::comment_pair,
-    command::uncomment,    command::uncomment_pair,
+    command::uncomment,    command::uncomment_pair, command::rename_section, command::rename_key,
 };
 constexpr std::size_t editing_command_count = sizeof editing_commands / sizeof editing_commands[0];
 

@@ -13,6 +13,7 @@
 // value (each a length byte and bytes); then the body with runs (see
 // fuzz_input.h).
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ struct Scale {
 };
 constexpr Scale small_scale = {128u << 10, 16};
 constexpr Scale large_scale = {2u << 20, 4};
-constexpr unsigned mode_count = static_cast<unsigned>(Mode::mode_uncomment_pair) + 1;
+constexpr std::size_t mode_count = std::size(quill::profile::all_modes);
 
 std::vector<Edit> take_edits(FuzzInput& input, const std::string& body, std::size_t most_edits) {
   std::vector<Edit> edits;
@@ -48,7 +49,7 @@ std::vector<Edit> take_edits(FuzzInput& input, const std::string& body, std::siz
   std::string last_key;
   for (std::size_t i = 0; i < count; ++i) {
     Edit edit;
-    edit.mode = static_cast<Mode>(input.take_byte() % mode_count);
+    edit.mode = quill::profile::all_modes[input.take_byte() % mode_count];
     const std::uint8_t choice = input.take_byte();
     std::string section = input.take_text();
     std::string key = input.take_text();

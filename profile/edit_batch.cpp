@@ -3,7 +3,6 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/path.h"
 #include "platform/text_output.h"
 #include "profile/file_replacement.h"
 #include "profile/one_pass_batch.h"
@@ -106,6 +105,7 @@ class Chain {
         // A read error cuts the text short: no edit is judged on part of it.
         if (lines.failed()) return host_failed(platform::HostError::other);
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
+        if (outcome.name_taken) return edit_failed(i, true);
       }
       if (result == 0) return edit_failed(i);
       if (last) return NewContent::written;
@@ -129,12 +129,13 @@ class Chain {
   const BatchOutcome& outcome() const { return outcome_; }
 
  private:
-  NewContent edit_failed(std::size_t index) {
-    outcome_ = {BatchOutcome::Status::edit_failed, index, {ReplaceReason::content_not_written}};
+  NewContent edit_failed(std::size_t index, bool name_taken = false) {
+    outcome_ = {BatchOutcome::Status::edit_failed, index, name_taken,
+                {ReplaceReason::content_not_written}};
     return NewContent::abandoned;
   }
   NewContent host_failed(platform::HostError error) {
-    outcome_ = {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::io_error, error}};
+    outcome_ = {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::io_error, error}};
     return NewContent::abandoned;
   }
 
@@ -143,7 +144,7 @@ class Chain {
   std::string scratch_directory_;
   NameRules rules_;
   // Until an edit fails: done, and nothing changed unless the last edit writes.
-  BatchOutcome outcome_{BatchOutcome::Status::done, 0, {ReplaceReason::nothing_to_do}};
+  BatchOutcome outcome_{BatchOutcome::Status::done, 0, false, {ReplaceReason::nothing_to_do}};
 };
 
 // The outcome of a batch on a missing profile when no edit adds anything:
@@ -154,9 +155,9 @@ BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRule
     std::optional<Mode> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
     if (!mode || missing_file_result(*mode) == 0)
-      return {BatchOutcome::Status::edit_failed, i, {ReplaceReason::nothing_to_do}};
+      return {BatchOutcome::Status::edit_failed, i, false, {ReplaceReason::nothing_to_do}};
   }
-  return {BatchOutcome::Status::done, 0, {ReplaceReason::nothing_to_do}};
+  return {BatchOutcome::Status::done, 0, false, {ReplaceReason::nothing_to_do}};
 }
 
 // True when some edit adds a key line, so a missing profile is created.
@@ -169,14 +170,15 @@ bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
   return false;
 }
 
-// The batch made edit by edit: a full pass over the text for each.
+// The batch made edit by edit: a full pass over the text for each, the
+// final text carried out by replacer.
 BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                            NameRules rules) {
-  Chain chain(fs, edits, platform::directory_part(file), rules);
+                            NameRules rules, Replacer& replacer) {
+  Chain chain(fs, edits, replacer.scratch_directory(file), rules);
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
   ReplaceOutcome replaced =
-      replace_file(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
+      replacer.replace(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
         return chain.run(old, out) == NewContent::written;
       });
   switch (replaced.reason) {
@@ -187,27 +189,28 @@ BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<
     case ReplaceReason::content_not_written:
       return chain.outcome();
     default:
-      return {BatchOutcome::Status::not_replaced, 0, replaced};
+      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
   }
 }
 
 }  // namespace
 
 BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules) {
-  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::not_a_file}};
+                         NameRules rules, Replacer& replacer) {
+  if (!file || !*file)
+    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
   if (edits.empty()) return {};
   std::optional<OnePassBatch> one_pass = OnePassBatch::plan(edits, rules);
-  if (!one_pass) return apply_by_chain(fs, file, edits, rules);
+  if (!one_pass) return apply_by_chain(fs, file, edits, rules, replacer);
   // A missing profile is made edit by edit (each edit's text is small);
   // where the pass finds it can't be shown to give the same bytes, the new
   // file is dropped and the batch made edit by edit from the start.
-  Chain chain(fs, edits, platform::directory_part(file), rules);
+  Chain chain(fs, edits, replacer.scratch_directory(file), rules);
   bool by_chain = false;
   bool read_failed = false;
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome replaced =
-      replace_file(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
+      replacer.replace(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
         if (!old) {
           by_chain = true;
           return chain.run(old, out) == NewContent::written;
@@ -231,19 +234,20 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
     case ReplaceReason::content_not_written:
       if (by_chain) return chain.outcome();
       if (read_failed)
-        return {BatchOutcome::Status::not_replaced, 0,
+        return {BatchOutcome::Status::not_replaced, 0, false,
                 {ReplaceReason::io_error, platform::HostError::other}};
-      return apply_by_chain(fs, file, edits, rules);
+      return apply_by_chain(fs, file, edits, rules, replacer);
     default:
-      return {BatchOutcome::Status::not_replaced, 0, replaced};
+      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
   }
 }
 
 BatchOutcome apply_edits_one_by_one(FileSystem& fs, const char* file,
                                     const std::vector<Edit>& edits, NameRules rules) {
-  if (!file || !*file) return {BatchOutcome::Status::not_replaced, 0, {ReplaceReason::not_a_file}};
+  if (!file || !*file)
+    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
   if (edits.empty()) return {};
-  return apply_by_chain(fs, file, edits, rules);
+  return apply_by_chain(fs, file, edits, rules, file_replacer());
 }
 
 }  // namespace quill::profile

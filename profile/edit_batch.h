@@ -35,18 +35,21 @@ struct BatchOutcome {
   };
   Status status = Status::done;
   std::size_t failed_edit = 0;  // index into the batch, for edit_failed
+  bool name_taken = false;      // for edit_failed: a rename found its new name there
   // How the replacement ended; for not_replaced, why. With
   // directory_not_flushed the new content is in place, but its directory
   // entry may not outlast a power loss.
   ReplaceOutcome replacement{ReplaceReason::replaced};
 };
 
-// Applies edits to file, matching names and values under rules. On any
-// outcome but done the file is untouched. An empty batch changes nothing and
-// is done. The edits are made in one pass over the text where that gives
-// the same bytes (one_pass_batch.h), otherwise one by one.
+// Applies edits to file, matching names and values under rules, the final
+// text carried out by replacer. On any outcome but done the file is
+// untouched. An empty batch changes nothing and is done. The edits are made
+// in one pass over the text where that gives the same bytes
+// (one_pass_batch.h), otherwise one by one.
 BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules = NameRules::exact());
+                         NameRules rules = NameRules::exact(),
+                         Replacer& replacer = file_replacer());
 
 // As apply_edits, always one by one: a full pass over the text for each
 // edit, each reading the text the one before it left. The reference the

@@ -96,9 +96,10 @@ class PendingFile {
 
 // Writes the content through a buffered output, in the file's encoding,
 // and flushes it; the new file must then hold exactly the bytes the writer
-// produced.
+// produced, whose number goes to written.
 ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
-                             const ContentWriter& write, const FileEncoding& encoding) {
+                             const ContentWriter& write, const FileEncoding& encoding,
+                             long long& written) {
   platform::TextOutput out(fs, pending.handle());
   if (encoding.codec) out.encode_with(encoding.codec->encoder());
   const bool made = write(old, out);
@@ -108,7 +109,15 @@ ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* o
   if (!flushed) return io_error(out.error());
   if (old && old->failed()) return io_error(HostError::other);
   if (!out.holds_all_written()) return io_error(out.error());
+  written = out.size();
   return because(ReplaceReason::replaced);
+}
+
+// An outcome once the content is written, with the sizes it came to.
+ReplaceOutcome sized(ReplaceOutcome outcome, long long old_size, long long new_size) {
+  outcome.old_size = old_size;
+  outcome.new_size = new_size;
+  return outcome;
 }
 
 ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter& write) {
@@ -117,8 +126,9 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
   auto created = fs.create_file(target.directory);
   if (!created.ok()) return io_error(created.error);
   PendingFile pending(fs, target.directory, std::move(created.value));
+  long long new_size = 0;
   if (ReplaceOutcome written = write_content(fs, pending, nullptr, write,
-                                             new_file_encoding(fs.new_text_code_page()));
+                                             new_file_encoding(fs.new_text_code_page()), new_size);
       !written.ok())
     return written;
   if (HostError e = fs.set_protection(pending.handle(), fs.default_protection()); !succeeded(e))
@@ -130,8 +140,8 @@ ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter&
   if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
   pending.committed();
   if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
-    return because(ReplaceReason::directory_not_flushed, e);
-  return because(ReplaceReason::replaced);
+    return sized(because(ReplaceReason::directory_not_flushed, e), -1, new_size);
+  return sized(because(ReplaceReason::replaced), -1, new_size);
 }
 
 ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const ContentWriter& write) {
@@ -166,8 +176,9 @@ ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const Cont
       !succeeded(e))
     return e == HostError::permission ? because(ReplaceReason::owner_not_kept, e) : io_error(e);
 
+  long long new_size = 0;
   {
-    ReplaceOutcome written = write_content(fs, pending, &input.text(), write, encoding);
+    ReplaceOutcome written = write_content(fs, pending, &input.text(), write, encoding, new_size);
     (void)fs.close(reading.value);
     if (!written.ok()) return written;
     // Bytes that are no text in the encoding would not come back as they were.
@@ -202,8 +213,8 @@ ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const Cont
   // The old content is gone now; a failed flush of the directory is still
   // reported, as the change might not outlast a power loss.
   if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
-    return because(ReplaceReason::directory_not_flushed, e);
-  return because(ReplaceReason::replaced);
+    return sized(because(ReplaceReason::directory_not_flushed, e), facts.value.size, new_size);
+  return sized(because(ReplaceReason::replaced), facts.value.size, new_size);
 }
 
 }  // namespace
@@ -228,6 +239,27 @@ ReplaceOutcome replace_file(FileSystem& fs, const std::string& path, WhenMissing
     default:
       return io_error(HostError::other);
   }
+}
+
+namespace {
+
+class FileReplacer final : public Replacer {
+ public:
+  ReplaceOutcome replace(FileSystem& fs, const std::string& path, WhenMissing when_missing,
+                         const ContentWriter& write) override {
+    return replace_file(fs, path, when_missing, write);
+  }
+};
+
+}  // namespace
+
+std::string Replacer::scratch_directory(const std::string& path) const {
+  return platform::directory_part(path);
+}
+
+Replacer& file_replacer() {
+  static FileReplacer replacer;
+  return replacer;
 }
 
 }  // namespace quill::profile

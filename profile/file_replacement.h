@@ -52,6 +52,11 @@ struct ReplaceOutcome {
       : reason(why), error(host), encoding(std::move(named)) {}
   ReplaceReason reason = ReplaceReason::io_error;
   platform::HostError error = platform::HostError::none;  // the host's part, if any
+  // Once the new content is written: the old file's size (-1 for a file
+  // created) and the new content's, so a caller can tell a change that
+  // removed or added bytes from a text written back as it was.
+  long long old_size = -1;
+  long long new_size = -1;
   std::string encoding;  // the file's encoding, where the reason is about it
   bool ok() const { return reason == ReplaceReason::replaced || reason == ReplaceReason::nothing_to_do; }
 };
@@ -68,5 +73,24 @@ enum class WhenMissing { create, leave };
 // makes of it.
 ReplaceOutcome replace_file(platform::FileSystem& fs, const std::string& path,
                             WhenMissing when_missing, const ContentWriter& write);
+
+// How the new content of a file is carried out: the writers take one, so the
+// same change can replace the file or only be looked at (a preview).
+class Replacer {
+ public:
+  // As replace_file.
+  virtual ReplaceOutcome replace(platform::FileSystem& fs, const std::string& path,
+                                 WhenMissing when_missing, const ContentWriter& write) = 0;
+  // Where the steps of a change to path keep their intermediate texts
+  // (unnamed scratch files): beside the file, unless the replacer says
+  // otherwise.
+  virtual std::string scratch_directory(const std::string& path) const;
+
+ protected:
+  ~Replacer() = default;
+};
+
+// The replacer that replaces the file, through replace_file.
+Replacer& file_replacer();
 
 }  // namespace quill::profile

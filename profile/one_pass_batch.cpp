@@ -56,6 +56,9 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
     std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
                                             text_or_null(edit.value), rules);
     if (!mode) return std::nullopt;
+    // A section rename looks at every header of the text (its new name
+    // must be nowhere) and changes what the edits behind it name.
+    if (*mode == mode_rename_section) return std::nullopt;
     if (*mode == mode_delete_section) {
       if (!deleted.try_emplace(folded(rules.given_name(edit.section)), true).second)
         return std::nullopt;
@@ -138,6 +141,10 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
                                              return open_group || may_name_a_group(bytes);
                                            });
     if (lifted && lifted->failed()) return Result::needs_chain;  // too large to hold
+    // In a text whose lines end in CR, an LF is text, and an edit that drops
+    // a line can make a CR LF the first line end: the edits after it then
+    // read the text as the single writes would, with other line ends.
+    if (lines.cr_line_ends()) return Result::needs_chain;
     if (!found || !line.next(CurrentLine::Detail::class_only)) break;
     // The line's class and, for a header, the group it opens, from the
     // whole line where its first bytes don't settle them.
@@ -199,7 +206,8 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
     // section's reader takes for the end mark.
     if (!section.empty() && section.back() == ctrl_z) section += ctrl_z;
     lifted.reset();
-  } else if (lines.position() != text_start && !out.ends_with('\n')) {
+  } else if (lines.position() != text_start &&
+             !out.ends_with(lines.cr_line_ends() ? '\r' : '\n')) {
     // New sections behind a last line without a line end: how that line
     // ends depends on how the single write reads it.
     return Result::needs_chain;

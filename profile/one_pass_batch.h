@@ -37,9 +37,10 @@ class OnePassBatch {
 
   // The batch in one pass, or none where the script alone rules it out: an
   // edit whose arguments can't make a write (the chain finds which fails
-  // first), or a section delete followed by any edit but the delete of
-  // another section (the deleted section's comments and blank lines join
-  // the section before it, and the text's first line may change).
+  // first), a section rename (it looks at every header), or a section
+  // delete followed by any edit but the delete of another section (the
+  // deleted section's comments and blank lines join the section before it,
+  // and the text's first line may change).
   static std::optional<OnePassBatch> plan(const std::vector<Edit>& edits, NameRules rules);
 
   // Writes the new text of old to out. Any result but written leaves out

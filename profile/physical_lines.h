@@ -45,6 +45,8 @@ class PhysicalLines {
   // The lines are written to out, new lines among them: out gets the line
   // ends of the text (which the lines show as LF where they are CR).
   void writes_to(platform::TextOutput& out) { reader_.exchange_back_in(out); }
+  // The text's lines end in CR alone (settled once its first line end is read).
+  bool cr_line_ends() const { return reader_.cr_line_ends(); }
   // The first line's line end, once that line has been passed; CR LF while
   // none is known (no line yet, or a first line without a line end).
   std::string_view first_line_end() const;

@@ -9,6 +9,7 @@
 #include "profile/held_blanks.h"
 #include "profile/line_output.h"
 #include "profile/line_rules.h"
+#include "profile/rename.h"
 #include "profile/text_conventions.h"
 
 namespace quill::profile {
@@ -522,6 +523,12 @@ class Rewrite {
 RewriteOutcome rewrite_text(PhysicalLines& input, TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
                             NameRules rules) {
+  if (is_rename_mode(mode)) {
+    auto text = [](const char* given) { return std::string_view(given ? given : ""); };
+    if (mode == mode_rename_section)
+      return rename_section(input, output, text(section), text(key), rules);
+    return rename_key(input, output, text(section), text(key), text(value), rules);
+  }
   return Rewrite(input, output, mode, section, key, value, rules.rules()).run();
 }
 

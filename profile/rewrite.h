@@ -20,11 +20,13 @@ namespace quill::profile {
 struct RewriteOutcome {
   std::int16_t result_count = 0;
   bool complete = true;  // false when the text could not be carried through whole
+  bool name_taken = false;  // a rename found its new name there already (not complete)
 };
 
 // Rewrites input into output under mode, matching names and values under
 // rules. key is absent only when deleting a section; value is absent in the
-// comment and delete modes.
+// comment and delete modes. The rename modes take the new name as the key
+// (a section) or the value (a key).
 RewriteOutcome rewrite_text(PhysicalLines& input, platform::TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
                             NameRules rules = NameRules::exact());

@@ -21,6 +21,8 @@ enum class Mode : std::uint8_t {
   mode_delete_section,  // the section's header and content lines dropped
   mode_uncomment_key,   // every commented-out line of the key made a key line again
   mode_uncomment_pair,  // as uncomment_key, the lines with an equal value only
+  mode_rename_section,  // the section's header given the name passed as the key
+  mode_rename_key,      // the key's first line given the name passed as the value
 };
 using enum Mode;
 
@@ -29,7 +31,7 @@ inline constexpr Mode all_modes[] = {
     mode_plain,          mode_insert,        mode_append,        mode_quoted,
     mode_blind,          mode_pair,          mode_comment_key,   mode_delete_key,
     mode_delete_pair,    mode_comment_pair,  mode_delete_section, mode_uncomment_key,
-    mode_uncomment_pair,
+    mode_uncomment_pair, mode_rename_section, mode_rename_key,
 };
 
 // Modes below this one add a key line (and the section) where missing.
@@ -37,6 +39,10 @@ constexpr bool is_adding_mode(Mode mode) { return mode < mode_comment_key; }
 // Modes that take the ";" from commented-out lines of the key.
 constexpr bool is_uncomment_mode(Mode mode) {
   return mode == mode_uncomment_key || mode == mode_uncomment_pair;
+}
+// Modes that give a section or a key a new name in place.
+constexpr bool is_rename_mode(Mode mode) {
+  return mode == mode_rename_section || mode == mode_rename_key;
 }
 // Modes that compare a line's value with the caller's.
 constexpr bool is_pair_mode(Mode mode) {

@@ -42,16 +42,23 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
     mode = mode_delete_key;
   // Every mode but the section delete needs a key; the adding and pair modes
   // need a value too. Without them nothing is touched.
-  bool needs_value = is_adding_mode(mode) || is_pair_mode(mode);
+  bool needs_value = is_adding_mode(mode) || is_pair_mode(mode) || mode == mode_rename_key;
   if ((mode != mode_delete_section && !key) || (needs_value && !value)) return std::nullopt;
+  // A rename needs names that are not empty under rules: the new one (the
+  // key of a section rename, the value of a key rename), and the old key.
+  if (mode == mode_rename_section && rules.given_name(key).empty()) return std::nullopt;
+  if (mode == mode_rename_key && (rules.given_name(key).empty() || rules.given_name(value).empty()))
+    return std::nullopt;
   return mode;
 }
 
-std::int16_t missing_file_result(Mode mode) { return is_uncomment_mode(mode) ? 0 : 1; }
+std::int16_t missing_file_result(Mode mode) {
+  return is_uncomment_mode(mode) || is_rename_mode(mode) ? 0 : 1;
+}
 
 WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
                            const char* section, const char* key, const char* value,
-                           const char* file, NameRules rules) {
+                           const char* file, NameRules rules, Replacer& replacer) {
   if (!present(file)) return {};
   std::optional<Mode> settled = settled_mode(requested_mode, section, key, value, rules);
   if (!settled) return {};
@@ -59,9 +66,10 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
 
   std::int16_t result = 0;
   bool read_failed = false;  // the old content could not be read to its end
-  bool declined = false;     // an uncomment that changed no line
+  bool declined = false;     // an uncomment or a rename that changed no line
+  bool name_taken = false;   // a rename whose new name is there already
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
-  ReplaceOutcome outcome = replace_file(
+  ReplaceOutcome outcome = replacer.replace(
       fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
         if (!old) {
           write_new_profile(out, mode, section, key, value, rules);
@@ -73,8 +81,10 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
         RewriteOutcome rewritten = rewrite_text(lines, out, mode, section, key, value, rules);
         result = rewritten.result_count;
         read_failed = old->failed();
-        // An uncomment that changed no line leaves the file as it was.
-        declined = is_uncomment_mode(mode) && result == 0;
+        // An uncomment or a rename that changed no line leaves the file as
+        // it was.
+        declined = (is_uncomment_mode(mode) || is_rename_mode(mode)) && result == 0;
+        name_taken = rewritten.name_taken;
         return rewritten.complete && !declined;
       });
   switch (outcome.reason) {
@@ -84,6 +94,7 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
       return {missing_file_result(mode), outcome};
     case ReplaceReason::content_not_written:
       if (read_failed) return {0, ReplaceOutcome{ReplaceReason::io_error, HostError::other}};
+      if (name_taken) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}, true};
       if (declined) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}};
       return {0, outcome};
     default:
@@ -91,10 +102,10 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
   }
 }
 
-WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file) {
+WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, Replacer& replacer) {
   if (!present(file)) return {};
-  ReplaceOutcome outcome =
-      replace_file(fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
+  ReplaceOutcome outcome = replacer.replace(
+      fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
         PhysicalLines in(fs);
         in.open(*old);
         in.writes_to(out);

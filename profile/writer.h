@@ -24,8 +24,8 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
                                  const char* value, NameRules rules = NameRules::exact());
 
 // The result of a write to a missing file in a mode that adds nothing: 1
-// for the comment and delete modes (nothing to do), 0 for the uncomment
-// modes (no line changed). No file is created.
+// for the comment and delete modes (nothing to do), 0 for the uncomment and
+// rename modes (no line changed). No file is created.
 std::int16_t missing_file_result(Mode mode);
 
 // The whole text a missing profile is created with: the section and the key
@@ -39,23 +39,27 @@ void write_new_profile(platform::TextOutput& out, Mode mode, const char* section
 struct WriteOutcome {
   std::int16_t count = 0;  // as profile_write reports it; 0 on failure
   // How the replacement ended: replaced, nothing_to_do (also for an
-  // uncomment that found no line to change), or why the file was left as
-  // it was. None when the arguments can't make a write, so the file was not
-  // looked at.
+  // uncomment or a rename that found no line to change), or why the file
+  // was left as it was. None when the arguments can't make a write, so the
+  // file was not looked at.
   std::optional<ReplaceOutcome> replacement;
+  // A rename found its new name there already; the file was left as it was.
+  bool name_taken = false;
   // Reads as its count, for callers that want the count alone.
   operator std::int16_t() const { return count; }
 };
 
 // Writes under mode (mode_plain turns into a key or section delete when the
-// value or key is absent), matching names and values under rules. The
-// count as profile_write describes it.
+// value or key is absent), matching names and values under rules, the new
+// text carried out by replacer. The count as profile_write describes it.
 WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
                            const char* key, const char* value, const char* file,
-                           NameRules rules = NameRules::exact());
+                           NameRules rules = NameRules::exact(),
+                           Replacer& replacer = file_replacer());
 
 // Rewrites file without comment, indented and empty lines: the count is 1
 // when done.
-WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file);
+WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file,
+                              Replacer& replacer = file_replacer());
 
 }  // namespace quill::profile

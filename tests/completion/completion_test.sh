@@ -51,7 +51,7 @@ check() {
 check "write_ gives the four write_ commands" \
   "write_blind|write_comment|write_pair|write_quoted" "$program" write_
 check "a bare prefix gives the long forms" \
-  "read|read_section|read_to_environment" "$program" rea
+  "read|read_all|read_section|read_to_environment" "$program" rea
 check "-- gives long forms" \
   "--delete|--delete_pair|--delete_section" "$program" --del
 check "/ gives every short form" \
@@ -62,6 +62,12 @@ check "--list gives the listing commands" \
   "--list_keys|--list_sections" "$program" --list
 check "the commands of other branches are offered" \
   "uncomment|uncomment_pair" "$program" unc
+check "the rename commands" \
+  "rename_key|rename_section" "$program" rena
+check "the commands for scripts" \
+  "exists|export_section" "$program" ex
+check "read_all beside the other reads" \
+  "read_all" "$program" read_a
 check "a response file after @" \
   "@$scratch/apple.ini|@$scratch/apricot.ini" "$program" "@$scratch/ap"
 
@@ -100,6 +106,23 @@ check "keys by prefix, section in another case" \
   "Port" "$program" write "$profile" 'print\ queue' P
 check "keys of a missing section" \
   "" "$program" read "$profile" Nowhere ""
+
+# The new commands: sections and keys where they name one, nothing for a
+# new name or a prefix.
+check "sections of rename_section" \
+  'Main|Print\ Queue' "$program" rename_section "$profile" ""
+check "no completion of a new section name" \
+  "" "$program" rename_section "$profile" Main ""
+check "keys of rename_key" \
+  "Title|Version" "$program" rename_key "$profile" Main ""
+check "no completion of a new key" \
+  "" "$program" rename_key "$profile" Main Title ""
+check "keys of read_all" \
+  "Port" "$program" read_all "$profile" 'Print\ Queue' P
+check "keys of exists" \
+  "Title" "$program" exists "$profile" Main T
+check "no completion of a prefix" \
+  "" "$program" export_section "$profile" Main ""
 
 # Nothing for values, for arguments past the last, or after unknown words.
 check "no completion of a value" \

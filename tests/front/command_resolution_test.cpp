@@ -14,6 +14,7 @@ using quill::front::command_count;
 using quill::front::command_table;
 using quill::front::CommandEntry;
 using quill::front::make_program_file_name;
+using quill::front::max_args;
 using quill::front::ProgramFileName;
 using quill::front::resolve_command;
 using quill::front::Resolution;
@@ -24,36 +25,42 @@ TEST(CommandTable, RowsInTheirSearchOrder) {
     char letter;
     const char* name;
     int min_args;
+    int max_args;
   };
   const Row rows[] = {
-      {0, 'r', "read", 3},
-      {2, 'w', "write", 4},
-      {3, 'q', "write_quoted", 4},
-      {4, 'b', "write_blind", 4},
-      {5, 'c', "write_comment", 3},
-      {6, 'd', "delete", 3},
-      {6, ' ', "remove", 3},
-      {7, 'i', "insert", 4},
-      {8, 'p', "prepend", 4},
-      {9, 'a', "append", 4},
-      {12, ' ', "delete_section", 2},
-      {1, ' ', "read_section", 2},
-      {13, ' ', "write_pair", 4},
-      {14, ' ', "delete_pair", 4},
-      {15, ' ', "comment_pair", 4},
-      {16, ' ', "clean_up", 1},
-      {17, 'm', "merge", 2},
-      {18, 'e', "read_to_environment", 4},
-      {10, '?', "help", 0},
-      {10, 'h', "help", 0},
-      {11, 'v', "version", 0},
-      {19, ' ', "list_sections", 1},
-      {20, ' ', "list_keys", 2},
-      {21, ' ', "uncomment", 3},
-      {22, ' ', "uncomment_pair", 4},
-      {23, ' ', "apply", 2},
+      {0, 'r', "read", 3, 3},
+      {2, 'w', "write", 4, 4},
+      {3, 'q', "write_quoted", 4, 4},
+      {4, 'b', "write_blind", 4, 4},
+      {5, 'c', "write_comment", 3, 3},
+      {6, 'd', "delete", 3, 3},
+      {6, ' ', "remove", 3, 3},
+      {7, 'i', "insert", 4, 4},
+      {8, 'p', "prepend", 4, 4},
+      {9, 'a', "append", 4, 4},
+      {12, ' ', "delete_section", 2, 2},
+      {1, ' ', "read_section", 2, 2},
+      {13, ' ', "write_pair", 4, 4},
+      {14, ' ', "delete_pair", 4, 4},
+      {15, ' ', "comment_pair", 4, 4},
+      {16, ' ', "clean_up", 1, 1},
+      {17, 'm', "merge", 2, 2},
+      {18, 'e', "read_to_environment", 4, 4},
+      {10, '?', "help", 0, 0},
+      {10, 'h', "help", 0, 0},
+      {11, 'v', "version", 0, 0},
+      {19, ' ', "list_sections", 1, 1},
+      {20, ' ', "list_keys", 2, 2},
+      {21, ' ', "uncomment", 3, 3},
+      {22, ' ', "uncomment_pair", 4, 4},
+      {23, ' ', "apply", 2, 2},
+      {24, ' ', "rename_section", 3, 3},
+      {25, ' ', "rename_key", 4, 4},
+      {26, ' ', "read_all", 3, 3},
+      {27, ' ', "exists", 2, 3},
+      {28, ' ', "export_section", 2, 3},
   };
-  ASSERT_EQ(command_count, 26);
+  ASSERT_EQ(command_count, 31);
   for (int i = 0; i < command_count; ++i) {
     SCOPED_TRACE(rows[i].name);
     const CommandEntry& row = command_table[i];
@@ -61,6 +68,7 @@ TEST(CommandTable, RowsInTheirSearchOrder) {
     EXPECT_EQ(row.letter, rows[i].letter);
     EXPECT_STREQ(row.name, rows[i].name);
     EXPECT_EQ(row.min_args, rows[i].min_args);
+    EXPECT_EQ(max_args(row), rows[i].max_args);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 
 #include "front/entry.h"
 #include "front/run_context.h"
@@ -14,14 +14,14 @@ namespace quill::test {
 namespace {
 
 // Points a standard stream at a temporary file for the object's lifetime.
-// The file lies in a directory of its own: the runtime's tmpfile() picks
-// names that parallel test processes can take at once (under wine it then
-// fails).
+// The file lies in a directory of its own: the C runtime's tmpfile() makes
+// its files where some hosts (the Windows runtime: the drive's root) refuse
+// them or let parallel runs collide.
 class StreamCapture {
  public:
   explicit StreamCapture(std::FILE* stream)
       : stream_(stream), file_(std::fopen(directory_.file("capture").c_str(), "w+b")) {
-    if (!file_) std::abort();
+    if (!file_) throw std::runtime_error("no file to capture a stream in");
     std::fflush(stream_);
     saved_ = dup(fileno(stream_));
     dup2(fileno(file_), fileno(stream_));
@@ -57,6 +57,11 @@ class StreamCapture {
 
 ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::FileSystem& fs,
                                 profile::NameRules rules) {
+  return run_entry_in_process(args, front::RunContext{fs, rules});
+}
+
+ProgramRun run_entry_in_process(const std::vector<std::string>& args,
+                                const front::RunContext& context) {
   std::vector<std::string> words = {"quill"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -65,7 +70,7 @@ ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::
   ProgramRun run;
   StreamCapture out(stdout);
   StreamCapture err(stderr);
-  run.status = front::run_entry(static_cast<int>(words.size()), argv.data(), {fs, rules});
+  run.status = front::run_entry(static_cast<int>(words.size()), argv.data(), context);
   run.err = err.finish();
   run.out = out.finish();
   return run;

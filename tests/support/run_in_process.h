@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "front/run_context.h"
 #include "platform/file_system.h"
 #include "profile/name_rules.h"
 #include "support/run_program.h"
@@ -15,5 +16,8 @@ namespace quill::test {
 // args: the words after the program's name; entry 0 is "quill".
 ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::FileSystem& fs,
                                 profile::NameRules rules = profile::NameRules::exact());
+// The same with every choice of the run made by context.
+ProgramRun run_entry_in_process(const std::vector<std::string>& args,
+                                const front::RunContext& context);
 
 }  // namespace quill::test
