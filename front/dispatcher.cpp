@@ -447,6 +447,10 @@ class Dispatch {
         report_replacement(program_, target, outcome.replacement);
         return host_failure();
       case profile::BatchOutcome::Status::edit_failed:
+        // A value the target's encoding cannot hold is said; an empty one,
+        // as a write alone reports it, is not.
+        if (outcome.replacement.reason == profile::ReplaceReason::not_encodable)
+          report(program_, not_changed(target, not_encodable(outcome.replacement.encoding)));
         break;
     }
     return nothing();

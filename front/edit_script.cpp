@@ -212,6 +212,8 @@ CommandResult apply_script(const std::string& file, const std::string& script,
       report_line(program, line_of_edit[outcome.failed_edit],
                   outcome.name_taken
                       ? name_taken(edits[outcome.failed_edit]) + "; nothing was changed"
+                  : outcome.replacement.reason == profile::ReplaceReason::not_encodable
+                      ? not_encodable(outcome.replacement.encoding) + "; nothing was changed"
                       : std::string("the edit failed; nothing was changed"));
       return nothing();
     case profile::BatchOutcome::Status::not_replaced:

@@ -35,7 +35,7 @@ std::optional<std::string> why_not_replaced(const profile::ReplaceOutcome& outco
     case ReplaceReason::text_not_valid:
       return "its text is not valid " + outcome.encoding;
     case ReplaceReason::not_encodable:
-      return "the new text holds a character that " + outcome.encoding + " cannot hold";
+      return not_encodable(outcome.encoding);
     case ReplaceReason::replaced_meanwhile:
       return "another program replaced it meanwhile";
     case ReplaceReason::directory_not_changeable:
@@ -93,6 +93,13 @@ void report_replacement(const ProgramFileName& program, std::string_view file,
                         const std::optional<profile::ReplaceOutcome>& outcome) {
   if (!outcome) return;
   if (std::optional<std::string> text = replacement_message(file, *outcome)) report(program, *text);
+}
+
+std::string not_encodable(std::string_view encoding) {
+  std::string text = "the new text holds a character that ";
+  text += encoding;
+  text += " cannot hold";
+  return text;
 }
 
 std::string not_read_whole(std::string_view file) {

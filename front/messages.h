@@ -29,6 +29,9 @@ std::optional<std::string> replacement_message(std::string_view file,
 void report_replacement(const ProgramFileName& program, std::string_view file,
                         const std::optional<profile::ReplaceOutcome>& outcome);
 
+// "the new text holds a character that <encoding> cannot hold"
+std::string not_encodable(std::string_view encoding);
+
 // "<file> could not be read to its end."
 std::string not_read_whole(std::string_view file);
 

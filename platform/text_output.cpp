@@ -24,8 +24,34 @@ void TextOutput::drain() {
   used_ = 0;
 }
 
-void TextOutput::encode_with(std::unique_ptr<TextEncoder> encoder) {
-  encoder_ = std::move(encoder);
+namespace {
+
+// Hands the text on as it is once codec's encoder has taken it.
+class CheckingEncoder final : public TextEncoder {
+ public:
+  explicit CheckingEncoder(const TextCodec& codec) : encoder_(codec.encoder()) {}
+  bool encode(std::string_view text, std::string& bytes) override {
+    encoded_.clear();
+    if (!encoder_->encode(text, encoded_)) return false;
+    bytes.append(text);
+    return true;
+  }
+  bool finish() override { return encoder_->finish(); }
+
+ private:
+  std::unique_ptr<TextEncoder> encoder_;
+  std::string encoded_;
+};
+
+}  // namespace
+
+void TextOutput::encode_in(const TextCodec& codec) {
+  encoder_ = codec.encoder();
+  codec_ = &codec;
+}
+
+void TextOutput::hold_only_what(const TextCodec& codec) {
+  encoder_ = std::make_unique<CheckingEncoder>(codec);
 }
 
 namespace {

@@ -29,11 +29,16 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // From here on the text reaches the file through encoder, which makes
-  // the file's bytes of it; a character the encoder cannot hold fails the
-  // output, and nothing is copied inside the host (the file's bytes are
-  // not the text's).
-  void encode_with(std::unique_ptr<TextEncoder> encoder);
+  // From here on the text reaches the file in codec's encoding; a
+  // character the encoding cannot hold fails the output, and nothing is
+  // copied inside the host (the file's bytes are not the text's).
+  void encode_in(const TextCodec& codec);
+  // The encoding given to encode_in, if any.
+  const TextCodec* codec() const { return codec_; }
+  // The text stays as it is, but a character codec cannot hold fails the
+  // output as it would fail one that encodes in codec: for a text on its way
+  // to such an output, so the step that brings the character in fails.
+  void hold_only_what(const TextCodec& codec);
   // True once the text held a character the encoding cannot hold (or ended
   // inside one): the output has failed for it.
   bool unencodable() const { return unencodable_; }
@@ -96,6 +101,7 @@ class TextOutput {
   bool exchange_cr_lf_ = false;
   HostError error_ = HostError::none;
   std::unique_ptr<TextEncoder> encoder_;
+  const TextCodec* codec_ = nullptr;  // the encoding the file's bytes are in
   std::string encoded_;  // the file's bytes of the text being written, reused
   bool unencodable_ = false;
 };

@@ -92,6 +92,9 @@ class Chain {
         if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e))
           return host_failed(e);
         scratch_out.emplace(fs_, spare.handle());
+        // The text stays UTF-8 until the last edit, but the edit that brings
+        // in what the file's encoding cannot hold fails, as it would alone.
+        if (final_out.codec()) scratch_out->hold_only_what(*final_out.codec());
         out = &*scratch_out;
       }
 
@@ -107,6 +110,7 @@ class Chain {
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
         if (outcome.name_taken) return edit_failed(i, true);
       }
+      if (out->unencodable()) return edit_unencodable(i, *final_out.codec());
       if (result == 0) return edit_failed(i);
       if (last) return NewContent::written;
 
@@ -132,6 +136,11 @@ class Chain {
   NewContent edit_failed(std::size_t index, bool name_taken = false) {
     outcome_ = {BatchOutcome::Status::edit_failed, index, name_taken,
                 {ReplaceReason::content_not_written}};
+    return NewContent::abandoned;
+  }
+  NewContent edit_unencodable(std::size_t index, const platform::TextCodec& codec) {
+    outcome_ = {BatchOutcome::Status::edit_failed, index, false,
+                {ReplaceReason::not_encodable, platform::HostError::none, codec.name()}};
     return NewContent::abandoned;
   }
   NewContent host_failed(platform::HostError error) {

@@ -38,7 +38,8 @@ struct BatchOutcome {
   bool name_taken = false;      // for edit_failed: a rename found its new name there
   // How the replacement ended; for not_replaced, why. With
   // directory_not_flushed the new content is in place, but its directory
-  // entry may not outlast a power loss.
+  // entry may not outlast a power loss. For edit_failed, not_encodable when
+  // the edit brought in a character the file's encoding cannot hold.
   ReplaceOutcome replacement{ReplaceReason::replaced};
 };
 

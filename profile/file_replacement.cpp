@@ -101,7 +101,7 @@ ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* o
                              const ContentWriter& write, const FileEncoding& encoding,
                              long long& written) {
   platform::TextOutput out(fs, pending.handle());
-  if (encoding.codec) out.encode_with(encoding.codec->encoder());
+  if (encoding.codec) out.encode_in(*encoding.codec);
   const bool made = write(old, out);
   const bool flushed = made && out.flush();
   if (out.unencodable()) return {ReplaceReason::not_encodable, HostError::none, encoding.name()};

@@ -86,7 +86,8 @@ bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
 }
 
 bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
-                             std::string& text, std::string_view first_line_end) const {
+                             std::string& text, std::string_view first_line_end,
+                             const platform::TextCodec* held_in) const {
   std::string next;
   PhysicalLines in(fs);  // one reader, its buffer kept from edit to edit
   for (std::size_t i : edits) {
@@ -95,11 +96,12 @@ bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::si
     in.open_part(bytes, first_line_end);
     next.clear();
     TextOutput out(next);
+    if (held_in) out.hold_only_what(*held_in);
     RewriteOutcome outcome = rewrite_text(in, out, modes_[i], edit.section.c_str(),
                                           text_or_null(edit.key), text_or_null(edit.value), rules_);
     // A failing edit is left to the edits one by one, which tell which
     // fails first.
-    if (!outcome.complete || outcome.result_count == 0) return false;
+    if (!outcome.complete || outcome.result_count == 0 || out.unencodable()) return false;
     text.swap(next);
   }
   return true;
@@ -126,7 +128,8 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   auto sink = [&]() -> TextOutput& { return lifted ? *lifted : out; };
   // A section lifted out gets its edits and goes to out.
   auto put_back = [&]() {
-    bool done = run_edits(fs, groups_[*open_group].edits, section, lines.first_line_end()) &&
+    bool done = run_edits(fs, groups_[*open_group].edits, section, lines.first_line_end(),
+                          out.codec()) &&
                 (section.empty() || section.back() != ctrl_z);
     out.write_raw(section);
     section.clear();
@@ -212,7 +215,8 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
     // ends depends on how the single write reads it.
     return Result::needs_chain;
   }
-  if (!run_edits(fs, at_end, section, lines.first_line_end())) return Result::needs_chain;
+  if (!run_edits(fs, at_end, section, lines.first_line_end(), out.codec()))
+    return Result::needs_chain;
   out.write_raw(section);
   return Result::written;
 }

@@ -58,9 +58,11 @@ class OnePassBatch {
   std::optional<std::size_t> group_named(std::string_view name) const;
   // Whether bytes behind a header's mark may name a group's section.
   bool may_name_a_group(std::string_view bytes) const;
-  // Runs the edits on text in memory; false when one of them fails.
+  // Runs the edits on text in memory; false when one of them fails, a
+  // character the encoding held_in (if any) cannot hold failing it too.
   bool run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
-                 std::string& text, std::string_view first_line_end) const;
+                 std::string& text, std::string_view first_line_end,
+                 const platform::TextCodec* held_in) const;
 
   const std::vector<Edit>* edits_;
   std::vector<Mode> modes_;

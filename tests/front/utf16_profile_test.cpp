@@ -257,4 +257,30 @@ TEST(Utf16ProfileFixed, BytesThatAreNoTextAreRefusedNotWritten) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
 }
 
+// In a batch the edit that brings such bytes in fails, as it would alone,
+// though a later edit would take them out again.
+TEST(Utf16ProfileFixed, AnEditBringingInWhatTheEncodingCannotHoldFailsAtItsLine) {
+  TempDir dir;
+  const std::string file = dir.file("p.ini"), edits = dir.file("s.txt"),
+                    merged_from = dir.file("s.ini");
+  const std::string before = utf16(mark + "[S]\r\nk=v\r\n", Order::le);
+  write_file(file, before);
+  write_file(edits, "write S a 1\nwrite S b caf\xE9\ndelete S b\n");
+  quill::platform::FileSystem& fs = quill::platform::host_file_system();
+  ProgramRun run = run_entry_in_process({"apply", file, edits}, fs);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quill : line 2 of the script: the new text holds a character that UTF-16 LE "
+                     "cannot hold; nothing was changed\n");
+  EXPECT_TRUE(read_file(file) == before);
+
+  write_file(merged_from, "[S]\r\nx=1\r\ny=caf\xE9\r\n");
+  ProgramRun merged = run_entry_in_process({"merge", file, merged_from}, fs);
+  EXPECT_EQ(merged.status, 0);
+  EXPECT_EQ(merged.err, "quill : " + file +
+                            " was not changed: the new text holds a character that UTF-16 LE cannot "
+                            "hold.\n");
+  EXPECT_TRUE(read_file(file) == before);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"p.ini", "s.ini", "s.txt"}));
+}
+
 }  // namespace
