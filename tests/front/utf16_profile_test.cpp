@@ -258,14 +258,16 @@ TEST(Utf16ProfileFixed, BytesThatAreNoTextAreRefusedNotWritten) {
 }
 
 // In a batch the edit that brings such bytes in fails, as it would alone,
-// though a later edit would take them out again.
+// though a later edit would take them out again. The script and the merge
+// source say they are UTF-8 by their mark, so their bytes reach the engine
+// as they lie on every host.
 TEST(Utf16ProfileFixed, AnEditBringingInWhatTheEncodingCannotHoldFailsAtItsLine) {
   TempDir dir;
   const std::string file = dir.file("p.ini"), edits = dir.file("s.txt"),
                     merged_from = dir.file("s.ini");
   const std::string before = utf16(mark + "[S]\r\nk=v\r\n", Order::le);
   write_file(file, before);
-  write_file(edits, "write S a 1\nwrite S b caf\xE9\ndelete S b\n");
+  write_file(edits, mark + "write S a 1\nwrite S b caf\xE9\ndelete S b\n");
   quill::platform::FileSystem& fs = quill::platform::host_file_system();
   ProgramRun run = run_entry_in_process({"apply", file, edits}, fs);
   EXPECT_EQ(run.status, 0);
@@ -273,7 +275,7 @@ TEST(Utf16ProfileFixed, AnEditBringingInWhatTheEncodingCannotHoldFailsAtItsLine)
                      "cannot hold; nothing was changed\n");
   EXPECT_TRUE(read_file(file) == before);
 
-  write_file(merged_from, "[S]\r\nx=1\r\ny=caf\xE9\r\n");
+  write_file(merged_from, mark + "[S]\r\nx=1\r\ny=caf\xE9\r\n");
   ProgramRun merged = run_entry_in_process({"merge", file, merged_from}, fs);
   EXPECT_EQ(merged.status, 0);
   EXPECT_EQ(merged.err, "quill : " + file +
