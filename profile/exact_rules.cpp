@@ -128,22 +128,6 @@ class ExactRules final : public LineRules {
     return ChangedLine{0, {}, v.marker_end, false};
   }
 
-  std::string_view comment_mark() const override { return ";"; }
-
-  std::string key_line(std::string_view key, std::string_view value_text) const override {
-    std::string line(key);
-    line += '=';
-    line += value_text;
-    return line;
-  }
-
-  std::string header_line(std::string_view section) const override {
-    std::string line = "[";
-    line += section;
-    line += ']';
-    return line;
-  }
-
   const RunRules& runs() const override {
     static const RunRules rules{white, {}, {}, {}};
     return rules;

@@ -19,4 +19,22 @@ Match value_match(const LineView& view, std::string_view text, std::string_view 
   return Match::undecided;
 }
 
+// What both rule sets write: a ";" comment mark, "key=value" and "[section]";
+// a rule set of another file style overrides them.
+std::string_view LineRules::comment_mark() const { return ";"; }
+
+std::string LineRules::key_line(std::string_view key, std::string_view value_text) const {
+  std::string line(key);
+  line += '=';
+  line += value_text;
+  return line;
+}
+
+std::string LineRules::header_line(std::string_view section) const {
+  std::string line = "[";
+  line += section;
+  line += ']';
+  return line;
+}
+
 }  // namespace quill::profile

@@ -135,12 +135,12 @@ class LineRules {
   // A comment line that comments out a key line, without its comment mark.
   virtual std::optional<ChangedLine> uncommented(const LineView& view,
                                                  std::string_view text) const = 0;
-  // What a comment of a line puts in front of it.
-  virtual std::string_view comment_mark() const = 0;
+  // What a comment of a line puts in front of it (";" unless overridden).
+  virtual std::string_view comment_mark() const;
   // A new key line, key and value_text as they are to be written; a new
-  // header line of section.
-  virtual std::string key_line(std::string_view key, std::string_view value_text) const = 0;
-  virtual std::string header_line(std::string_view section) const = 0;
+  // header line of section ("key=value" and "[section]" unless overridden).
+  virtual std::string key_line(std::string_view key, std::string_view value_text) const;
+  virtual std::string header_line(std::string_view section) const;
 
   virtual const RunRules& runs() const = 0;
 };

@@ -216,22 +216,6 @@ class TrimRules final : public LineRules {
     return ChangedLine{0, std::move(out), npos, false};
   }
 
-  std::string_view comment_mark() const override { return ";"; }
-
-  std::string key_line(std::string_view key, std::string_view value_text) const override {
-    std::string line(key);
-    line += '=';
-    line += value_text;
-    return line;
-  }
-
-  std::string header_line(std::string_view section) const override {
-    std::string line = "[";
-    line += section;
-    line += ']';
-    return line;
-  }
-
   const RunRules& runs() const override {
     static const RunRules rules{white, white, white, quotes};
     return rules;
