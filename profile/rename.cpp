@@ -80,6 +80,25 @@ RewriteOutcome finished(bool renamed, bool taken, TextOutput& out) {
   return {static_cast<std::int16_t>(renamed ? 1 : 0), true, false};
 }
 
+// One line that may bear the old or the new name: the first of the old name
+// is renamed, one of the new name marks it taken, any other is copied. True
+// once both are settled and the rest need not be looked at.
+bool settle_line(RenameLine& line, TextOutput& out, std::string_view old_name,
+                 std::string_view new_name, bool& renamed, bool& taken) {
+  auto [is_old, is_new] = line.names(old_name, new_name);
+  if (!renamed && is_old) {
+    line.rename(out, new_name);
+    renamed = true;
+    return taken;
+  }
+  if (is_new) {
+    taken = true;
+    if (renamed) return true;
+  }
+  line.copy(out);
+  return false;
+}
+
 }  // namespace
 
 RewriteOutcome rename_section(PhysicalLines& in, TextOutput& out, std::string_view old_given,
@@ -96,18 +115,7 @@ RewriteOutcome rename_section(PhysicalLines& in, TextOutput& out, std::string_vi
       line.copy(out);
       continue;
     }
-    auto [is_old, is_new] = line.names(old_name, new_name);
-    if (!renamed && is_old) {
-      line.rename(out, new_name);
-      renamed = true;
-      if (taken) break;
-      continue;
-    }
-    if (is_new) {
-      taken = true;
-      if (renamed) break;
-    }
-    line.copy(out);
+    if (settle_line(line, out, old_name, new_name, renamed, taken)) break;
   }
   return finished(renamed, taken, out);
 }
@@ -144,18 +152,7 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
       line.copy(out);
       continue;
     }
-    auto [is_old, is_new] = line.names(old_key, new_key);
-    if (!renamed && is_old) {
-      line.rename(out, new_key);
-      renamed = true;
-      if (taken) break;
-      continue;
-    }
-    if (is_new) {
-      taken = true;
-      if (renamed) break;
-    }
-    line.copy(out);
+    if (settle_line(line, out, old_key, new_key, renamed, taken)) break;
   }
   return finished(renamed, taken, out);
 }
