@@ -10,27 +10,18 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/command_interpreter_win32.h"
 
 namespace {
 
+using quill::test::command_interpreter;
+using quill::test::program_path;
 using quill::test::ProgramRun;
 using quill::test::read_file;
 using quill::test::run_program;
 using quill::test::RunOptions;
 using quill::test::TempDir;
 using quill::test::write_file;
-
-std::string command_interpreter() {
-  char directory[MAX_PATH];
-  UINT length = GetSystemDirectoryA(directory, MAX_PATH);
-  return std::string(directory, length) + "\\cmd.exe";
-}
-
-std::string program_path() {
-  char full[MAX_PATH];
-  GetFullPathNameA(QUILL_BINARY, MAX_PATH, full, nullptr);
-  return full;
-}
 
 class AnsiBatch : public testing::Test {
  protected:

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/command_interpreter_win32.h"
 
 namespace {
 
+using quill::test::command_interpreter;
+using quill::test::program_path;
 using quill::test::ProgramRun;
 using quill::test::read_file;
 using quill::test::run_program;
@@ -19,19 +22,6 @@ using quill::test::run_quill;
 using quill::test::RunOptions;
 using quill::test::TempDir;
 using quill::test::write_file;
-
-std::string command_interpreter() {
-  char directory[MAX_PATH];
-  UINT length = GetSystemDirectoryA(directory, MAX_PATH);
-  return std::string(directory, length) + "\\cmd.exe";
-}
-
-// The program's path with the host's separators, as a batch file names it.
-std::string program_path() {
-  char full[MAX_PATH];
-  GetFullPathNameA(QUILL_BINARY, MAX_PATH, full, nullptr);
-  return full;
-}
 
 class ConsoleProgram : public testing::Test {
  protected:

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/command_interpreter_win32.h"
 
 namespace {
 
+using quill::test::command_interpreter;
 using quill::test::ProgramRun;
 using quill::test::run_program;
 using quill::test::run_quill;
@@ -20,12 +22,6 @@ using quill::test::TempDir;
 using quill::test::write_file;
 
 using Values = std::map<std::string, std::string>;
-
-std::string command_interpreter() {
-  char directory[MAX_PATH];
-  UINT length = GetSystemDirectoryA(directory, MAX_PATH);
-  return std::string(directory, length) + "\\cmd.exe";
-}
 
 std::string backslashed(std::string path) {
   for (char& c : path)

@@ -11,9 +11,11 @@
 
 #include "platform/shell_assignments.h"
 #include "support/run_program.h"
+#include "support/command_interpreter_win32.h"
 
 namespace {
 
+using quill::test::command_interpreter;
 using quill::test::ProgramRun;
 using quill::test::run_program;
 using quill::test::RunOptions;
@@ -37,12 +39,6 @@ const Values exclaimed_values = {
     {"QX_BANG_VAR", "!PATH! !QX_PLAIN! ^! ^^"},
     {"QX_BANG_QUOTED", "he said \"hi!\" & left ^"},
 };
-
-std::string command_interpreter() {
-  char directory[MAX_PATH];
-  UINT length = GetSystemDirectoryA(directory, MAX_PATH);
-  return std::string(directory, length) + "\\cmd.exe";
-}
 
 // wine's interpreter keeps carets in a line that delayed expansion reads.
 bool under_wine() {
