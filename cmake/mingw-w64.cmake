@@ -18,6 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 find_program(QUILL_WINE NAMES wine wine64)
-if(QUILL_WINE)
+find_program(QUILL_BASH NAMES bash)
+if(QUILL_WINE AND QUILL_BASH)
+  # Through a wrapper that starts a program again when wine failed to start it.
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${QUILL_BASH} ${CMAKE_CURRENT_LIST_DIR}/run_under_wine.sh ${QUILL_WINE})
+elseif(QUILL_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILL_WINE})
 endif()
