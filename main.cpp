@@ -5,7 +5,7 @@
 #include "front/entry.h"
 #include "front/posix_status.h"
 #include "front/run_context.h"
-#include "front/trim_mode.h"
+#include "front/rule_choice.h"
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 
@@ -25,12 +25,15 @@ int main(int argc, char** argv) {
   quill::platform::ProcessStart start(argc, argv);
   namespace front = quill::front;
   using quill::platform::environment_value;
+  std::optional<std::string> rules = environment_value(front::rules_variable);
   std::optional<std::string> trim = environment_value(front::trim_variable);
   std::optional<std::string> status = environment_value(front::status_variable);
   std::optional<std::string> dry_run = environment_value(front::dry_run_variable);
+  front::RuleChoice rule_choice = front::rules_chosen(setting(rules), setting(trim));
   front::RunContext context{quill::platform::host_file_system(),
-                            front::rules_for_trim_setting(setting(trim)),
+                            rule_choice.rules,
                             front::posix_statuses_chosen(setting(status)),
-                            front::dry_run_chosen(setting(dry_run))};
+                            front::dry_run_chosen(setting(dry_run)),
+                            rule_choice.not_known};
   return front::run_entry(start.argc(), start.argv(), context);
 }

@@ -1,10 +1,22 @@
 #include "front/argument_check.h"
 
+#include <array>
+#include <string>
+
+#include "profile/line_reader.h"
 #include "profile/rewrite.h"
 
 namespace quill::front {
 
 namespace {
+
+// before + c + after, for every byte c.
+std::array<std::string, 256> each_byte(const char* before, const char* after) {
+  std::array<std::string, 256> texts;
+  for (std::size_t c = 0; c < texts.size(); ++c)
+    texts[c] = std::string(before) + static_cast<char>(c) + after;
+  return texts;
+}
 
 // A byte that ends a line, or a C string, wherever it stands.
 const char* line_break_or_nul(std::string_view text) {
@@ -16,26 +28,79 @@ const char* line_break_or_nul(std::string_view text) {
   return nullptr;
 }
 
-const char* section_flaw(std::string_view section) {
+// "holds 'c'" and "begins with 'c'" for the byte c: a delimiter or a
+// comment mark the rules read in a name.
+const char* holds_byte(char c) {
+  static const auto texts = each_byte("holds '", "'");
+  return texts[static_cast<unsigned char>(c)].c_str();
+}
+
+const char* begins_with_byte(char c) {
+  static const auto texts = each_byte("begins with '", "'");
+  return texts[static_cast<unsigned char>(c)].c_str();
+}
+
+const char* line_begins_with_byte(char c) {
+  static const auto texts = each_byte("holds a line that begins with '", "'");
+  return texts[static_cast<unsigned char>(c)].c_str();
+}
+
+// A "]" inside a section name: the header line as it would be written must
+// read back with its name ending at the "]" written behind it, as a read
+// first looks at the line (its text and a CR LF line end). Rules that end a
+// name at its first "]" refuse every one; rules that end it at the line's
+// last take it where the line fits in that first look.
+const char* section_flaw(std::string_view section, profile::NameRules rules) {
   if (const char* why = line_break_or_nul(section)) return why;
-  if (section.find(']') != std::string_view::npos) return "holds ']'";
+  if (section.find(']') == std::string_view::npos) return nullptr;
+  std::string written = rules.rules().header_line(section);
+  if (written.size() + 2 > profile::LineReader::read_look) return "holds ']'";
+  profile::LineView line = rules.view(written);
+  if (line.kind != profile::LineKind::header || line.delimiter_at + 1 != written.size())
+    return "holds ']'";
   return nullptr;
 }
 
 const char* key_flaw(std::string_view key, profile::NameRules rules) {
   if (const char* why = line_break_or_nul(key)) return why;
   if (key.find('=') != std::string_view::npos) return "holds '='";
+  // The key line as it would be written: a delimiter of the rules inside
+  // the key would end its name there.
+  std::string written = rules.rules().key_line(key, "v");
+  profile::LineView line = rules.view(written);
+  if (line.kind == profile::LineKind::key && line.delimiter_at < key.size())
+    return holds_byte(written[line.delimiter_at]);
   // The key begins its line: the class the rules give a line that begins
   // with it is the class the written line would read back as.
   switch (rules.line_class(key)) {
     case profile::LineClass::header:
       return "begins with '['";
     case profile::LineClass::comment:
-      return "begins with ';'";
+      return begins_with_byte(key[rules.view(key).marker_end - 1]);
     case profile::LineClass::indented:
       return "begins with white space";
     case profile::LineClass::plain:
       break;
+  }
+  // A key line the rules would read as going on the value above.
+  if (!key.empty() && line.continues) return "begins with white space";
+  return nullptr;
+}
+
+// Where the rules' values span lines, an LF in a value begins a line that
+// continues the key line; a line the rules read as a comment there would
+// be left out of the value.
+const char* value_flaw(std::string_view value, profile::NameRules rules) {
+  if (!rules.rules().values_span_lines()) return line_break_or_nul(value);
+  if (value.find('\r') != std::string_view::npos) return "holds a carriage return";
+  if (value.find('\0') != std::string_view::npos) return "holds a NUL byte";
+  for (std::size_t lf = value.find('\n'); lf != std::string_view::npos;
+       lf = value.find('\n', lf + 1)) {
+    std::string_view piece = value.substr(lf + 1);
+    piece = piece.substr(0, piece.find('\n'));
+    profile::LineView line = rules.view(piece);
+    if (line.kind == profile::LineKind::comment)
+      return line_begins_with_byte(piece[line.marker_end - 1]);
   }
   return nullptr;
 }
@@ -51,12 +116,12 @@ std::string Flaw::text() const {
 }
 
 std::optional<Flaw> structure_flaw(const profile::Edit& edit, profile::NameRules rules) {
-  if (const char* why = section_flaw(edit.section)) return Flaw{"section name", why};
+  if (const char* why = section_flaw(edit.section, rules)) return Flaw{"section name", why};
   // A rename's new name stands where a key (a section's) or a value (a
   // key's) stands, and is written as a name of its kind.
   if (edit.mode == profile::mode_rename_section) {
     if (edit.key)
-      if (const char* why = section_flaw(*edit.key)) return Flaw{"new section name", why};
+      if (const char* why = section_flaw(*edit.key, rules)) return Flaw{"new section name", why};
     return std::nullopt;
   }
   if (edit.key)
@@ -67,7 +132,7 @@ std::optional<Flaw> structure_flaw(const profile::Edit& edit, profile::NameRules
     return std::nullopt;
   }
   if (edit.value)
-    if (const char* why = line_break_or_nul(*edit.value)) return Flaw{"value", why};
+    if (const char* why = value_flaw(*edit.value, rules)) return Flaw{"value", why};
   return std::nullopt;
 }
 

@@ -58,7 +58,11 @@ std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
   return static_cast<std::size_t>(std::count(list.begin(), list.begin() + static_cast<long>(bytes), '\0'));
 }
 
-// Text streamed to standard output as it is read.
+// Text streamed to standard output as it is read. A section's entries are
+// one line each, "name=value"; a value that spans lines (as the config
+// rules read them) goes on over lines that each begin with a tab, so every
+// entry's first line begins with its name and the text reads back as the
+// same value.
 class OutputSink final : public profile::TextSink, public profile::SectionSink {
  public:
   void put(std::string_view text) override { platform::write_output(text); }
@@ -66,7 +70,14 @@ class OutputSink final : public profile::TextSink, public profile::SectionSink {
     platform::write_output(name);
     platform::write_output("=");
   }
-  void put_value(std::string_view text) override { platform::write_output(text); }
+  void put_value(std::string_view text) override {
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;
+         text.remove_prefix(lf + 1)) {
+      platform::write_output(text.substr(0, lf + 1));
+      platform::write_output("\t");
+    }
+    platform::write_output(text);
+  }
   void end_entry() override { platform::write_output("\n"); }
 };
 
@@ -399,7 +410,7 @@ class Dispatch {
   }
 
   CommandResult clean_up() {
-    profile::WriteOutcome cleaned = profile::clean_up_profile(fs_, file().c_str(), replacer());
+    profile::WriteOutcome cleaned = profile::clean_up_profile(fs_, file().c_str(), rules_, replacer());
     report_replacement(program_, file(), cleaned.replacement);
     show_change(file());
     int status = cleaned.count != 0 ? 1 : 0;

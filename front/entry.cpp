@@ -64,6 +64,9 @@ void report_ignored(const ProgramFileName& program, const std::vector<std::strin
 
 CommandResult run(int argc, char** argv, const ProgramFileName& program,
                   const RunContext& context) {
+  if (context.rules_not_known)
+    report(program, "QUILL_RULES='" + *context.rules_not_known +
+                        "' names no rule set (exact, windows or config); it is passed over.");
   if (argc <= 1) {
     // No command word: the help pages, and to a script a usage error.
     show_help_pages(program);

@@ -3,6 +3,9 @@
 // the choices made in the environment.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/file_system.h"
 #include "profile/name_rules.h"
 
@@ -13,6 +16,8 @@ struct RunContext {
   profile::NameRules rules;
   bool posix_statuses = false;  // QUILL_STATUS=posix: the statuses a POSIX shell reads
   bool dry_run = false;         // QUILL_DRY_RUN=1: changes are shown, not made
+  // A QUILL_RULES value that names no rule set, said once and passed over.
+  std::optional<std::string> rules_not_known = std::nullopt;
 };
 
 }  // namespace quill::front

@@ -43,6 +43,18 @@ class ByteSource {
   bool failed_ = false;
 };
 
+// A source read front to back once, whose bytes cannot be had again by
+// their offset (a decoder, bytes replayed in front of another source).
+class StreamedBytes : public ByteSource {
+ public:
+  bool rereadable() final { return false; }
+  long read_at(long long, char*, std::size_t) final { return -1; }
+  long long size() final { return -1; }
+  long copy_to(platform::TextOutput&, long long, std::size_t) final {
+    return platform::FileSystem::copy_unsupported;
+  }
+};
+
 // The bytes of an open file, read through the host's file services from
 // the file's position on (its first byte, for a whole file). The handle
 // stays the caller's and must outlast the source.

@@ -14,18 +14,12 @@
 
 namespace quill::profile {
 
-class DecodedBytes final : public ByteSource {
+class DecodedBytes final : public StreamedBytes {
  public:
   // Reads bytes (which must outlast this) from where they stand.
   DecodedBytes(ByteSource& bytes, const platform::TextCodec& codec);
 
   long read(char* buffer, std::size_t size) override;
-  bool rereadable() override { return false; }
-  long read_at(long long, char*, std::size_t) override { return -1; }
-  long long size() override { return -1; }
-  long copy_to(platform::TextOutput&, long long, std::size_t) override {
-    return platform::FileSystem::copy_unsupported;
-  }
   // True once bytes were read that are no text in the encoding: the text
   // handed on for them would not give the same bytes back.
   bool broken() const { return decoder_->broken(); }

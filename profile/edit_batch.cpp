@@ -110,13 +110,16 @@ class Chain {
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
         if (outcome.name_taken) return edit_failed(i, true);
       }
+      // The text is whole once flushed: one that ends inside a character
+      // fails the edit that brought it in, as that edit would fail alone.
+      const bool flushed = out->flush();
       if (out->unencodable()) return edit_unencodable(i, *final_out.codec());
       if (result == 0) return edit_failed(i);
       if (last) return NewContent::written;
 
       // The text just written is read next; the one just read is
       // overwritten after that, so its pages are used again.
-      if (!scratch_out->flush()) return host_failed(scratch_out->error());
+      if (!flushed) return host_failed(scratch_out->error());
       if (platform::HostError e = fs_.cut_at_position(spare.handle()); !succeeded(e))
         return host_failed(e);
       if (!scratch_out->holds_all_written()) return host_failed(platform::HostError::other);
@@ -179,6 +182,32 @@ bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
   return false;
 }
 
+// How a replacement of the batch ends; not_written tells why its content
+// was not written, where it was not.
+template <typename NotWritten>
+BatchOutcome outcome_of(const ReplaceOutcome& replaced, const std::vector<Edit>& edits,
+                        NameRules rules, NotWritten&& not_written) {
+  switch (replaced.reason) {
+    case ReplaceReason::replaced:
+      return {};
+    case ReplaceReason::nothing_to_do:
+      return outcome_on_missing_profile(edits, rules);
+    case ReplaceReason::content_not_written:
+      return not_written();
+    default:
+      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
+  }
+}
+
+// How a replacement whose content the chain wrote ends. An edit that failed
+// is the chain's to tell, whatever the replacement made of the content it
+// gave up (one the encoding cannot hold shows as such there too).
+BatchOutcome outcome_of_chain(const ReplaceOutcome& replaced, const Chain& chain,
+                              const std::vector<Edit>& edits, NameRules rules) {
+  if (chain.outcome().status == BatchOutcome::Status::edit_failed) return chain.outcome();
+  return outcome_of(replaced, edits, rules, [&] { return chain.outcome(); });
+}
+
 // The batch made edit by edit: a full pass over the text for each, the
 // final text carried out by replacer.
 BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
@@ -190,16 +219,7 @@ BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<
       replacer.replace(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
         return chain.run(old, out) == NewContent::written;
       });
-  switch (replaced.reason) {
-    case ReplaceReason::replaced:
-      return {};
-    case ReplaceReason::nothing_to_do:
-      return outcome_on_missing_profile(edits, rules);
-    case ReplaceReason::content_not_written:
-      return chain.outcome();
-    default:
-      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
-  }
+  return outcome_of_chain(replaced, chain, edits, rules);
 }
 
 }  // namespace
@@ -235,20 +255,13 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
         }
         return false;
       });
-  switch (replaced.reason) {
-    case ReplaceReason::replaced:
-      return {};
-    case ReplaceReason::nothing_to_do:
-      return outcome_on_missing_profile(edits, rules);
-    case ReplaceReason::content_not_written:
-      if (by_chain) return chain.outcome();
-      if (read_failed)
-        return {BatchOutcome::Status::not_replaced, 0, false,
-                {ReplaceReason::io_error, platform::HostError::other}};
-      return apply_by_chain(fs, file, edits, rules, replacer);
-    default:
-      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
-  }
+  if (by_chain) return outcome_of_chain(replaced, chain, edits, rules);
+  return outcome_of(replaced, edits, rules, [&]() -> BatchOutcome {
+    if (read_failed)
+      return {BatchOutcome::Status::not_replaced, 0, false,
+              {ReplaceReason::io_error, platform::HostError::other}};
+    return apply_by_chain(fs, file, edits, rules, replacer);
+  });
 }
 
 BatchOutcome apply_edits_one_by_one(FileSystem& fs, const char* file,

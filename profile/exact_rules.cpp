@@ -18,12 +18,14 @@ constexpr ByteSet white("\t\n\v\f\r ");
 // A line begun by one of these is blank, or goes on the value above.
 constexpr ByteSet blank_starts("\t ");
 
-std::size_t skip_white(std::string_view text, std::size_t from) {
-  while (from < text.size() && white.has(text[from])) ++from;
-  return from;
-}
+bool all_white(std::string_view text) { return white.skip(text, 0) == text.size(); }
 
-bool all_white(std::string_view text) { return skip_white(text, 0) == text.size(); }
+// The blanks and tabs in front of a line's text.
+std::size_t blanks_in_front(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && blank_starts.has(text[n])) ++n;
+  return n;
+}
 
 class ExactRules final : public LineRules {
  public:
@@ -50,6 +52,7 @@ class ExactRules final : public LineRules {
     if (blank_starts.has(first)) {
       v.kind = all_white(text) ? LineKind::blank : LineKind::continuation;
       v.continues = v.kind == LineKind::continuation;
+      v.depth = blanks_in_front(text);
       // White space as far as the bytes go is taken as a blank line: it
       // continues nothing.
     } else {
@@ -57,7 +60,7 @@ class ExactRules final : public LineRules {
     }
     read_name(v, text, 0, '=');
     if (v.delimiter_at != npos) {
-      v.value = {skip_white(text, v.delimiter_at + 1), text.size()};
+      v.value = {white.skip(text, v.delimiter_at + 1), text.size()};
       v.value_whole = whole;
     } else {
       v.value = {text.size(), text.size()};

@@ -22,6 +22,11 @@ void HeldBlanks::drop_line() {
   memory_.resize(line_memory_start_);
 }
 
+void HeldBlanks::drop() {
+  from_ = -1;
+  memory_.clear();
+}
+
 bool HeldBlanks::write(platform::TextOutput& out) {
   if (from_ < 0) return true;
   bool copied = true;

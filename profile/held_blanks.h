@@ -1,6 +1,7 @@
 // The blank lines of the target section that the rewrite engine holds back
-// until the section shows where they go: one run of whole lines of white
-// space, known as a range of the input. From an input that can read them
+// until the section shows where they go (under rules whose values span
+// lines, the comment lines too that may lie inside a value): one run of
+// whole lines, known as a range of the input. From an input that can read them
 // again they are copied from where they lie; from one that can't (a pipe)
 // their bytes are kept, and a run larger than a limit is refused rather
 // than grown without bound.
@@ -32,6 +33,8 @@ class HeldBlanks {
   // Writes the held lines to out and holds none; false when their bytes
   // could not be had again.
   bool write(platform::TextOutput& out);
+  // Holds none: the held lines are not written.
+  void drop();
   // More bytes were to be kept than the limit allows.
   bool overflowed() const { return memory_.size() > LineReader::held_memory_limit; }
 

@@ -1,6 +1,10 @@
 #include "profile/key_lines.h"
 
+#include <string>
+#include <vector>
+
 #include "profile/line_rules.h"
+#include "profile/section_body.h"
 #include "profile/text_lines.h"
 
 namespace quill::profile {
@@ -9,33 +13,17 @@ namespace {
 
 bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
 
-// Reads up to and including the first header line that names section.
-bool enter_section(TextLines& in, std::string_view section, const LineRules& rules) {
-  if (!in.find_header(rules, rules.given_name(section))) return false;
-  in.skip_line();
-  return true;
-}
-
-// Calls found for every key line of key in the section the reader is in,
-// with the reader behind the line's "="; found consumes the rest of the
-// line and returns whether to go on. Lines that hold no key (comment,
-// indented and empty lines) and lines without "=" are passed over.
-template <typename Found>
-void for_each_key_line(TextLines& in, std::string_view key, const LineRules& rules,
-                       Found&& found) {
-  std::string_view wanted = rules.given_name(key);
+// Whether the section body at the reader holds a key line of key with a
+// delimiter.
+bool has_key_line(TextLines& in, const LineRules& rules, std::string_view key) {
+  SectionBody body(in, rules);
   TextLines::Look line;
-  for (;;) {
-    if (!in.look(rules, line) || line.view.kind == LineKind::header) return;
-    if (line.view.kind == LineKind::key) {
-      TextLines::Name name = in.name_is(rules, line, wanted);
-      if (name.matches && name.delimited) {
-        if (!found()) return;
-        continue;
-      }
-    }
-    in.skip_line();
+  while (body.next_key(line)) {
+    TextLines::Name name = body.name_is(line, key);
+    if (name.matches && name.delimited) return true;
+    body.skip_key();
   }
+  return false;
 }
 
 }  // namespace
@@ -45,21 +33,51 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
   TextLines in(fs);
   if (!file || !in.open(file) || !present(section, names) || !present(key, names)) return {};
   const LineRules& rules = names.rules();
-  if (!enter_section(in, section, rules)) return {false, in.failed()};
+  const std::string_view wanted = rules.given_name(key);
   bool any = false;
-  bool reread_failed = false;
-  for_each_key_line(in, key, rules, [&] {
+  bool failed = false;
+  bool section_seen = false;
+  std::vector<std::string> held;  // the default section's values, read before the section
+  auto each_value = [&](auto&& value) {
+    SectionBody body(in, rules);
+    TextLines::Look line;
+    while (!failed && body.next_key(line)) {
+      TextLines::Name name = body.name_is(line, wanted);
+      if (name.matches && name.delimited)
+        value(body);
+      else
+        body.skip_key();
+    }
+  };
+  auto give = [&](SectionBody& body) {
     any = true;
-    TextLines::ValueSpan span;
-    if (in.value_follows(rules))
-      in.take_value(rules, [&](std::string_view run) { out.put_value(run); }, &span);
+    body.take_value([&](std::string_view run) { out.put_value(run); }, failed);
     out.end_value();
-    in.skip_line();
-    // A read error ends the reading here, as it does anywhere else.
-    reread_failed = span.failed;
-    return !reread_failed;
+  };
+  visit_sections(in, rules, rules.given_name(section), [&](Opened which) {
+    if (which == Opened::section) {
+      section_seen = true;
+      each_value(give);
+      // A key the section lacks is the default section's.
+      if (!any)
+        for (const std::string& value : held) {
+          any = true;
+          out.put_value(value);
+          out.end_value();
+        }
+      return !any && !failed;
+    }
+    if (section_seen) {
+      each_value(give);
+      return false;
+    }
+    each_value([&](SectionBody& body) {
+      std::string& value = held.emplace_back();
+      body.take_value([&](std::string_view run) { value.append(run); }, failed);
+    });
+    return !failed;
   });
-  return {any, reread_failed || in.failed()};
+  return {any, failed || in.failed()};
 }
 
 ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const char* section,
@@ -68,14 +86,19 @@ ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const 
   if (!file || !in.open(file) || !present(section, names)) return {};
   if (key && !present(key, names)) return {false, in.failed()};
   const LineRules& rules = names.rules();
-  if (!enter_section(in, section, rules)) return {false, in.failed()};
-  if (!key) return {true, in.failed()};
-  bool any = false;
-  for_each_key_line(in, key, rules, [&] {
-    any = true;
-    return false;
+  bool section_seen = false;
+  bool defaults_seen = false;
+  bool in_section = false;
+  bool in_defaults = false;
+  visit_sections(in, rules, rules.given_name(section), [&](Opened which) {
+    bool& seen = which == Opened::section ? section_seen : defaults_seen;
+    seen = true;
+    if (!key) return !section_seen;
+    (which == Opened::section ? in_section : in_defaults) =
+        has_key_line(in, rules, rules.given_name(key));
+    return !in_section && !(section_seen && defaults_seen);
   });
-  return {any, in.failed()};
+  return {section_seen && (!key || in_section || in_defaults), in.failed()};
 }
 
 }  // namespace quill::profile

@@ -45,11 +45,20 @@ struct LineView {
   // them. The indentation may then be passed over and the rest looked at.
   bool class_known = true;
   std::size_t indent = 0;      // the bytes in front of the byte that makes the class
+  // How deep the line is indented, as continuation lines are told by: the
+  // leading white space the rules count for it.
+  std::size_t depth = 0;
   std::size_t marker_end = 0;  // behind that byte, for a comment or a header
   // A header's section name, a key line's key name: as far as the bytes go.
   Span name;
   bool name_whole = false;  // the name ends among the bytes looked at
+  // The name compares as it lies: with its letter case, and no bytes of
+  // the rules' white space dropped at its ends.
+  bool name_exact = false;
   char delimiter = '\0';     // the byte that ends the name ("]" or "=")
+  // Where the bytes looked at hold no delimiter and a rule set has two: the
+  // other byte that may end the name further on ('\n': none).
+  char other_delimiter = '\n';
   std::size_t delimiter_at = npos;  // where it stands; npos when not among the bytes
   // A key line's value, from its delimiter on: the bytes the rule set keeps.
   Span value;
@@ -141,6 +150,27 @@ class LineRules {
   // header line of section ("key=value" and "[section]" unless overridden).
   virtual std::string key_line(std::string_view key, std::string_view value_text) const;
   virtual std::string header_line(std::string_view section) const;
+  // Whether a new key line follows the style of the file's key lines
+  // (key_line_like), so a write learns a model from the lines it passes;
+  // false where key_line alone makes new key lines.
+  virtual bool key_lines_follow_file() const;
+  // A new key line like model, the front of a key line of the file up to
+  // its value (its indentation, where that is to be copied, its name, the
+  // blanks around its delimiter and the delimiter); key_line where the
+  // rules make new key lines alike (unless overridden) or model is empty.
+  virtual std::string key_line_like(std::string_view model, std::string_view key,
+                                    std::string_view value_text) const;
+
+  // Whether a key's value goes on over the lines that continue its key
+  // line (reads join them with LF), with blank and comment lines among them
+  // inside it; false where a value is its key line's alone.
+  virtual bool values_span_lines() const;
+  // The section whose keys every other section has where it lacks them;
+  // empty where there is none.
+  virtual std::string_view default_section() const;
+  // Whether section names compare with their letter case (key names never
+  // do); false unless overridden.
+  virtual bool section_names_keep_case() const;
 
   virtual const RunRules& runs() const = 0;
 };
@@ -149,15 +179,27 @@ class LineRules {
 // trimmed but the white space in front of a value. Trim: white space in
 // front of a line is indentation, white space around names and values is
 // dropped and so is one pair of quotes around a value, which a changed key
-// line keeps around its new value.
+// line keeps around its new value. Config: files as the common Python
+// configuration parser reads them (config_rules.cpp).
 const LineRules& exact_line_rules();
 const LineRules& trim_line_rules();
+const LineRules& config_line_rules();
 
 // --- What any rule set's view settles the same way ---
 
+// What goes behind the delimiter of a changed key line whose old value is
+// empty and which ends at its delimiter: the blanks in front of the
+// delimiter, so "port =" becomes "port = 1" rather than "port =1" (nothing
+// for any other line).
+std::string_view mirrored_blanks(const LineView& view, std::string_view text);
+
+// The changed line made of a whole line: what change keeps of line around
+// its new text.
+std::string applied_to(const ChangedLine& change, std::string_view line, const RunRules& runs);
+
 enum class Match : std::uint8_t { no, yes, undecided };
 // Whether the name of view names wanted (given as the rules give names),
-// ignoring ASCII case; undecided while the bytes looked at end inside a
+// ignoring ASCII case unless the view's name compares exactly; undecided while the bytes looked at end inside a
 // name that still may.
 Match name_match(const LineView& view, std::string_view text, std::string_view wanted);
 // Whether the value of view equals wanted (given as the rules give values),

@@ -4,23 +4,6 @@
 
 namespace quill::profile {
 
-namespace {
-
-// The changed line made of a whole line: what the change keeps of it
-// around its new text.
-std::string applied(const ChangedLine& change, std::string_view line, const RunRules& runs) {
-  std::string out(line.substr(0, change.keep_before == npos ? line.size() : change.keep_before));
-  out += change.text;
-  if (change.keep_from != npos) {
-    std::size_t from = change.keep_from;
-    while (change.skip_white && from < line.size() && runs.white.has(line[from])) ++from;
-    out += line.substr(from);
-  }
-  return out;
-}
-
-}  // namespace
-
 LineClass NameRules::line_class(std::string_view line) const {
   LineView v = view(line);
   switch (v.kind) {
@@ -68,16 +51,16 @@ bool NameRules::pair_matches(std::string_view line, std::string_view value) cons
 
 std::string NameRules::replaced_line(std::string_view line, std::string_view key,
                                      std::string_view value_text) const {
-  return applied(*rules_->replaced(view(line), line, key, value_text), line, rules_->runs());
+  return applied_to(*rules_->replaced(view(line), line, key, value_text), line, rules_->runs());
 }
 
 std::string NameRules::inserted_line(std::string_view line, std::string_view key,
                                      std::string_view value) const {
-  return applied(*rules_->inserted(view(line), line, key, value), line, rules_->runs());
+  return applied_to(*rules_->inserted(view(line), line, key, value), line, rules_->runs());
 }
 
 std::string NameRules::appended_line(std::string_view line, std::string_view value) const {
-  return applied(*rules_->appended(view(line), line, value), line, rules_->runs());
+  return applied_to(*rules_->appended(view(line), line, value), line, rules_->runs());
 }
 
 }  // namespace quill::profile

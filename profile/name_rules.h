@@ -25,6 +25,7 @@ class NameRules {
  public:
   static NameRules exact() { return NameRules(exact_line_rules()); }
   static NameRules trim() { return NameRules(trim_line_rules()); }
+  static NameRules config() { return NameRules(config_line_rules()); }
 
   const LineRules& rules() const { return *rules_; }
   // The view of a whole line.

@@ -21,14 +21,42 @@ constexpr char ctrl_z = '\x1a';
 // group's name tried on it.
 constexpr std::size_t names_tried_at_most = 16;
 
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = fold_ascii(c);
+// A section name as the batch keys its groups by: as the rules compare
+// section names.
+std::string section_key(std::string_view name, const LineRules& rules) {
+  std::string out(name);
+  if (!rules.section_names_keep_case())
+    for (char& c : out) c = fold_ascii(c);
   return out;
 }
 
 const char* text_or_null(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
+}
+
+// The front of a key line up to its value, from its name on, as the rewrite
+// engine keeps it of the file's first key line.
+std::string key_model_of(const LineView& v, std::string_view text) {
+  return std::string(text.substr(v.name.begin, v.value.begin - v.name.begin));
+}
+
+// The front of the first key line with a delimiter in text, a part of a
+// text in memory (its lines seen as the engine sees them: CRs dropped, up
+// to a NUL); empty where there is none.
+std::string first_key_model(std::string_view text, const LineRules& rules) {
+  std::string line;
+  while (!text.empty()) {
+    std::size_t lf = text.find('\n');
+    std::string_view raw = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    line.clear();
+    for (char c : raw)
+      if (c != '\r') line += c;
+    std::string_view shown = std::string_view(line).substr(0, line.find('\0'));
+    LineView v = rules.view(shown, true);
+    if (v.kind == LineKind::key && v.delimiter_at != npos) return key_model_of(v, shown);
+  }
+  return {};
 }
 
 }  // namespace
@@ -38,7 +66,7 @@ OnePassBatch::OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> mod
     : edits_(&edits), modes_(std::move(modes)), rules_(rules) {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     std::string_view name = rules_.given_name(edits[i].section);
-    auto [at, added] = group_of_name_.try_emplace(folded(name), groups_.size());
+    auto [at, added] = group_of_name_.try_emplace(section_key(name, rules_.rules()), groups_.size());
     if (added) {
       groups_.emplace_back();
       names_.emplace_back(name);
@@ -51,7 +79,7 @@ OnePassBatch::OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> mod
 std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, NameRules rules) {
   std::vector<Mode> modes;
   bool after_delete = false;
-  std::unordered_map<std::string, bool> deleted;  // folded names of deleted sections
+  std::unordered_map<std::string, bool> deleted;  // the deleted sections, by section_key
   for (const Edit& edit : edits) {
     std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
                                             text_or_null(edit.value), rules);
@@ -60,7 +88,7 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
     // must be nowhere) and changes what the edits behind it name.
     if (*mode == mode_rename_section) return std::nullopt;
     if (*mode == mode_delete_section) {
-      if (!deleted.try_emplace(folded(rules.given_name(edit.section)), true).second)
+      if (!deleted.try_emplace(section_key(rules.given_name(edit.section), rules.rules()), true).second)
         return std::nullopt;
       after_delete = true;
     } else if (after_delete) {
@@ -73,9 +101,15 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
 }
 
 std::optional<std::size_t> OnePassBatch::group_named(std::string_view name) const {
-  auto at = group_of_name_.find(folded(name));
+  auto at = group_of_name_.find(section_key(name, rules_.rules()));
   if (at == group_of_name_.end()) return std::nullopt;
   return at->second;
+}
+
+bool OnePassBatch::deletes_before_an_edit(const Group& group) const {
+  return std::any_of(group.edits.begin(), group.edits.end(), [&](std::size_t i) {
+    return modes_[i] == mode_delete_section && i + 1 < edits_->size();
+  });
 }
 
 bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
@@ -87,9 +121,14 @@ bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
 
 bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
                              std::string& text, std::string_view first_line_end,
-                             const platform::TextCodec* held_in) const {
+                             const platform::TextCodec* held_in, KeyModel& model) const {
   std::string next;
   PhysicalLines in(fs);  // one reader, its buffer kept from edit to edit
+  // Where the model is still to be learned, the section's first key line
+  // before its edits is the one the sections below see, unless an edit
+  // changes it.
+  std::optional<std::string> first;
+  if (model.learn && !model.known) first = first_key_model(text, rules_.rules());
   for (std::size_t i : edits) {
     const Edit& edit = (*edits_)[i];
     MemoryBytes bytes(text);
@@ -97,12 +136,20 @@ bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::si
     next.clear();
     TextOutput out(next);
     if (held_in) out.hold_only_what(*held_in);
-    RewriteOutcome outcome = rewrite_text(in, out, modes_[i], edit.section.c_str(),
-                                          text_or_null(edit.key), text_or_null(edit.value), rules_);
+    RewriteOutcome outcome =
+        rewrite_text(in, out, modes_[i], edit.section.c_str(), text_or_null(edit.key),
+                     text_or_null(edit.value), rules_, model.known ? model.text : "");
     // A failing edit is left to the edits one by one, which tell which
-    // fails first.
+    // fails first (text that ends inside a character shows once flushed).
+    out.flush();
     if (!outcome.complete || outcome.result_count == 0 || out.unencodable()) return false;
+    if (outcome.styled_by_file && model.unsteady) return false;
     text.swap(next);
+    if (first && first_key_model(text, rules_.rules()) != *first) model.unsteady = true;
+  }
+  if (first && !first->empty() && !model.unsteady) {
+    model.text = std::move(*first);
+    model.known = true;
   }
   return true;
 }
@@ -119,6 +166,8 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   const long long text_start = lines.position();
   CurrentLine line(lines, rules_.rules(), LineReader::rewrite_look);
   const HeaderStart& start = *rules_.rules().header_start();
+  KeyModel model;
+  model.learn = rules_.rules().key_lines_follow_file();
 
   // The section lifted out now, and its group.
   std::string section;
@@ -129,7 +178,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   // A section lifted out gets its edits and goes to out.
   auto put_back = [&]() {
     bool done = run_edits(fs, groups_[*open_group].edits, section, lines.first_line_end(),
-                          out.codec()) &&
+                          out.codec(), model) &&
                 (section.empty() || section.back() != ctrl_z);
     out.write_raw(section);
     section.clear();
@@ -138,11 +187,40 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
     return done;
   };
 
+  auto copy_to_header = [&]() {
+    return lines.copy_to_next_header(sink(), start.mark, start.indentation,
+                                     [&](std::string_view bytes) {
+                                       return open_group || may_name_a_group(bytes);
+                                     });
+  };
+  // While the first key line is still to be learned (outside a lifted
+  // section, whose edits tell it), the lines are looked at one by one up to
+  // the next header.
+  auto walk_to_header = [&]() {
+    while (line.next(CurrentLine::Detail::all)) {
+      if (!line.view().class_known) line.take_whole();
+      if (line.view().kind == LineKind::header && !line.taken()) return true;
+      if (line.view().kind == LineKind::key) {
+        if (line.view().delimiter_at == npos && !line.whole() && !line.taken()) line.take_whole();
+        if (line.view().delimiter_at != npos) {
+          model.text = key_model_of(line.view(), line.text());
+          model.known = true;
+        }
+      }
+      if (line.taken())
+        sink().write_raw(line.raw());
+      else
+        lines.copy_content(sink());
+      sink().write_raw(lines.line_end());
+      if (model.known) return copy_to_header();
+    }
+    return false;
+  };
+
   for (;;) {
-    bool found = lines.copy_to_next_header(sink(), start.mark, start.indentation,
-                                           [&](std::string_view bytes) {
-                                             return open_group || may_name_a_group(bytes);
-                                           });
+    bool found =
+        model.learn && !model.known && !model.unsteady && !open_group ? walk_to_header()
+                                                                       : copy_to_header();
     if (lifted && lifted->failed()) return Result::needs_chain;  // too large to hold
     // In a text whose lines end in CR, an LF is text, and an edit that drops
     // a line can make a CR LF the first line end: the edits after it then
@@ -177,6 +255,10 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
       PhysicalLines::end_text(out);
       return Result::written;
     }
+    // Deleting the section that opens the text makes another line the
+    // first, whose line end the edits behind the delete read the text by.
+    if (group && lines.line_offset() == text_start && deletes_before_an_edit(groups_[*group]))
+      return Result::needs_chain;
     if (group) {
       ++found_groups;
       groups_[*group].found = true;
@@ -215,7 +297,8 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
     // ends depends on how the single write reads it.
     return Result::needs_chain;
   }
-  if (!run_edits(fs, at_end, section, lines.first_line_end(), out.codec()))
+  model.learn = false;  // nothing lies below the end
+  if (!run_edits(fs, at_end, section, lines.first_line_end(), out.codec(), model))
     return Result::needs_chain;
   out.write_raw(section);
   return Result::written;

@@ -53,22 +53,36 @@ class OnePassBatch {
     bool found = false;              // the section is in the text
   };
 
+  // The first key line of the text written so far, which new key lines of
+  // a section without key lines are made like, where the rules make them
+  // so: learned from the lines copied and the sections put back. Unsteady
+  // when the edits of a section put back changed it on their way: the
+  // edits of a later section, made before them one by one, saw another.
+  struct KeyModel {
+    bool learn = false;    // the rules make new key lines like the file's
+    bool known = false;    // text is the first key line's front
+    bool unsteady = false;
+    std::string text;
+  };
+
   OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> modes, NameRules rules);
   // The group whose section a header of this name is, if any.
   std::optional<std::size_t> group_named(std::string_view name) const;
   // Whether bytes behind a header's mark may name a group's section.
   bool may_name_a_group(std::string_view bytes) const;
+  // Whether the group deletes its section and an edit follows the delete.
+  bool deletes_before_an_edit(const Group& group) const;
   // Runs the edits on text in memory; false when one of them fails, a
   // character the encoding held_in (if any) cannot hold failing it too.
   bool run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
                  std::string& text, std::string_view first_line_end,
-                 const platform::TextCodec* held_in) const;
+                 const platform::TextCodec* held_in, KeyModel& model) const;
 
   const std::vector<Edit>* edits_;
   std::vector<Mode> modes_;
   NameRules rules_;
   std::vector<Group> groups_;
-  std::unordered_map<std::string, std::size_t> group_of_name_;  // by folded name
+  std::unordered_map<std::string, std::size_t> group_of_name_;  // by section_key
   std::vector<std::string> names_;  // each group's name, as the rules give it
   std::size_t longest_name_ = 0;
 };

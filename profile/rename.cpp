@@ -1,6 +1,7 @@
 #include "profile/rename.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "profile/current_line.h"
 #include "profile/line_rules.h"
@@ -131,9 +132,26 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
   bool in_target = false;
   bool renamed = false;
   bool taken = false;
+  // Where values span lines, a line indented deeper than the key line above
+  // it (blank and comment lines between them aside) goes on that key's
+  // value: it is no key line.
+  const bool spans = rules.rules().values_span_lines();
+  bool below_key = false;      // a key line above may be continued
+  std::size_t key_indent = 0;  // that key line's depth
   RenameLine line(in, rules.rules(), look_size(section, old_key, new_key));
   while (line.next()) {
     LineKind kind = line.view().kind;
+    if (spans && in_target && kind == LineKind::key) {
+      std::size_t indent = line.view().depth;
+      if (below_key && line.view().continues && indent > key_indent) {
+        line.copy(out);
+        continue;
+      }
+      below_key = line.view().delimiter_at != npos;
+      key_indent = indent;
+    } else if (kind == LineKind::header) {
+      below_key = false;
+    }
     if (!in_target) {
       if (kind == LineKind::header) in_target = line.names(section, section).first;
       line.copy(out);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/text_output.h"
 #include "profile/name_rules.h"
@@ -21,14 +22,21 @@ struct RewriteOutcome {
   std::int16_t result_count = 0;
   bool complete = true;  // false when the text could not be carried through whole
   bool name_taken = false;  // a rename found its new name there already (not complete)
+  // A new key line was made like the file's first key line, or as the
+  // rules make one alone: no key line of its section stood above it.
+  bool styled_by_file = false;
 };
 
 // Rewrites input into output under mode, matching names and values under
 // rules. key is absent only when deleting a section; value is absent in the
 // comment and delete modes. The rename modes take the new name as the key
-// (a section) or the value (a key).
+// (a section) or the value (a key). Where input is a part of a text and the
+// rules make new key lines like the file's, file_key_model is the front of
+// the first key line of the text above the part (up to its value, from its
+// name on), if any: otherwise it is learned from input.
 RewriteOutcome rewrite_text(PhysicalLines& input, platform::TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
-                            NameRules rules = NameRules::exact());
+                            NameRules rules = NameRules::exact(),
+                            std::string_view file_key_model = {});
 
 }  // namespace quill::profile

@@ -166,21 +166,30 @@ bool TextLines::next_header(const LineRules& rules, Look& line) {
   }
 }
 
-bool TextLines::find_header(const LineRules& rules, std::string_view wanted) {
+bool TextLines::next_header_naming(const LineRules& rules, std::string_view a,
+                                   std::string_view b, Look& line) {
   const HeaderStart* start = rules.header_start();
-  Look line;
   for (;;) {
     if (start) {
       if (!next_line_starting(start->mark, start->indentation)) return false;
       // Most headers are ruled out by the bytes behind their mark.
       std::string_view behind(reader_.next() + 1, reader_.at_hand() - 1);
-      if (!rules.header_may_name(behind, wanted)) {
+      if (!rules.header_may_name(behind, a) && (b.empty() || !rules.header_may_name(behind, b))) {
         skip_line();
         continue;
       }
     }
     if (!look(rules, line)) return false;
-    if (line.view.kind == LineKind::header && name_is(rules, line, wanted).matches) return true;
+    if (line.view.kind == LineKind::header) return true;
+    skip_line();
+  }
+}
+
+bool TextLines::find_header(const LineRules& rules, std::string_view wanted) {
+  Look line;
+  for (;;) {
+    if (!next_header_naming(rules, wanted, {}, line)) return false;
+    if (name_is(rules, line, wanted).matches) return true;
     skip_line();
   }
 }
@@ -194,6 +203,7 @@ TextLines::Name TextLines::name_is(const LineRules& rules, const Look& line,
     }
     case Match::yes:
       name.matches = true;
+      name.read = true;
       name.delimited = take_name(rules, line, [](std::string_view) {});
       return name;
     case Match::undecided:
@@ -201,8 +211,9 @@ TextLines::Name TextLines::name_is(const LineRules& rules, const Look& line,
   }
   // Longer than the look: compared as the rest arrives.
   skip_text(line.view.name.begin);
-  RunNameMatch match(rules.runs(), wanted);
-  name.delimited = take_until(line.view.delimiter, match);
+  RunNameMatch match(rules.runs(), wanted, line.view.name_exact);
+  name.read = true;
+  name.delimited = take_until(line.view.delimiter, match, line.view.other_delimiter);
   name.matches = match.matched();
   return name;
 }

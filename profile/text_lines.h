@@ -56,8 +56,9 @@ class TextLines {
   // and consumes it. True when stop ended the text (stop is consumed too);
   // false when the line ended first (at its LF, a NUL or the end of the
   // input, none of them consumed). A stop of '\n' takes the whole line.
+  // An other_stop (not '\n') stops the text too, where it comes first.
   template <typename Sink>
-  bool take_until(char stop, Sink&& sink);
+  bool take_until(char stop, Sink&& sink, char other_stop = '\n');
 
   // The offset of the next byte to consume.
   long long offset() const { return reader_.offset(); }
@@ -93,11 +94,18 @@ class TextLines {
   // Moves to the next header line that names wanted (as the rules give
   // names) and reads the line up to and with its name; false at the end.
   bool find_header(const LineRules& rules, std::string_view wanted);
+  // Moves to the next header line that may name a or b (b empty: a alone),
+  // as far as the bytes behind its mark tell, and looks at it; false at
+  // the end.
+  bool next_header_naming(const LineRules& rules, std::string_view a, std::string_view b,
+                          Look& line);
   // Reads the name of the line looked at (a key line or a header) and
   // consumes the line up to and with its delimiter, or to its text's end.
   struct Name {
     bool matches = false;  // it names wanted (as the rules give names), ignoring ASCII case
     bool delimited = false;  // its delimiter follows it
+    bool read = false;  // the line was consumed up to its delimiter or text's end (else: not
+                        // at all, the look ruled the name out)
   };
   Name name_is(const LineRules& rules, const Look& line, std::string_view wanted);
   // As name_is, handing the name to sink in runs; true when its delimiter
@@ -148,7 +156,7 @@ void TextLines::without_crs(const char* from, const char* to, Sink&& sink) {
 }
 
 template <typename Sink>
-bool TextLines::take_until(char stop, Sink&& sink) {
+bool TextLines::take_until(char stop, Sink&& sink, char other_stop) {
   for (;;) {
     if (reader_.at_end()) return false;
     const char* from = reader_.next();
@@ -163,8 +171,9 @@ bool TextLines::take_until(char stop, Sink&& sink) {
       line_ends = true;
     }
     bool stopped = false;
-    if (stop != '\n') {
-      if (const void* s = std::memchr(from, stop, static_cast<std::size_t>(bound - from))) {
+    for (char each : {stop, other_stop}) {
+      if (each == '\n') continue;
+      if (const void* s = std::memchr(from, each, static_cast<std::size_t>(bound - from))) {
         bound = static_cast<const char*>(s);
         stopped = true;
       }
@@ -200,8 +209,8 @@ bool TextLines::take_name(const LineRules& rules, const Look& line, Sink&& sink)
   }
   // Longer than the look: the rest arrives in runs.
   skip_text(v.name.begin);
-  TrimmedRuns<std::remove_reference_t<Sink>> trimmed(rules.runs(), sink);
-  return take_until(v.delimiter, trimmed);
+  TrimmedRuns<std::remove_reference_t<Sink>> trimmed(rules.runs(), sink, v.name_exact);
+  return take_until(v.delimiter, trimmed, v.other_delimiter);
 }
 
 template <typename Sink>

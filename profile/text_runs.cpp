@@ -17,8 +17,7 @@ void RunNameMatch::operator()(std::string_view run) {
       continue;
     }
     started_ = true;
-    if (ends_differ_ || tentative_ >= wanted_.size() ||
-        fold_ascii(wanted_[tentative_]) != fold_ascii(c)) {
+    if (ends_differ_ || tentative_ >= wanted_.size() || !same_byte(wanted_[tentative_], c)) {
       equal_ = false;
       return;
     }

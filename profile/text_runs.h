@@ -8,22 +8,33 @@
 #include <string_view>
 
 #include "profile/line_rules.h"
+#include "profile/text_conventions.h"
 
 namespace quill::profile {
 
+// The bytes dropped at a name's ends under rules: none where the name is
+// compared exactly.
+inline const ByteSet& name_ends_of(const RunRules& rules, bool exact) {
+  static constexpr ByteSet no_bytes{};
+  return exact ? no_bytes : rules.name_ends;
+}
+
 // Compares a name arriving in runs with a wanted name (given as the rules
 // give names), ignoring ASCII case and the bytes the rules drop at the
-// name's ends.
+// name's ends; or, exact, byte for byte.
 class RunNameMatch {
  public:
-  RunNameMatch(const RunRules& rules, std::string_view wanted)
-      : ends_(rules.name_ends), wanted_(wanted) {}
+  RunNameMatch(const RunRules& rules, std::string_view wanted, bool exact = false)
+      : ends_(name_ends_of(rules, exact)), wanted_(wanted), exact_(exact) {}
   void operator()(std::string_view run);
   bool matched() const { return equal_ && seen_ == wanted_.size(); }
 
  private:
+  bool same_byte(char a, char b) const { return exact_ ? a == b : fold_ascii(a) == fold_ascii(b); }
+
   const ByteSet& ends_;
   std::string_view wanted_;
+  bool exact_;
   std::size_t seen_ = 0;       // bytes matched up to the last byte that is no end byte
   std::size_t tentative_ = 0;  // bytes matched including the end bytes since
   bool started_ = false;       // a byte that is no end byte has arrived
@@ -32,12 +43,13 @@ class RunNameMatch {
 };
 
 // Passes runs on to sink without the bytes the rules drop at a name's
-// ends. Such bytes are held until a later one shows that they stand inside
-// the name.
+// ends (none where the name is exact). Such bytes are held until a later
+// one shows that they stand inside the name.
 template <typename Sink>
 class TrimmedRuns {
  public:
-  TrimmedRuns(const RunRules& rules, Sink& sink) : ends_(rules.name_ends), sink_(sink) {}
+  TrimmedRuns(const RunRules& rules, Sink& sink, bool exact = false)
+      : ends_(name_ends_of(rules, exact)), sink_(sink) {}
   void operator()(std::string_view run) {
     std::size_t begin = 0;
     if (!started_) {

@@ -44,16 +44,10 @@ class TextSource {
 
  private:
   // Bytes read to look at them, then the rest.
-  class Replay final : public ByteSource {
+  class Replay final : public StreamedBytes {
    public:
     Replay(ByteSource& rest, std::string head) : rest_(rest), head_(std::move(head)) {}
     long read(char* buffer, std::size_t size) override;
-    bool rereadable() override { return false; }
-    long read_at(long long, char*, std::size_t) override { return -1; }
-    long long size() override { return -1; }
-    long copy_to(platform::TextOutput&, long long, std::size_t) override {
-      return platform::FileSystem::copy_unsupported;
-    }
 
    private:
     ByteSource& rest_;

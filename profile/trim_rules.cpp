@@ -19,20 +19,9 @@ namespace {
 constexpr ByteSet white("\t\n\v\f\r ");
 constexpr ByteSet quotes("\"'");
 
-std::size_t skip_white(std::string_view text, std::size_t from) {
-  while (from < text.size() && white.has(text[from])) ++from;
-  return from;
-}
-
-// The end of text[from, to) without its trailing white space.
-std::size_t trim_end(std::string_view text, std::size_t from, std::size_t to) {
-  while (to > from && white.has(text[to - 1])) --to;
-  return to;
-}
-
 std::string_view trim_both(std::string_view text) {
-  std::size_t begin = skip_white(text, 0);
-  return text.substr(begin, trim_end(text, begin, text.size()) - begin);
+  std::size_t begin = white.skip(text, 0);
+  return text.substr(begin, white.trim_end(text, begin, text.size()) - begin);
 }
 
 class TrimRules final : public LineRules {
@@ -43,17 +32,17 @@ class TrimRules final : public LineRules {
     v.delimiter = '=';
     v.delimiter_at = text.find('=', v.indent);
     std::size_t name_limit = v.delimiter_at == npos ? text.size() : v.delimiter_at;
-    v.name = {v.indent, trim_end(text, v.indent, name_limit)};
+    v.name = {v.indent, white.trim_end(text, v.indent, name_limit)};
     v.name_whole = v.delimiter_at != npos || whole;
     note_continuation(v, text);
     if (v.delimiter_at == npos) {
       v.value = {text.size(), text.size()};
       return v;
     }
-    v.value = {skip_white(text, v.delimiter_at + 1), text.size()};
+    v.value = {white.skip(text, v.delimiter_at + 1), text.size()};
     v.value_whole = whole;
     if (whole) {
-      v.value.end = trim_end(text, v.value.begin, text.size());
+      v.value.end = white.trim_end(text, v.value.begin, text.size());
       if (v.value.end - v.value.begin > 1 && quotes.has(text[v.value.begin]) &&
           text[v.value.end - 1] == text[v.value.begin]) {
         ++v.value.begin;
@@ -67,7 +56,8 @@ class TrimRules final : public LineRules {
   LineView class_view(std::string_view text, bool whole) const override {
     LineView v;
     v.whole = whole;
-    v.indent = skip_white(text, 0);
+    v.indent = white.skip(text, 0);
+    while (v.depth < v.indent && (text[v.depth] == ' ' || text[v.depth] == '\t')) ++v.depth;
     if (v.indent == text.size()) {
       v.class_known = whole;
       v.value = v.name = {text.size(), text.size()};
@@ -85,8 +75,8 @@ class TrimRules final : public LineRules {
       v.delimiter = ']';
       v.delimiter_at = text.find(']', v.marker_end);
       std::size_t end = v.delimiter_at == npos ? text.size() : v.delimiter_at;
-      std::size_t begin = skip_white(text.substr(0, end), v.marker_end);
-      v.name = {begin, trim_end(text, begin, end)};
+      std::size_t begin = white.skip(text.substr(0, end), v.marker_end);
+      v.name = {begin, white.trim_end(text, begin, end)};
       v.name_whole = v.delimiter_at != npos || whole;
       return v;
     }
@@ -105,8 +95,8 @@ class TrimRules final : public LineRules {
   std::string_view given_name(std::string_view name) const override { return trim_both(name); }
 
   std::string_view given_value(std::string_view value) const override {
-    std::size_t begin = skip_white(value, 0);
-    std::size_t end = trim_end(value, begin, value.size());
+    std::size_t begin = white.skip(value, 0);
+    std::size_t end = white.trim_end(value, begin, value.size());
     if (end - begin > 1 && quotes.has(value[begin]) && value[end - 1] == value[begin]) {
       ++begin;
       --end;
@@ -155,7 +145,7 @@ class TrimRules final : public LineRules {
       return ChangedLine{0, std::move(out), npos, false};
     }
     // The blanks in front of "=", the "=" and the blanks behind it.
-    std::size_t after = skip_white(text, v.delimiter_at + 1);
+    std::size_t after = white.skip(text, v.delimiter_at + 1);
     out += text.substr(v.name.end, after - v.name.end);
     out += mirrored_blanks(v, text);
     // The old value's quotes stay around the new one, unless it brings a
@@ -224,14 +214,6 @@ class TrimRules final : public LineRules {
  private:
   static bool brings_quotes(std::string_view value) {
     return value.size() > 1 && quotes.has(value.front()) && value.back() == value.front();
-  }
-
-  // What goes behind the "=" of a changed line whose old value is empty
-  // and which ends at its "=": the blanks in front of the "=", so "port ="
-  // becomes "port = 1" rather than "port =1".
-  static std::string_view mirrored_blanks(const LineView& v, std::string_view text) {
-    if (v.delimiter_at == npos || v.delimiter_at + 1 != text.size()) return {};
-    return text.substr(v.name.end, v.delimiter_at - v.name.end);
   }
 };
 

@@ -58,8 +58,11 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* sect
                            Replacer& replacer = file_replacer());
 
 // Rewrites file without comment, indented and empty lines: the count is 1
-// when done.
+// when done. Where the rules' values span lines, the lines that continue a
+// value (and the empty lines inside one) are part of it and stay, and
+// comment lines are the lines the rules read as comments.
 WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file,
+                              NameRules rules = NameRules::exact(),
                               Replacer& replacer = file_replacer());
 
 }  // namespace quill::profile

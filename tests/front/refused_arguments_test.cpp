@@ -85,6 +85,95 @@ TEST(StructureFlaw, NamesThePartAndWhy) {
   }
 }
 
+// Under the config rules ":" ends a key's name too, "#" begins a comment,
+// an indented key line goes on the value above, and a value may hold LF:
+// each line after one continues the key, so none may read as a comment.
+TEST(StructureFlaw, FollowsTheConfigRules) {
+  const NameRules config = NameRules::config();
+  struct Case {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+    const char* flaw;  // null for none
+  };
+  const Case cases[] = {
+      {"S", "k", "v", nullptr},
+      {"S", "", "", nullptr},
+      {"S", "k:evil", "v", "the key holds ':'"},
+      {"S", "k=evil", "v", "the key holds '='"},
+      {"S", "k=a:b", "v", "the key holds '='"},
+      {"S", "#k", "v", "the key begins with '#'"},
+      {"S", ";k", "v", "the key begins with ';'"},
+      {"S", "[X", "v", "the key begins with '['"},
+      {"S", " k", "v", "the key begins with white space"},
+      {"S", "\tk", "v", "the key begins with white space"},
+      {"S", " [X", "v", "the key begins with white space"},
+      {"S", "k#", "v", nullptr},
+      {"S", "k", "a\nb", nullptr},
+      {"S", "k", "\na\n\n  b\n", nullptr},
+      {"S", "k", "#a\nb", nullptr},  // the first piece stands behind the delimiter
+      {"S", "k", "a\n[T]\nx = 1", nullptr},  // indented, they continue the key
+      {"S", "k", "a\n#b", "the value holds a line that begins with '#'"},
+      {"S", "k", "a\n\t ;b", "the value holds a line that begins with ';'"},
+      {"S", "k", "a\r\nb", "the value holds a carriage return"},
+      {"S", "k", std::string("a\nb\0", 4), "the value holds a NUL byte"},
+      {"S\nT", "k", "v", "the section name holds a line feed"},
+      // A header's name runs to its line's last "]", as far as a read first
+      // looks at the line (256 bytes, a CR LF line end among them).
+      {"a]b", "k", "v", nullptr},
+      {"a]", "k", "v", nullptr},
+      {"]", "k", "v", nullptr},
+      {std::string(250, 'x') + "]y", "k", "v", nullptr},  // a header of 254 bytes
+      {std::string(250, 'x') + "]yy", "k", "v", "the section name holds ']'"},  // of 255
+      {std::string(300, 'x'), "k", "v", nullptr},  // long, but without "]"
+  };
+  for (const Case& c : cases) {
+    Edit edit{quill::profile::mode_plain, c.section, c.key, c.value};
+    SCOPED_TRACE(c.section + " / " + c.key.value_or("(none)") + " / " + c.value.value_or("(none)"));
+    auto flaw = structure_flaw(edit, config);
+    EXPECT_EQ(flaw ? flaw->text() : "", c.flaw ? c.flaw : "");
+  }
+  // A rename's new key is a key like any other.
+  Edit rename{quill::profile::mode_rename_key, "S", std::string("k"), std::string("n:m")};
+  auto flaw = structure_flaw(rename, config);
+  EXPECT_EQ(flaw ? flaw->text() : "", "the new key holds ':'");
+}
+
+// A section whose name holds "]" is written, and read back, under the
+// config rules; under the exact rules the same write is refused.
+TEST(StructureFlaw, ConfigSectionNamesMayHoldABracket) {
+  TempDir dir;
+  const std::string path = dir.file("setup.cfg");
+  write_file(path, "[a]]\nk = 1\n");
+  RunOptions options;
+  options.environment = {"QUILL_RULES=config"};
+  EXPECT_EQ(run_quill({"write", path, "a]", "k", "2"}, options).status, 1);
+  EXPECT_EQ(run_quill({"write", path, "b]c", "n", "x"}, options).status, 1);
+  EXPECT_EQ(read_file(path), "[a]]\nk = 2\n\n[b]c]\nn = x\n");
+  ProgramRun read = run_quill({"read", path, "b]c", "n"}, options);
+  EXPECT_EQ(read.out, "x\n");
+  EXPECT_EQ(read.status, 1);
+
+  ProgramRun exact = run_quill({"write", path, "a]", "k", "3"});
+  EXPECT_EQ(exact.status, 0);
+  EXPECT_EQ(exact.err, "quill : " + path + " was not changed: the section name holds ']'.\n");
+  EXPECT_EQ(read_file(path), "[a]]\nk = 2\n\n[b]c]\nn = x\n");
+}
+
+TEST(StructureFlaw, ConfigRefusalReachesTheUser) {
+  TempDir dir;
+  const std::string path = dir.file("setup.cfg");
+  const std::string bytes = "[S]\nk = v\n";
+  write_file(path, bytes);
+  RunOptions options;
+  options.environment = {"QUILL_RULES=config"};
+  ProgramRun run = run_quill({"write", path, "S", "k", "a\n# b"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quill : " + path +
+                         " was not changed: the value holds a line that begins with '#'.\n");
+  EXPECT_EQ(read_file(path), bytes);
+}
+
 // --- Every writing command, from every source ------------------------------
 
 const std::string profile_bytes = "[S]\r\nk=old\r\n;k=old\r\n\r\n[T]\r\nsecret=kept\r\n";

@@ -161,3 +161,34 @@ TEST(CleanUp, LeavesWriteModeAlone) {
 }
 
 }  // namespace
+
+// Under the config rules the clean-up keeps every value whole: the lines
+// that continue a key and the empty lines between them stay; "#" and ";"
+// comments and the other empty lines go, and indented key lines are key
+// lines.
+TEST(CleanUpConfig, ValuesStayWhole) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"continuations kept", "# head\n[tox]\ndeps =\n    pytest\n    # pinned\n    cov\n\n[b]\nk: 1\n",
+       "[tox]\ndeps =\n    pytest\n    cov\n[b]\nk: 1\n"},
+      {"empty lines inside a value kept", "[s]\nk = a\n\n\n  b\n\nj = 2\n",
+       "[s]\nk = a\n\n\n  b\nj = 2\n"},
+      {"empty lines at a value's end go", "[s]\nk = a\n  b\n\n\n; x\n", "[s]\nk = a\n  b\n"},
+      {"indented key lines kept", "[s]\n  k = 1\n  ; note\n  j = 2\n", "[s]\n  k = 1\n  j = 2\n"},
+      {"CR LF kept", "[s]\r\nk = a\r\n\r\n  b\r\n#c\r\n", "[s]\r\nk = a\r\n\r\n  b\r\n"},
+  };
+  TempDir dir;
+  std::string path = dir.file("setup.cfg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path, c.input);
+    quill::profile::WriteOutcome done = quill::profile::clean_up_profile(
+        quill::platform::host_file_system(), path.c_str(), quill::profile::NameRules::config());
+    EXPECT_EQ(done.count, 1);
+    EXPECT_EQ(read_file(path), c.expected);
+  }
+}

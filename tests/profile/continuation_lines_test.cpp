@@ -51,6 +51,12 @@ const ContinuationCase cases[] = {
     {"UncommentPairTakesThemBack", Rules::both, mode_uncomment_pair, "x", "1", commented, base},
     {"UncommentLeavesACommentsWords", Rules::both, mode_uncomment_key, "x", nullptr,
      "[A]\n;x=1\n; a note\n", "[A]\nx=1\n; a note\n"},
+    // A line indented by one blank alone is commented with a blank more, so
+    // it is not taken for a comment's words when it is uncommented.
+    {"CommentSetsALineOfOneBlankApart", Rules::both, mode_comment_key, "x", nullptr,
+     "[A]\nx=1\n more\n \tlines\n", "[A]\n;x=1\n;  more\n; \tlines\n"},
+    {"UncommentTakesBackABlankAndATab", Rules::both, mode_uncomment_key, "x", nullptr,
+     "[A]\n;x=1\n;  more\n; \tlines\n", "[A]\nx=1\n  more\n \tlines\n"},
     {"InsertWorksOnTheFirstLine", Rules::both, mode_insert, "x", "0", base,
      "[A]\nx=01\n  more\n\tlines\ny=2\n"},
     {"AppendWorksOnTheFirstLine", Rules::both, mode_append, "x", "0", base,

@@ -130,6 +130,41 @@ TEST(Batch, AnEditThatReportsZeroLeavesTheFileUntouched) {
   }
 }
 
+// An edit that brings in what the file's encoding cannot hold (bytes that
+// are no UTF-8, for a UTF-16 file) fails the batch at that edit, as it
+// fails alone, in one pass and edit by edit, wherever it stands.
+TEST(Batch, AnEditTheEncodingCannotHoldFailsAtThatEdit) {
+  TempDir dir;
+  std::string path = dir.file("wide.ini");
+  std::string wide = "\xFF\xFE";
+  for (char c : std::string("[A]\r\nx=1\r\n")) {
+    wide += c;
+    wide += '\0';
+  }
+  struct {
+    std::vector<Edit> edits;
+    std::size_t failing;
+  } cases[] = {
+      {{write("A", "x", "5"), write("A", "y", "\x8F")}, 1},
+      {{write("A", "y", "\x8F"), write("A", "x", "5")}, 0},
+      {{write("A", "x", "5"), write("B", "y", "\xC3")}, 1},  // a character cut short
+  };
+  for (const auto& c : cases) {
+    for (bool one_by_one : {false, true}) {
+      SCOPED_TRACE(one_by_one ? "one by one" : "batch");
+      write_file(path, wide);
+      BatchOutcome outcome =
+          one_by_one ? apply_edits_one_by_one(platform::host_file_system(), path.c_str(), c.edits)
+                     : apply_edits(platform::host_file_system(), path.c_str(), c.edits);
+      EXPECT_EQ(outcome.status, BatchOutcome::Status::edit_failed);
+      EXPECT_EQ(outcome.failed_edit, c.failing);
+      EXPECT_EQ(outcome.replacement.reason, ReplaceReason::not_encodable);
+      EXPECT_EQ(read_file(path), wide);
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"wide.ini"});
+    }
+  }
+}
+
 // A profile of a few MB whose last section the edits change, so every text
 // of the chain crosses many views and read blocks.
 std::string large_profile() {

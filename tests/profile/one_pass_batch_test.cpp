@@ -143,6 +143,72 @@ Edit edit(Mode mode, const char* section, std::optional<std::string> key = std::
   return {mode, section, std::move(key), std::move(value)};
 }
 
+// Under the config rules: values over several lines with blank and comment
+// lines among them, ":" and "=", keys indented, values holding LF, new key
+// lines made like the file's first key line or the section's last.
+std::string random_config_profile(std::mt19937& random) {
+  static const char* const headers[] = {"[A]", "[a]", "[B]", "[C]", "[DEFAULT]", " [B]"};
+  static const char* const lines[] = {"x = 1",   "X: 2",  "y=",    "  more", "\tdeeper",
+                                      "# c",     "; c",   "",      "  ",     "k : v",
+                                      "  x = 3", "#x = 1", ";  y", "z",      "deps ="};
+  static const char* const ends[] = {"\n", "\n", "\r\n"};
+  std::string text;
+  int count = std::uniform_int_distribution<int>(0, 20)(random);
+  const char* end = pick(random, ends);
+  for (int i = 0; i < count; ++i) {
+    text += chance(random, 20) ? pick(random, headers) : pick(random, lines);
+    if (i + 1 < count || chance(random, 85)) text += end;
+  }
+  return text;
+}
+
+std::vector<Edit> random_config_script(std::mt19937& random) {
+  static const char* const sections[] = {"A", "a", "B", "C", "N", "DEFAULT"};
+  static const char* const keys[] = {"x", "X", "y", "k", "z", "deps", "more"};
+  static const char* const values[] = {"1", "2", "", "v w", "a\nb", "\nreq\n\nclick\n", "p\n"};
+  std::vector<Edit> edits;
+  int count = std::uniform_int_distribution<int>(1, 8)(random);
+  for (int i = 0; i < count; ++i) {
+    Edit edit;
+    edit.mode = static_cast<Mode>(std::uniform_int_distribution<int>(
+        0, static_cast<int>(mode_rename_key))(random));
+    edit.section = pick(random, sections);
+    if (!chance(random, 8)) edit.key = pick(random, keys);
+    if (!chance(random, 12)) edit.value = pick(random, values);
+    if (edit.mode == mode_rename_key && edit.value) edit.value = pick(random, keys);
+    edits.push_back(edit);
+  }
+  return edits;
+}
+
+TEST(OnePassAgainstOneByOneConfig, GivesTheSameOutcomeAndBytes) {
+  const NameRules rules = NameRules::config();
+  std::mt19937 random(2411);
+  TempDir dir;
+  const std::string made = dir.file("one_pass.ini");
+  const std::string reference = dir.file("one_by_one.ini");
+  int in_one_pass = 0;
+  int with_several_edits = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::string text = random_config_profile(random);
+    const std::vector<Edit> edits = random_config_script(random);
+    write_file(made, text);
+    write_file(reference, text);
+    ScratchCounter fs;
+    BatchOutcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
+    BatchOutcome expected = profile::apply_edits_one_by_one(platform::host_file_system(),
+                                                            reference.c_str(), edits, rules);
+    ASSERT_EQ(outcome.status, expected.status) << describe(text, edits);
+    ASSERT_EQ(outcome.failed_edit, expected.failed_edit) << describe(text, edits);
+    ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
+    if (edits.size() > 1 && expected.status == BatchOutcome::Status::done) {
+      ++with_several_edits;
+      if (fs.scratch_files == 0) ++in_one_pass;
+    }
+  }
+  EXPECT_GT(in_one_pass * 2, with_several_edits);
+}
+
 struct LeftCase {
   const char* name;
   std::string text;
@@ -190,6 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         // the next edit adds its key behind it.
         LeftCase{"AnEditAfterASectionDelete", base,
                  {edit(mode_delete_section, "A"), edit(mode_plain, "P", "q", "2")}, false},
+        // Without its first section the text's first line end is a lone CR:
+        // the edit behind the delete reads the text with CR line ends.
+        LeftCase{"TheFirstSectionDeletedBeforeAnotherEdit",
+                 "[A]\r\nx=1\r\n[\rB]\nk=1\n[C]\r\nz=1\r\n",
+                 {edit(mode_delete_section, "A"), edit(mode_delete_section, "C")}, false},
         LeftCase{"ASectionDeletedTwice", base + "[A]\r\nx=3\r\n",
                  {edit(mode_delete_section, "A"), edit(mode_delete_section, "a")}, false},
         LeftCase{"NewSectionsBehindALastLineWithoutLineEnd", "[A]\r\nx=1\r\n[B]\r\ny=2",

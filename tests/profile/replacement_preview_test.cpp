@@ -68,7 +68,7 @@ TEST(ReplacementPreview, GivesTheTextTheReplacementWritesAndTouchesNothing) {
        }},
       {"clean up", base,
        [](Replacer& r, const std::string& p) {
-         return profile::clean_up_profile(platform::host_file_system(), p.c_str(), r)
+         return profile::clean_up_profile(platform::host_file_system(), p.c_str(), profile::NameRules::exact(), r)
              .replacement.value_or(profile::ReplaceOutcome{});
        }},
       {"a batch", base,

@@ -33,7 +33,11 @@ std::string fixture(const std::string& name) {
 
 const char* const fixtures[] = {"editor_settings.ini", "php_style.ini",    "sketchpad.desktop",
                                 "tool_config.cfg",     "fidelity/tox_style.ini",    "fidelity/sample_daemon.service",
-                                "fidelity/classic_mac.ini",     "fidelity/php_paths.ini"};
+                                "fidelity/classic_mac.ini",     "fidelity/php_paths.ini",
+                                "config/setup_like.cfg",       "config/tox_like.ini",
+                                "config/multi_line_values.ini", "config/blank_lines_in_values.ini",
+                                "config/comments.ini",         "config/default_first.ini",
+                                "config/crlf_line_ends.ini",   "config/other_white_space.ini"};
 
 struct Entries final : quill::profile::SectionSink {
   void begin_entry(std::string_view name) override { names.emplace_back(name); }
@@ -61,20 +65,33 @@ std::string folded(std::string_view name) {
   return out;
 }
 
+std::vector<std::string> entry_names(const std::string& path, const std::string& section,
+                                     NameRules rules) {
+  Entries entries;
+  quill::profile::stream_section(host_file_system(), path.c_str(), section.c_str(), entries,
+                                 rules);
+  return entries.names;
+}
+
 // The keys of the first section of each name, each by the spelling of its
-// first line.
+// first line. Where the rules have a default section, the names it holds
+// are left out of the other sections: a section may have them only from it
+// (a write would give the section a line of its own).
 std::vector<std::pair<std::string, std::string>> keys_of(const std::string& path,
                                                          NameRules rules) {
   std::vector<std::pair<std::string, std::string>> keys;
   std::set<std::string> seen_sections;
+  std::set<std::string> inherited;
+  const std::string defaults(rules.rules().default_section());
+  if (!defaults.empty())
+    for (const std::string& key : entry_names(path, defaults, rules)) inherited.insert(folded(key));
   for (const std::string& section : sections_of(path, rules)) {
     if (section.empty() || !seen_sections.insert(folded(section)).second) continue;
-    Entries entries;
-    quill::profile::stream_section(host_file_system(), path.c_str(), section.c_str(), entries,
-                                   rules);
     std::set<std::string> seen_keys;
-    for (const std::string& key : entries.names)
+    for (const std::string& key : entry_names(path, section, rules)) {
+      if (section != defaults && inherited.contains(folded(key))) continue;
       if (seen_keys.insert(folded(rules.given_name(key))).second) keys.emplace_back(section, key);
+    }
   }
   return keys;
 }
@@ -180,7 +197,11 @@ struct RuleSet {
   const char* name;
   NameRules rules;
 };
-const RuleSet rule_sets[] = {{"exact rules", NameRules::exact()}, {"trim rules", NameRules::trim()}};
+// Under the config rules a read gives a value with the lines that continue
+// it, and a write of that value leaves them as they lie.
+const RuleSet rule_sets[] = {{"exact rules", NameRules::exact()},
+                             {"trim rules", NameRules::trim()},
+                             {"config rules", NameRules::config()}};
 
 TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
   TempDir dir;
@@ -193,7 +214,8 @@ TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
       write_file(path, text);
       for (const auto& [section, key] : keys_of(path, set.rules)) {
         SCOPED_TRACE(section + " / " + key);
-        if (continued(text, section, key, set.rules)) continue;
+        if (!set.rules.rules().values_span_lines() && continued(text, section, key, set.rules))
+          continue;
         Text value;
         if (!quill::profile::stream_value(host_file_system(), path.c_str(), section.c_str(),
                                           key.c_str(), value, set.rules))
@@ -219,6 +241,10 @@ TEST(RoundTrip, MergingAFileIntoACopyOfItselfChangesNoByte) {
   for (const auto& [name, text] : texts()) {
     SCOPED_TRACE(name);
     for (const RuleSet& set : rule_sets) {
+      // A merge copies the first line of a value alone where values are
+      // one line (which cannot round-trip, as the README says): the files
+      // kept for the Python parser are merged under the config rules only.
+      if (name.starts_with("config/") && !set.rules.rules().values_span_lines()) continue;
       SCOPED_TRACE(set.name);
       write_file(source, text);
       write_file(target, text);

@@ -1,0 +1,243 @@
+// Writes under the config rules, byte for byte: a value spans its key line,
+// the lines indented deeper below it and the blank and comment lines among
+// those; a value holding LF is written as such lines; new key lines are
+// made like the file's own. Each case runs the engine from a file and from
+// a pipe (where held lines wait in memory).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/text_output.h"
+#include "profile/physical_lines.h"
+#include "profile/rewrite.h"
+#include "support/pipe_feeder.h"
+#include "support/run_program.h"
+
+namespace {
+
+using namespace quill::profile;
+using quill::platform::FileHandle;
+using quill::platform::host_file_system;
+using quill::platform::TextOutput;
+using quill::test::PipeFeeder;
+using quill::test::read_file;
+using quill::test::TempDir;
+using quill::test::write_file;
+
+struct ConfigCase {
+  const char* name;
+  Mode mode;
+  std::string input;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string expected;
+};
+
+void PrintTo(const ConfigCase* c, std::ostream* os) { *os << c->name; }
+
+// A value over four lines, a blank and a comment line among them, and a
+// blank and a comment line behind its last: the section's own spacing.
+const std::string spread =
+    "[A]\na = 1\n  more\n\n  even\n# c\n  last\n\n# after\nb: 2\n[B]\nq=1\n";
+const std::string spread_tail = "\n# after\nb: 2\n[B]\nq=1\n";
+
+const ConfigCase cases[] = {
+    // --- A value over several lines goes as one ---
+    {"DeleteTakesTheLinesInsideNotThoseBehind", mode_delete_key, spread, "A", "a", nullptr,
+     "[A]\n" + spread_tail},
+    {"WriteDropsTheOldLines", mode_plain, spread, "A", "a", "5", "[A]\na = 5\n" + spread_tail},
+    {"WriteQuotedDropsTheOldLines", mode_quoted, spread, "A", "a", "5",
+     "[A]\na = \"5\"\n" + spread_tail},
+    {"CommentTakesTheLinesInside", mode_comment_key, spread, "A", "a", nullptr,
+     "[A]\n;a = 1\n;  more\n\n;  even\n# c\n;  last\n" + spread_tail},
+    // A pair test compares the whole value, as a read gives it.
+    {"CommentPairTakesTheLinesInside", mode_comment_pair, "[A]\na = 1\n\n  more\nb: 2\n", "A",
+     "a", "1\n\nmore", "[A]\n;a = 1\n\n;  more\nb: 2\n"},
+    {"CommentPairOfTheFirstLineAloneIsNone", mode_comment_pair, "[A]\na = 1\n\n  more\nb: 2\n",
+     "A", "a", "1", "[A]\na = 1\n\n  more\nb: 2\n"},
+    {"DeletePairTakesTheWholeValue", mode_delete_pair, spread, "A", "a", "1\nmore\n\neven\nlast",
+     "[A]\n" + spread_tail},
+    {"DeletePairOfTheFirstLineAloneIsNone", mode_delete_pair, spread, "A", "a", "1", spread},
+    {"DeletePairOfAOneLineValue", mode_delete_pair, "[A]\na = 1\n\n# c\nb: 2\n", "A", "a", "1",
+     "[A]\n\n# c\nb: 2\n"},
+    {"DeletePairAtTheEndOfTheText", mode_delete_pair, "[A]\na = 1\n  x", "A", "a", "1\nx",
+     "[A]\n"},
+    {"UncommentPairTakesBackTheWholeValue", mode_uncomment_pair,
+     "[A]\n;x = a\n\n#  b\n# note\n;y = 1\n", "A", "x", "a\n\nb",
+     "[A]\nx = a\n\n  b\n# note\n;y = 1\n"},
+    {"UncommentPairOfTheFirstLineAloneIsNone", mode_uncomment_pair, "[A]\n;x = a\n;  b\n", "A",
+     "x", "a", "[A]\n;x = a\n;  b\n"},
+    {"WritePairKeepsAWholeValue", mode_pair, spread, "A", "a", "1\nmore\n\neven\nlast", spread},
+    {"UncommentTakesBackEitherMark", mode_uncomment_key,
+     "[A]\n#a = 1\n;  more\n\n  # note\n#\teven\nb: 2\n", "A", "a", nullptr,
+     "[A]\na = 1\n  more\n\n  # note\n\teven\nb: 2\n"},
+    {"UncommentStopsAtAnotherCommentedKey", mode_uncomment_key, "[A]\n;a = 1\n;b = 2\n;  bb\n",
+     "A", "a", nullptr, "[A]\na = 1\n;b = 2\n;  bb\n"},
+    // Behind the mark one blank alone sets a comment's words apart: a line
+    // indented by one blank is commented with a blank more, so that an
+    // uncomment takes it back; any other indentation marks a value's line.
+    {"CommentSetsALineOfOneBlankApart", mode_comment_key, "[A]\na = 1\n b\n\t c\nd = 2\n", "A",
+     "a", nullptr, "[A]\n;a = 1\n;  b\n;\t c\nd = 2\n"},
+    {"CommentPairSetsALineOfOneBlankApart", mode_comment_pair, "[A]\na = 1\n b\n", "A", "a",
+     "1\nb", "[A]\n;a = 1\n;  b\n"},
+    {"UncommentTakesBackABlankAndATab", mode_uncomment_key, "[A]\n;a = 1\n; \tb\n; note\n", "A",
+     "a", nullptr, "[A]\na = 1\n \tb\n; note\n"},
+    // A comment indented deeper than the key lies inside its value, whatever
+    // its words; one as deep as the key may comment out a key of its own.
+    {"UncommentGoesOnPastADeeperComment", mode_uncomment_key,
+     "[A]\n;  a = 1\n    # x = 2\n;      b\n", "A", "a", nullptr,
+     "[A]\n  a = 1\n    # x = 2\n      b\n"},
+    {"UncommentPairGoesOnPastADeeperComment", mode_uncomment_pair,
+     "[A]\n;  a = 1\n    # x = 2\n;      b\n", "A", "a", "1\nb",
+     "[A]\n  a = 1\n    # x = 2\n      b\n"},
+    // A commented line of the value is taken back as one, whatever it names.
+    {"UncommentTakesBackAValueLineNamingTheKey", mode_uncomment_key,
+     "[A]\n;a = 1\n;   a:b\n;\t  v\n", "A", "a", nullptr, "[A]\na = 1\n   a:b\n\t  v\n"},
+    {"UncommentStopsAtACommentAsDeepAsTheKey", mode_uncomment_key,
+     "[A]\n  ;a = 1\n  ;x = 2\n;    b\n", "A", "a", nullptr, "[A]\n  a = 1\n  ;x = 2\n;    b\n"},
+    {"DeleteKeepsACommentBehindTheLastLine", mode_delete_key, "[A]\na = 1\n  more\n# end", "A",
+     "a", nullptr, "[A]\n# end"},
+    {"DeleteAtTheEndOfTheText", mode_delete_key, "[A]\na = 1\n\n  more\n\n", "A", "a", nullptr,
+     "[A]\n\n"},
+    // (A section delete keeps the blank lines of the section, as ever.)
+    {"DeleteSectionTakesTheValue", mode_delete_section, "[A]\na = 1\n\n  more\n[B]\nq=1\n", "A",
+     nullptr, nullptr, "\n[B]\nq=1\n"},
+    // --- An indented line below a key line is part of its value ---
+    {"AContinuationIsNoKeyBehindABlankLine", mode_plain, "[A]\nx = 1\n\n  a = 5\na = 2\n", "A",
+     "a", "3", "[A]\nx = 1\n\n  a = 5\na = 3\n"},
+    {"AContinuationIsNoKeyBehindAComment", mode_delete_key, "[A]\nx = 1\n# c\n  a = 5\n", "A",
+     "a", nullptr, "[A]\nx = 1\n# c\n  a = 5\n"},
+    {"AnIndentedKeyBelowAHeaderIsOne", mode_plain, "[A]\n  a = 5\n", "A", "a", "3",
+     "[A]\n  a = 3\n"},
+    {"AKeyAsIndentedAsTheOneAboveIsOne", mode_delete_key, "[A]\n  x = 1\n\n  a = 5\n  y = 2\n",
+     "A", "a", nullptr, "[A]\n  x = 1\n\n  y = 2\n"},
+    // --- A key written at the head of a section ---
+    // As deep as the line it stands in front of, which would otherwise go
+    // on its value; blank lines in between do not end a value.
+    {"BlindGoesAsDeepAsTheLineBelow", mode_blind, "[A]\n  a = 1\n", "A", "k", "v",
+     "[A]\n  k = v\n  a = 1\n"},
+    {"BlindLooksPastBlankLinesAndComments", mode_blind, "[A]\n\n# c\n\n\ta = 1\n", "A", "k",
+     "v", "[A]\n\n# c\n\tk = v\n\n\ta = 1\n"},
+    {"BlindInFrontOfAKeyLineAtTheMargin", mode_blind, "[A]\n\na = 1\n", "A", "k", "v",
+     "[A]\nk = v\n\na = 1\n"},
+    {"BlindValueOverLinesGoesDeeperStill", mode_blind, "[A]\n  a = 1\n", "A", "k", "x\ny",
+     "[A]\n  k = x\n      y\n  a = 1\n"},
+    // --- A value holding LF ---
+    {"WriteLinesIndentedLikeTheOld", mode_plain, spread, "A", "a", "x\ny\n\nz\n\n",
+     "[A]\na = x\n  y\n\n  z\n" + spread_tail},
+    {"WriteLinesFourBlanksDeepWhereNoneWere", mode_plain, "[A]\nb: 2\n", "A", "b", "x\n\ty",
+     "[A]\nb: x\n    \ty\n"},
+    {"WriteAValueBeginningBelowItsKey", mode_plain, "[A]\ndeps = old\n", "A", "deps",
+     "\nreq\nclick", "[A]\ndeps =\n    req\n    click\n"},
+    {"WriteAPieceOfWhiteSpaceAsAnEmptyLine", mode_plain, "[A]\nk=v\n\tw\nz=1\n", "A", "k",
+     "a\n  \nb", "[A]\nk=a\n\n\tb\nz=1\n"},
+    {"WriteOfAnIndentedKey", mode_plain, "[A]\n  k = v\n", "A", "k", "1\n2",
+     "[A]\n  k = 1\n      2\n"},
+    {"WriteInACrLfFile", mode_plain, "[A]\r\nk:v\r\n  old\r\n\r\n", "A", "k", "1\n2",
+     "[A]\r\nk:1\r\n  2\r\n\r\n"},
+    {"NewKeyInACrLfFile", mode_plain, "[A]\r\nk:v\r\n", "A", "n", "x\ny",
+     "[A]\r\nk:v\r\nn:x\r\n    y\r\n"},
+    {"NewKeyBehindTheValueAbove", mode_plain, "[A]\nk = v\n  w\n\n[B]\n", "A", "n", "x\ny",
+     "[A]\nk = v\n  w\nn = x\n    y\n\n[B]\n"},
+    {"NewKeyInANewSection", mode_plain, "[B]\n", "A", "n", "x\ny",
+     "[B]\n\n[A]\nn = x\n    y\n"},
+    {"InsertInFrontOfTheFirstPiece", mode_insert, spread, "A", "a", "p\nq",
+     "[A]\na = p\n  q1\n  more\n\n  even\n# c\n  last\n" + spread_tail},
+    {"InsertAPieceOfItsOwn", mode_insert, "[A]\na = 1\n\n  more\n", "A", "a", "p\n",
+     "[A]\na = p\n  1\n\n  more\n"},
+    {"InsertWithoutOldLines", mode_insert, "[A]\na = 1\nb = 2\n", "A", "a", "p\nq",
+     "[A]\na = p\n    q1\nb = 2\n"},
+    {"InsertAValueOfOneLine", mode_insert, spread, "A", "a", "0",
+     "[A]\na = 01\n  more\n\n  even\n# c\n  last\n" + spread_tail},
+    {"AppendBehindTheLastPiece", mode_append, spread, "A", "a", "p\nq",
+     "[A]\na = 1\n  more\n\n  even\n# c\n  lastp\n  q\n" + spread_tail},
+    {"AppendAValueOfOneLine", mode_append, spread, "A", "a", "0",
+     "[A]\na = 1\n  more\n\n  even\n# c\n  last0\n" + spread_tail},
+    {"AppendToAKeyLineAlone", mode_append, spread, "A", "b", "p\nq",
+     "[A]\na = 1\n  more\n\n  even\n# c\n  last\n\n# after\nb: 2p\n    q\n[B]\nq=1\n"},
+    {"AppendInACrLfFile", mode_append, "[A]\r\nk = v\r\n  w  \r\n\r\n", "A", "k", "0",
+     "[A]\r\nk = v\r\n  w0  \r\n\r\n"},
+    // --- New key lines made like the file's ---
+    {"NewKeyLikeTheKeyAbove", mode_plain, "[A]\nk : v\nz=1\n", "A", "n", "1",
+     "[A]\nk : v\nz=1\nn=1\n"},
+    {"NewKeyTakesTheIndentationAbove", mode_plain, "[A]\n  x = 1\n    cont\n", "A", "y", "2",
+     "[A]\n  x = 1\n    cont\n  y = 2\n"},
+    {"NoIndentationBehindALineWithoutDelimiter", mode_plain, "[A]\n  x = 1\nfoo\n", "A", "y",
+     "2", "[A]\n  x = 1\nfoo\ny = 2\n"},
+    {"NewKeyLikeTheFilesFirstKey", mode_plain, "[B]\n  k :  v\nm=1\n[A]\n", "A", "y", "2",
+     "[B]\n  k :  v\nm=1\n[A]\ny :  2\n"},
+    {"NewSectionLikeTheFilesFirstKey", mode_plain, "[B]\nk:v\n", "A", "y", "2",
+     "[B]\nk:v\n\n[A]\ny:2\n"},
+    {"NewKeyLikeAKeyEndingAtItsDelimiter", mode_plain, "[A]\ndeps =\n    a\n", "A", "n", "1",
+     "[A]\ndeps =\n    a\nn = 1\n"},
+    {"NewKeyWhereTheFileHasNone", mode_plain, "[A]\n# c\n", "A", "n", "1",
+     "[A]\n# c\nn = 1\n"},
+    {"BlindKeyLikeTheFilesFirstKey", mode_blind, "[B]\nk: v\n[A]\nz = 1\n", "A", "n", "1",
+     "[B]\nk: v\n[A]\nn: 1\nz = 1\n"},
+    {"PairAddsLikeTheKeyAbove", mode_pair, "[A]\nk:v\n", "A", "k", "w", "[A]\nk:v\nk:w\n"},
+    {"AKeyOfTheFileBelowIsNoModel", mode_plain, "[A]\n[B]\nk:v\n", "A", "n", "1",
+     "[A]\nn = 1\n[B]\nk:v\n"},
+    // --- Renames ---
+    {"RenameLeavesAContinuation", mode_rename_key, spread, "A", "more", "zz", spread},
+    {"RenameKeepsTheValue", mode_rename_key, spread, "A", "a", "zz",
+     "[A]\nzz = 1\n  more\n\n  even\n# c\n  last\n" + spread_tail},
+};
+
+enum class Source { file, pipe };
+
+std::string rewritten(const ConfigCase& c, Source source) {
+  TempDir dir;
+  std::string bytes;
+  auto run = [&](const std::string& old_path) {
+    PhysicalLines in(host_file_system());
+    EXPECT_TRUE(in.open(old_path));
+    const std::string new_path = dir.file("new.ini");
+    FileHandle file = quill::test::open_output_file(new_path);
+    {
+      TextOutput out(host_file_system(), file);
+      RewriteOutcome outcome =
+          rewrite_text(in, out, c.mode, c.section, c.key, c.value, NameRules::config());
+      EXPECT_TRUE(outcome.complete);
+      EXPECT_TRUE(out.flush());
+    }
+    EXPECT_EQ(host_file_system().close(file), quill::platform::HostError::none);
+    in.close();
+    bytes = read_file(new_path);
+  };
+  if (source == Source::pipe) {
+    PipeFeeder({c.input}).through_fifo(run);
+  } else {
+    const std::string old_path = dir.file("old.ini");
+    write_file(old_path, c.input);
+    run(old_path);
+  }
+  return bytes;
+}
+
+class ConfigWrites : public testing::TestWithParam<const ConfigCase*> {};
+
+TEST_P(ConfigWrites, KeepTheFilesStyle) {
+  const ConfigCase& c = *GetParam();
+  for (Source source : {Source::file, Source::pipe}) {
+    SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
+    // A rename that changes nothing writes nothing: its bytes are not compared.
+    std::string bytes = rewritten(c, source);
+    if (c.mode == mode_rename_key && c.expected == c.input) continue;
+    EXPECT_EQ(bytes, c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ConfigWrites, testing::ValuesIn([] {
+                           std::vector<const ConfigCase*> all;
+                           for (const ConfigCase& c : cases) all.push_back(&c);
+                           return all;
+                         }()),
+                         [](const testing::TestParamInfo<const ConfigCase*>& param) {
+                           return std::string(param.param->name);
+                         });
+
+}  // namespace
