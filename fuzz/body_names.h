@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "profile/name_rules.h"
 
 namespace quill::fuzz {
 
@@ -14,5 +17,16 @@ std::string nth_section(std::string_view text, std::size_t n);
 // The key (text before "=") of the n-th line that holds "=" and does not
 // begin with "[", ";" or white space (counted round), or "" when none.
 std::string nth_key(std::string_view text, std::size_t n);
+
+// The same as the config rules read a body: a header's name runs to its
+// line's last "]"; a key is the stripped text before the first "=" or ":"
+// of a line that is no header or comment, indented or not.
+std::string nth_config_section(std::string_view text, std::size_t n);
+std::string nth_config_key(std::string_view text, std::size_t n);
+
+// The rules a batch target's setup byte chooses: bit 4 the config rules,
+// else bit 0 the trim rules, else the exact rules (bit 4 came with the
+// config rules, so the inputs from before it keep the rules they had).
+profile::NameRules batch_rules_of(std::uint8_t setup);
 
 }  // namespace quill::fuzz

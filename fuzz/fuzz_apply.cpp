@@ -1,22 +1,24 @@
 // A batch of edits over arbitrary profile bytes against the same edits made
-// one by one, under either rule set. The edits are those an apply script
-// makes: every editing command word, with fuzzed or body-chosen section, key
-// and value, and some of them left out. Checked:
+// one by one, under the exact, the trim or the config rules. The edits are
+// those an apply script makes: every editing command word, with fuzzed or
+// body-chosen section, key and value, and some of them left out. Checked:
 //  - when every single write succeeds, the batch is done and the file holds
 //    the bytes the single writes left (or is missing as they left it);
 //  - when a single write reports 0, the batch fails at that very edit and
 //    leaves the file byte for byte as it was (the single writes stop there);
 //  - neither leaves anything beside the file.
 //
-// Input: setup (1 byte: bit 0 the trim rules, bit 1 no profile file, bit 2 a
-// large body), the number of edits (1 byte, taken modulo 17, or modulo 5
-// with a large body), then each edit: command (1 byte, an index into the
-// editing commands), choice (1 byte: bit 0 takes the section from the body,
-// bit 1 the key; bit 2 takes the section of the edit before, bit 3 its key;
-// bits 4 and 5 how many of the three words are left out at the end; bits 6
-// and 7 which name of the body), section, key and value (each a length byte
-// and bytes); then the body with runs (see fuzz_input.h).
+// Input: setup (1 byte: bit 0 the trim rules, bit 1 no profile file, bit 2
+// a large body, bit 4 the config rules, over bit 0), the number of edits
+// (1 byte, taken modulo 17, or modulo 5 with a large body), then each
+// edit: command (1 byte, an index into the editing commands), choice (1
+// byte: bit 0 takes the section from the body, bit 1 the key; bit 2 takes
+// the section of the edit before, bit 3 its key; bits 4 and 5 how many of
+// the three words are left out at the end; bits 6 and 7 which name of the
+// body), section, key and value (each a length byte and bytes); then the
+// body with runs (see fuzz_input.h).
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 
 #include "front/command_table.h"
 #include "front/command_arguments.h"
+#include "fuzz/batch_report.h"
 #include "fuzz/body_names.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/scratch_file.h"
@@ -67,7 +70,13 @@ const quill::front::CommandEntry& row_of(quill::front::CommandCode code) {
   return quill::front::command_table[0];
 }
 
-std::vector<Edit> take_edits(FuzzInput& input, const std::string& body, std::size_t most_edits) {
+// Body-chosen names are read as the rules read them: under the config rules
+// a header's name runs to its last "]" and a key may end in ":".
+std::vector<Edit> take_edits(FuzzInput& input, const std::string& body, std::size_t most_edits,
+                             NameRules rules) {
+  const bool config = rules == NameRules::config();
+  const auto section_of = config ? nth_config_section : nth_section;
+  const auto key_of = config ? nth_config_key : nth_key;
   std::vector<Edit> edits;
   const std::size_t count = input.take_byte() % (most_edits + 1);
   std::string last_section;
@@ -78,8 +87,8 @@ std::vector<Edit> take_edits(FuzzInput& input, const std::string& body, std::siz
     const std::uint8_t choice = input.take_byte();
     std::vector<std::string> words = {input.take_text(), input.take_text(), input.take_text()};
     const std::size_t pick = (choice >> 6) + i;
-    if (choice & 1) words[0] = nth_section(body, pick);
-    if (choice & 2) words[1] = nth_key(body, pick);
+    if (choice & 1) words[0] = section_of(body, pick);
+    if (choice & 2) words[1] = key_of(body, pick);
     if (choice & 4) words[0] = last_section;
     if (choice & 8) words[1] = last_key;
     last_section = words[0];
@@ -129,14 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static ScratchFile single("apply-single");
   FuzzInput input(data, size);
   const std::uint8_t setup = input.take_byte();
-  const NameRules rules = setup & 1 ? NameRules::trim() : NameRules::exact();
+  const NameRules rules = batch_rules_of(setup);
   const Scale scale = setup & 4 ? large_scale : small_scale;
   // The edits come before the body in the input but may name what it holds,
   // so the body is read first from what follows them.
   FuzzInput ahead = input;
-  (void)take_edits(ahead, "", scale.most_edits);
+  (void)take_edits(ahead, "", scale.most_edits, rules);
   const std::string body = expand_runs(ahead.take_rest(), scale.body_limit);
-  const std::vector<Edit> edits = take_edits(input, body, scale.most_edits);
+  const std::vector<Edit> edits = take_edits(input, body, scale.most_edits, rules);
   std::optional<std::string> before;
   if (!(setup & 2)) before = body;
   put(batch, before);
@@ -149,6 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(batch.directory_holds_only_the_file(), "a batch leaves nothing beside the file");
   check(single.directory_holds_only_the_file(), "a single write leaves nothing beside the file");
 
+  if (outcome.status == BatchOutcome::Status::not_replaced && failed != std::size_t{0}) {
+    print_batch(body, edits);
+    std::fprintf(stderr, "batch not replaced (reason %d); single writes: %s\n",
+                 static_cast<int>(outcome.replacement.reason),
+                 failed ? ("edit " + std::to_string(*failed) + " failed").c_str() : "all done");
+  }
   check(outcome.status != BatchOutcome::Status::not_replaced || failed == std::size_t{0},
         "a batch that can't be carried out fails as its first single write does");
   if (outcome.status != BatchOutcome::Status::done || failed) {
@@ -161,6 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(after_batch.has_value() == single.exists(),
         "a batch leaves the file missing exactly when the single writes do");
+  if (after_batch && *after_batch != single.read()) {
+    print_batch(body, edits);
+    std::fprintf(stderr, "batch:  %s\nsingle: %s\n", escaped(*after_batch).c_str(),
+                 escaped(single.read()).c_str());
+  }
   if (after_batch) check(*after_batch == single.read(), "a batch gives the bytes of the single writes");
   return 0;
 }

@@ -6,15 +6,23 @@
 // with ";", space, tab, VT or a NUL, in their order, each with its line end
 // (a last line without one stays so). Line ends are compared with CRs taken
 // off (see plain_text).
+// An input that begins with the two bytes NUL and "c" is cleaned up under
+// the config rules instead, the bytes behind them the file (runs as above;
+// wide text passed over): checked, every value a config read gives (of each
+// section and each name in front of a delimiter, as a model of that read
+// gives it) is the same after the clean-up, and no comment line is left.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/config_model.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
+#include "platform/file_system.h"
 #include "profile/profile.h"
+#include "profile/writer.h"
 
 namespace {
 
@@ -33,9 +41,65 @@ std::vector<std::string> kept(const std::vector<std::string>& lines, std::size_t
   return result;
 }
 
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view white = " \t\v\f\r\x1c\x1d\x1e\x1f";
+  std::size_t begin = text.find_first_not_of(white);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(white) - begin + 1);
+}
+
+// The names a config read may be asked of the text's lines: the section of
+// each header, the name in front of each line's first delimiter.
+void names_in(const std::vector<std::string>& lines, std::vector<std::string>& sections,
+              std::vector<std::string>& keys) {
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == '[') {
+      std::size_t close = line.rfind(']');
+      if (close != std::string::npos && close > 1) sections.push_back(line.substr(1, close - 1));
+      continue;
+    }
+    std::size_t delimiter = line.find_first_of("=:");
+    if (delimiter == std::string::npos) continue;
+    std::string_view name = trimmed(std::string_view(line).substr(0, delimiter));
+    if (!name.empty() && name.size() < 64) keys.emplace_back(name);
+  }
+}
+
+int config_clean_up(std::string_view input) {
+  static ScratchFile file("clean-up-config");
+  const std::string before = expand_runs(input, body_limit);
+  if (wide_text_of(before) != WideText::none) return 0;
+  file.write(before);
+  const bool done = quill::profile::clean_up_profile(quill::platform::host_file_system(),
+                                                     file.path(),
+                                                     quill::profile::NameRules::config())
+                        .count == 1;
+  check(done, "the clean-up of an existing file under the config rules succeeds");
+  const std::string in_text = plain_text(before);
+  const std::string out_text = plain_text(file.read(), before);
+  std::vector<std::string> sections;
+  std::vector<std::string> keys;
+  names_in(lines_of(in_text), sections, keys);
+  if (sections.size() > 16) sections.resize(16);
+  if (keys.size() > 32) keys.resize(32);
+  sections.emplace_back("DEFAULT");
+  for (const std::string& section : sections)
+    for (const std::string& key : keys)
+      check(config_value(in_text, section, key) == config_value(out_text, section, key),
+            "every value a config read gives is the same after the clean-up");
+  for (const std::string& line : lines_of(out_text)) {
+    std::string_view text = trimmed(line);
+    check(text.empty() || (text[0] != '#' && text[0] != ';'), "no comment line is left");
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (input.size() >= 2 && input[0] == '\0' && input[1] == 'c')
+    return config_clean_up(input.substr(2));
   static ScratchFile file("clean-up");
   const std::string before =
       expand_runs(std::string_view(reinterpret_cast<const char*>(data), size), body_limit);

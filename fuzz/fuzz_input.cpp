@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_input.h"
 
+#include <cstdio>
+
 #include <algorithm>
 
 namespace quill::fuzz {
@@ -78,6 +80,23 @@ std::string encode_runs(std::string_view text) {
     }
   }
   return encoded;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    }
+  }
+  return out + '"';
 }
 
 }  // namespace quill::fuzz

@@ -47,4 +47,8 @@ std::string expand_runs(std::string_view encoded, std::size_t limit);
 // run records where that saves room.
 std::string encode_runs(std::string_view text);
 
+// Text in double quotes, with C escapes for quotes, backslashes and the
+// bytes that are no printable ASCII: for the messages of a finding.
+std::string escaped(std::string_view text);
+
 }  // namespace quill::fuzz

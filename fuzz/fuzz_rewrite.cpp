@@ -1,5 +1,6 @@
 // Every write mode over arbitrary profile bytes with fuzzed section, key and
-// value, through the entry points that the commands call. Checked:
+// value, through the entry points that the commands call, under the exact
+// rules or, as the input chooses, the trim or the config rules. Checked:
 //  - a write that reports failure leaves the file byte for byte as it was,
 //    and no write leaves anything beside the file;
 //  - lines outside the target section come out unchanged;
@@ -12,10 +13,18 @@
 //  - with the host's copies of unchanged text made to copy nothing or fewer
 //    bytes than asked for, the write gives what it gives without the fault;
 //    made to fail, it gives that or is refused with the file as it was.
+// The checks of lines outside the section and of what reads back after a
+// write are the exact rules'; under the config rules, a written key reads
+// back (as an independent model of the Python parser's reading gives it,
+// see config_model.h) with the value written, and a commented one reads as
+// the DEFAULT section's or not at all. The rest holds under every rule set.
 // Line ends are compared with CRs taken off (see plain_text).
 //
-// Input: mode and fault (1 byte: the mode is its value modulo 11; the rest
-// of the division chooses the fault, 0 for none), choice (1 byte: bit 0
+// Input: optionally the byte 0xFF and a rules byte (its value modulo 3
+// chooses the exact, trim or config rules; without them the exact rules
+// through the 16-bit interface), then mode and fault (1 byte: the mode is
+// its value modulo 11; the rest of the division chooses the fault, 0 for
+// none), choice (1 byte: bit 0
 // takes the section from the body, bit 1 the key, bit 2 leaves the section
 // absent, bit 3 the key, bit 4 the value, bits 5 to 7 which name of the
 // body), section, key and value (each a length byte and bytes), then the
@@ -28,10 +37,12 @@
 #include <vector>
 
 #include "fuzz/body_names.h"
+#include "fuzz/config_model.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
 #include "platform/file_system.h"
+#include "profile/name_rules.h"
 #include "profile/profile.h"
 #include "profile/writer.h"
 #include "tests/support/forwarding_file_system.h"
@@ -39,6 +50,7 @@
 namespace {
 
 using namespace quill::fuzz;
+using quill::profile::NameRules;
 
 constexpr std::size_t body_limit = 1u << 20;
 constexpr std::size_t read_size = 8192;
@@ -58,8 +70,17 @@ const char* text_or_null(const std::string& text, bool absent) {
   return absent ? nullptr : text.c_str();
 }
 
+std::int16_t run_write_through(quill::platform::FileSystem& fs, Mode mode, const char* section,
+                               const char* key, const char* value, const char* file,
+                               NameRules rules);
+
+// The write of mode: under the exact rules through the 16-bit entry point,
+// under the others through the engine as the commands call it.
 std::int16_t run_write(Mode mode, const char* section, const char* key, const char* value,
-                       const char* file) {
+                       const char* file, NameRules rules) {
+  if (!(rules == NameRules::exact()))
+    return run_write_through(quill::platform::host_file_system(), mode, section, key, value, file,
+                             rules);
   switch (mode) {
     case plain: return profile_write(section, key, value, file);
     case insert: return profile_insert(section, key, value, file);
@@ -116,18 +137,21 @@ class CopyFaults final : public quill::test::ForwardingFileSystem {
 
 // The write the entry point of mode makes, through fs.
 std::int16_t run_write_through(quill::platform::FileSystem& fs, Mode mode, const char* section,
-                               const char* key, const char* value, const char* file) {
+                               const char* key, const char* value, const char* file,
+                               NameRules rules) {
   namespace profile = quill::profile;
   // The modes here are the engine's, in its order.
   const profile::Mode engine_mode = static_cast<profile::Mode>(mode);
   switch (mode) {
     case comment_key:
-      return profile::write_profile(fs, engine_mode, section, key, nullptr, file) != 0 ? 1 : 0;
+      return profile::write_profile(fs, engine_mode, section, key, nullptr, file, rules) != 0 ? 1
+                                                                                             : 0;
     case delete_key:
-      return profile::write_profile(fs, profile::mode_plain, section, key, nullptr, file);
+      return profile::write_profile(fs, profile::mode_plain, section, key, nullptr, file, rules);
     case delete_section:
-      return profile::write_profile(fs, profile::mode_plain, section, nullptr, nullptr, file);
-    default: return profile::write_profile(fs, engine_mode, section, key, value, file);
+      return profile::write_profile(fs, profile::mode_plain, section, nullptr, nullptr, file,
+                                    rules);
+    default: return profile::write_profile(fs, engine_mode, section, key, value, file, rules);
   }
 }
 
@@ -306,12 +330,70 @@ void check_read_back(Mode mode, const std::string& before, const std::string& af
   }
 }
 
+bool is_config_white(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1c' && c <= '\x1f');
+}
+
+// Names and values that read back under the config rules: one line each,
+// with nothing the parser strips at their ends; a key without a delimiter
+// that could begin a header or a comment.
+bool config_section(std::string_view s) {
+  return !s.empty() && s.find_first_of("\r\n") == std::string_view::npos;
+}
+bool config_key(std::string_view k) {
+  return !k.empty() && k.find_first_of("=:\r\n") == std::string_view::npos &&
+         std::string_view("[#;").find(k[0]) == std::string_view::npos &&
+         !is_config_white(k.front()) && !is_config_white(k.back());
+}
+bool config_value_text(std::string_view v) {
+  return !v.empty() && v.find_first_of("\r\n") == std::string_view::npos &&
+         !is_config_white(v.front()) && !is_config_white(v.back());
+}
+
+// Under the config rules, what the model reads after a write: the value
+// written, or for a commented key the DEFAULT section's value or nothing.
+void check_config_read_back(Mode mode, const std::string& after, const std::string& section,
+                            const std::string& key, const std::string& value) {
+  const std::string text = plain_text(after);
+  const std::optional<std::string> now = config_value(text, section, key);
+  switch (mode) {
+    case plain:
+    case blind:
+      check(now == value, "a written value reads back under the config rules");
+      return;
+    case quoted:
+      check(now == joined({"\"", value, "\""}),
+            "a quoted value reads back in quotes under the config rules");
+      return;
+    case comment_key: {
+      std::optional<std::string> inherited;
+      if (section != "DEFAULT" && config_has_section(text, section))
+        inherited = config_value(text, "DEFAULT", key);
+      check(now == inherited,
+            "a commented key reads as the DEFAULT section's or not at all under the config rules");
+      return;
+    }
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static ScratchFile file("rewrite");
   FuzzInput input(data, size);
-  const std::uint8_t mode_and_fault = input.take_byte();
+  std::uint8_t mode_and_fault = input.take_byte();
+  NameRules rules = NameRules::exact();
+  bool config = false;
+  if (mode_and_fault == 0xFF) {
+    const unsigned choice_of_rules = input.take_byte() % 3u;
+    config = choice_of_rules == 2;
+    if (choice_of_rules == 1) rules = NameRules::trim();
+    if (config) rules = NameRules::config();
+    mode_and_fault = input.take_byte();
+  }
+  const bool exact = rules == NameRules::exact();
   const auto mode = static_cast<Mode>(mode_and_fault % mode_count);
   const unsigned fault = mode_and_fault / mode_count;
   const std::uint8_t choice = input.take_byte();
@@ -319,8 +401,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string key = input.take_text();
   std::string value = input.take_text();
   const std::string before = expand_runs(input.take_rest(), body_limit);
-  if (choice & 1) section = nth_section(before, choice >> 5);
-  if (choice & 2) key = nth_key(before, choice >> 5);
+  if (choice & 1) section = (config ? nth_config_section : nth_section)(before, choice >> 5);
+  if (choice & 2) key = (config ? nth_config_key : nth_key)(before, choice >> 5);
   const bool section_absent = choice & 4, key_absent = choice & 8, value_absent = choice & 16;
   const Mode effective = effective_mode(mode, key_absent, value_absent);
   file.write(before);
@@ -339,7 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     faults.emplace(fault - 1);
     faulty_result = run_write_through(*faults, mode, text_or_null(section, section_absent),
                                       text_or_null(key, key_absent),
-                                      text_or_null(value, value_absent), file.path());
+                                      text_or_null(value, value_absent), file.path(), rules);
     faulty_after = file.read();
     check(file.directory_holds_only_the_file(),
           "a write with faulty copies leaves nothing beside the file");
@@ -348,14 +430,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Reading old;
   std::int16_t sections_before = 0;
-  if (readable) {
+  if (readable && exact) {
     if (effective != delete_section) old = read_key(section, key, file.path());
     sections_before = count_sections(file.path());
   }
 
   const std::int16_t result =
       run_write(mode, text_or_null(section, section_absent), text_or_null(key, key_absent),
-                text_or_null(value, value_absent), file.path());
+                text_or_null(value, value_absent), file.path(), rules);
   const std::string after = file.read();
   check(file.directory_holds_only_the_file(), "a write leaves nothing beside the file");
   if (faults) {
@@ -383,7 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     twin.write(utf8_of_utf16(before, big_endian));
     const std::int16_t twin_result =
         run_write(mode, text_or_null(section, section_absent), text_or_null(key, key_absent),
-                  text_or_null(value, value_absent), twin.path());
+                  text_or_null(value, value_absent), twin.path(), rules);
     std::string expected;
     if (utf16_of_utf8(twin.read(), big_endian, expected))
       check(result == twin_result && after == expected,
@@ -401,6 +483,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check(!section_absent && !section.empty(), "a write without a section fails");
+  if (config) {
+    if (!section_absent && config_section(section) && !key_absent && config_key(key) &&
+        (!uses_value(effective) || (!value_absent && config_value_text(value))) &&
+        cr_line_ends(after) == cr_line_ends(before) &&
+        plain_text(before).substr(0, 3) != byte_order_mark &&
+        host_reads_as_model({section, key, value}))
+      check_config_read_back(effective, after, section, key, value);
+    return 0;
+  }
+  if (!exact) return 0;
   check_outside_lines(effective, before, after, section, key_absent ? "" : key,
                       value_absent ? "" : value);
   if (!readable) return 0;
