@@ -50,7 +50,8 @@ class Rewrite {
         section_(rules.given_name(section)),
         key_(rules.given_name(key ? key : "")),
         value_(value ? value : ""),
-        wanted_value_(rules.given_value(value_)),
+        wanted_value_(rules.values_span_lines() ? value_as_read(value_, rules)
+                                                : std::string(rules.given_value(value_))),
         spans_(rules.values_span_lines()),
         multi_line_(spans_ && value_.find('\n') != std::string_view::npos),
         follows_file_(rules.key_lines_follow_file()),
@@ -773,27 +774,8 @@ class Rewrite {
     out_.set_open_line(line.end.empty());
   }
 
-  // A value as a read gives it back once written: each line trimmed, the
-  // empty lines at its end dropped.
-  std::string as_read(std::string_view value) const {
-    std::string out;
-    std::size_t pending_lines = 0;
-    bool first = true;
-    for (std::string_view piece : value_pieces(value)) {
-      std::string_view text = rules_.given_value(piece);
-      if (first) {
-        out = text;
-        first = false;
-        continue;
-      }
-      ++pending_lines;
-      if (text.empty()) continue;
-      out.append(pending_lines, '\n');
-      pending_lines = 0;
-      out += text;
-    }
-    return out;
-  }
+  // A value as a read gives it back once written.
+  std::string as_read(std::string_view value) const { return value_as_read(value, rules_); }
 
   // A line whose value passed the pair test: kept (the pair is there),
   // dropped or commented out, by the mode.
@@ -1043,7 +1025,9 @@ class Rewrite {
   const std::string_view section_;
   const std::string_view key_;
   const std::string_view value_;         // as it is written
-  const std::string_view wanted_value_;  // as a line's value is compared with it
+  // As a line's value, or where values span lines a whole value, is
+  // compared with it.
+  const std::string wanted_value_;
   const bool spans_;        // values span lines under the rules
   const bool multi_line_;   // the value holds LF: its pieces go on lines of their own
   const bool follows_file_;  // new key lines take the style of the file's

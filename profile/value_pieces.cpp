@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "profile/line_rules.h"
+
 namespace quill::profile {
 
 std::vector<std::string_view> value_pieces(std::string_view value) {
@@ -33,6 +35,26 @@ std::string continuation_lines(const std::vector<std::string_view>& pieces, std:
     lines += pieces[i];
   }
   return lines;
+}
+
+std::string value_as_read(std::string_view value, const LineRules& rules) {
+  std::string out;
+  std::size_t pending_lines = 0;
+  bool first = true;
+  for (std::string_view piece : value_pieces(value)) {
+    std::string_view text = rules.given_value(piece);
+    if (first) {
+      out = text;
+      first = false;
+      continue;
+    }
+    ++pending_lines;
+    if (text.empty()) continue;
+    out.append(pending_lines, '\n');
+    pending_lines = 0;
+    out += text;
+  }
+  return out;
 }
 
 }  // namespace quill::profile

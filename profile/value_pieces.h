@@ -12,6 +12,8 @@
 
 namespace quill::profile {
 
+class LineRules;
+
 // The pieces of value between its LFs (one piece where it holds none).
 std::vector<std::string_view> value_pieces(std::string_view value);
 
@@ -25,5 +27,9 @@ bool piece_has_text(std::string_view piece);
 // (value_goes_on false), the empty pieces at their end are left out.
 std::string continuation_lines(const std::vector<std::string_view>& pieces, std::size_t first,
                                std::string_view indent, bool value_goes_on);
+
+// value as a read gives it back once written under rules: each piece
+// trimmed as the rules trim a value, the empty pieces at its end dropped.
+std::string value_as_read(std::string_view value, const LineRules& rules);
 
 }  // namespace quill::profile

@@ -72,6 +72,14 @@ const ConfigCase cases[] = {
     {"UncommentPairOfTheFirstLineAloneIsNone", mode_uncomment_pair, "[A]\n;x = a\n;  b\n", "A",
      "x", "a", "[A]\n;x = a\n;  b\n"},
     {"WritePairKeepsAWholeValue", mode_pair, spread, "A", "a", "1\nmore\n\neven\nlast", spread},
+    // A value whose key line holds none begins with an empty line, as a
+    // read gives it; the given value's lines are compared trimmed, one by one.
+    {"WritePairKeepsAValueBeginningEmpty", mode_pair, "[T]\ndeps =\n    pytest\n    cov\n", "T",
+     "deps", "\npytest\ncov", "[T]\ndeps =\n    pytest\n    cov\n"},
+    {"DeletePairOfAValueBeginningEmpty", mode_delete_pair, "[T]\ndeps =\n    pytest\n    cov\nk=1\n",
+     "T", "deps", "\n  pytest \ncov\n\n", "[T]\nk=1\n"},
+    {"DeletePairOfTheLaterLinesAloneIsNone", mode_delete_pair, "[T]\ndeps =\n  pytest\n  cov\n",
+     "T", "deps", "pytest\ncov", "[T]\ndeps =\n  pytest\n  cov\n"},
     {"UncommentTakesBackEitherMark", mode_uncomment_key,
      "[A]\n#a = 1\n;  more\n\n  # note\n#\teven\nb: 2\n", "A", "a", nullptr,
      "[A]\na = 1\n  more\n\n  # note\n\teven\nb: 2\n"},

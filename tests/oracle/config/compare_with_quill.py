@@ -411,6 +411,12 @@ class WritePlan:
                        "write_comment")
             key_change([["write_comment", s, spelled[(s, n)]], ["uncomment", s, spelled[(s, n)]]],
                        s, n, self.own, "write_comment and uncomment")
+            # The pair commands, given the value as the parser reads it.
+            value = dict(self.own[s])[n]
+            key_change([["write_pair", s, spelled[(s, n)], value]], s, n, self.own,
+                       "write_pair of the value it holds")
+            key_change([["delete_pair", s, spelled[(s, n)], value]], s, n, self.removed(s, n),
+                       "delete_pair of the value it holds")
         if not multi and single:
             s, n = single[0]
             key_change([["delete", s, spelled[(s, n)]]], s, n, self.removed(s, n), "delete")
