@@ -63,6 +63,7 @@ const char* section_flaw(std::string_view section, profile::NameRules rules) {
 
 const char* key_flaw(std::string_view key, profile::NameRules rules) {
   if (const char* why = line_break_or_nul(key)) return why;
+  if (key.empty() && !rules.rules().key_names_may_be_empty()) return "is empty";
   if (key.find('=') != std::string_view::npos) return "holds '='";
   // The key line as it would be written: a delimiter of the rules inside
   // the key would end its name there.
@@ -84,6 +85,14 @@ const char* key_flaw(std::string_view key, profile::NameRules rules) {
   }
   // A key line the rules would read as going on the value above.
   if (!key.empty() && line.continues) return "begins with white space";
+  // The name the written line is read back by: white space at its end the
+  // rules drop there, and do not drop from a name given them, would make
+  // it a name no read finds again.
+  if (line.kind == profile::LineKind::key && line.delimiter_at != profile::npos) {
+    std::string_view read_back = line.name.of(written);
+    std::string_view given = rules.given_name(key);
+    if (read_back != given && given.starts_with(read_back)) return "ends with white space";
+  }
   return nullptr;
 }
 

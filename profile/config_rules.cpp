@@ -172,6 +172,8 @@ class ConfigRules final : public LineRules {
   bool values_span_lines() const override { return true; }
   std::string_view default_section() const override { return "DEFAULT"; }
   bool section_names_keep_case() const override { return true; }
+  // The parser refuses a file with a key line of no name.
+  bool key_names_may_be_empty() const override { return false; }
 
   const RunRules& runs() const override {
     static const RunRules rules{white, white, white, {}};

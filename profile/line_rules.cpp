@@ -68,5 +68,6 @@ std::string LineRules::key_line_like(std::string_view, std::string_view key,
 bool LineRules::values_span_lines() const { return false; }
 std::string_view LineRules::default_section() const { return {}; }
 bool LineRules::section_names_keep_case() const { return false; }
+bool LineRules::key_names_may_be_empty() const { return true; }
 
 }  // namespace quill::profile

@@ -171,6 +171,9 @@ class LineRules {
   // Whether section names compare with their letter case (key names never
   // do); false unless overridden.
   virtual bool section_names_keep_case() const;
+  // Whether a key line may have an empty name ("=value"); true unless
+  // overridden.
+  virtual bool key_names_may_be_empty() const;
 
   virtual const RunRules& runs() const = 0;
 };

@@ -98,7 +98,14 @@ TEST(StructureFlaw, FollowsTheConfigRules) {
   };
   const Case cases[] = {
       {"S", "k", "v", nullptr},
-      {"S", "", "", nullptr},
+      {"S", "k", "", nullptr},
+      // The parser refuses a file with a key line of no name.
+      {"S", "", "", "the key is empty"},
+      // A read trims a name: one given with white space at its end would be
+      // written as a line no read finds it by.
+      {"S", "k ", "v", "the key ends with white space"},
+      {"S", "k\t\x1c", "v", "the key ends with white space"},
+      {"S", "a b", "v", nullptr},
       {"S", "k:evil", "v", "the key holds ':'"},
       {"S", "k=evil", "v", "the key holds '='"},
       {"S", "k=a:b", "v", "the key holds '='"},
@@ -137,6 +144,19 @@ TEST(StructureFlaw, FollowsTheConfigRules) {
   Edit rename{quill::profile::mode_rename_key, "S", std::string("k"), std::string("n:m")};
   auto flaw = structure_flaw(rename, config);
   EXPECT_EQ(flaw ? flaw->text() : "", "the new key holds ':'");
+  rename.value = "n ";
+  flaw = structure_flaw(rename, config);
+  EXPECT_EQ(flaw ? flaw->text() : "", "the new key ends with white space");
+
+  // The exact rules read a name with its blanks, the windows rules trim the
+  // name given too, and both read a key line of no name: they take these.
+  for (const NameRules rules : {NameRules::exact(), NameRules::trim()})
+    for (const char* key : {"k ", ""}) {
+      SCOPED_TRACE(key);
+      EXPECT_FALSE(structure_flaw(Edit{quill::profile::mode_plain, "S", std::string(key),
+                                       std::string("v")},
+                                  rules));
+    }
 }
 
 // A section whose name holds "]" is written, and read back, under the
