@@ -238,15 +238,23 @@ class Rewrite {
       }
       Match comments_out = comments_out_key(behind, commented);
       if (comments_out == Match::undecided) return false;
+      std::optional<ChangedLine> change;
+      std::size_t made_depth = behind.depth;
+      if (comments_out == Match::yes) {
+        change = key_line_again(v, line_.text());
+        if (!change) return false;
+        LineView made = view_of_change(*change, line_.text());
+        made_depth = made.depth;
+        if (!stands_as_key(made)) comments_out = Match::no;
+      }
       if (comments_out == Match::yes && spans_ && mode_ == mode_uncomment_pair) {
         write_held();
         start_pair();
         pair_.uncomment = true;
+        key_indent_ = made_depth;
         return true;
       }
       if (comments_out == Match::yes) {
-        std::optional<ChangedLine> change = rules_.uncommented(v, line_.text());
-        if (!change) return false;
         // The line becomes a key line again, so it takes its place after the
         // blank lines held before it, as any key line does.
         write_held();
@@ -254,7 +262,7 @@ class Rewrite {
         add_to_result(1);
         following_ = Following::uncomment;
         below_key_ = true;
-        key_indent_ = behind.depth;
+        key_indent_ = made_depth;
         return true;
       }
       // Inside a value that spans lines a comment is left as it is, and the
@@ -349,7 +357,10 @@ class Rewrite {
         break;
       case mode_comment_key:
         write_held();
-        out_.write_commented(rules_.comment_mark());
+        if (commented_behind_blank(v, text))
+          out_.write_changed(ChangedLine{1, std::string(rules_.comment_mark()), 1, false});
+        else
+          out_.write_commented(rules_.comment_mark());
         add_to_result(1);
         following_ = Following::comment;
         return true;
@@ -607,7 +618,42 @@ class Rewrite {
   // indentation (white space other than the one blank that sets a
   // comment's words off).
   static bool marks_continuation(std::string_view commented, std::size_t depth) {
-    return depth > 0 && !(depth == 1 && commented.starts_with(' '));
+    return depth > 0 && !sets_words_apart(commented, depth);
+  }
+
+  // Whether text behind a comment's mark, indented depth deep, begins with
+  // the one blank alone that sets a comment's words off ("# port = 1").
+  static bool sets_words_apart(std::string_view commented, std::size_t depth) {
+    return depth == 1 && commented.starts_with(' ');
+  }
+
+  // The key line a commented-out key line (v: the comment's view, text its
+  // text) becomes again, as a change of the whole line; none where the
+  // bytes looked at don't settle it. Where values span lines indentation
+  // would make the line go on a value, so the one blank that sets a
+  // comment's words apart goes with the mark.
+  std::optional<ChangedLine> key_line_again(const LineView& v, std::string_view text) const {
+    std::optional<ChangedLine> change = rules_.uncommented(v, text);
+    std::string_view commented = text.substr(v.marker_end);
+    if (!change || !spans_ || !sets_words_apart(commented, rules_.view(commented, true).depth))
+      return change;
+    std::string closer(text.substr(0, v.marker_end));
+    closer += commented.substr(1);
+    change = rules_.uncommented(rules_.view(closer, true), closer);
+    if (!change) return change;
+    return ChangedLine{0, applied_to(*change, closer, rules_.runs()), npos, false};
+  }
+
+  // The view of the line a change makes of text.
+  LineView view_of_change(const ChangedLine& change, std::string_view text) const {
+    return rules_.view(applied_to(change, text, rules_.runs()), true);
+  }
+
+  // Whether a key line made again (its view) stands as a key line where it
+  // is: where values span lines, not one that would go on the value of a
+  // key line above it, which would change that key's value.
+  bool stands_as_key(const LineView& made) const {
+    return !spans_ || !below_key_ || !continues_key(made);
   }
 
   // Whether a comment line (v; commented: the text behind its mark, behind:
@@ -619,13 +665,23 @@ class Rewrite {
     return continues_key(behind) && marks_continuation(commented, behind.depth - v.depth);
   }
 
+  // Whether a key line (v: its view) is commented out behind its
+  // indentation: one indented by one blank alone, where values span lines.
+  // In front of the mark that blank would read as the one that sets a
+  // comment's words apart, which an uncomment takes with the mark
+  // (key_line_again); the lines below that were not the key's would then go
+  // on its value.
+  bool commented_behind_blank(const LineView& v, std::string_view text) const {
+    return spans_ && sets_words_apart(text, v.depth);
+  }
+
   // What comments out a line that continues a key: the comment mark, and a
   // blank more where the line is indented by one blank alone, which behind
   // the mark alone would read as a comment's words (marks_continuation), so
   // that an uncomment takes it back with the key.
   std::string continuation_comment_mark(const LineView& v, std::string_view text) const {
     std::string mark(rules_.comment_mark());
-    if (v.depth == 1 && text.starts_with(' ')) mark += ' ';
+    if (sets_words_apart(text, v.depth)) mark += ' ';
     return mark;
   }
 
@@ -698,11 +754,20 @@ class Rewrite {
       bool of_value = line.role == PairLine::Role::key || line.role == PairLine::Role::value;
       if (of_value && drop) continue;
       if (line.role == PairLine::Role::inside && drop) continue;
-      if (line.role == PairLine::Role::value && comment)
+      std::string_view bytes = line.bytes;
+      if (line.role == PairLine::Role::value && comment) {
         out_.out().write_raw(continuation_comment_mark(rules_.view(line.text, true), line.text));
-      else if (of_value && comment)
+      } else if (of_value && comment) {
+        if (commented_behind_blank(rules_.view(line.text, true), line.text)) {
+          // The bytes up to the blank go in front of the mark (stray CRs
+          // lie among them as in the file).
+          std::size_t blank_end = bytes.find(' ') + 1;
+          out_.out().write_raw(bytes.substr(0, blank_end));
+          bytes.remove_prefix(blank_end);
+        }
         out_.out().write_raw(rules_.comment_mark());
-      out_.out().write_raw(line.bytes);
+      }
+      out_.out().write_raw(bytes);
       out_.out().write_raw(line.end);
       out_.set_open_line(line.end.empty());
     }
@@ -759,7 +824,10 @@ class Rewrite {
         continue;
       }
       LineView v = rules_.view(line.text, true);
-      out_.write_new_line(applied_to(*rules_.uncommented(v, line.text), line.text, rules_.runs()));
+      std::optional<ChangedLine> change = line.role == PairLine::Role::key
+                                              ? key_line_again(v, line.text)
+                                              : rules_.uncommented(v, line.text);
+      out_.write_new_line(applied_to(*change, line.text, rules_.runs()));
     }
     pair_.lines.clear();
     if (equal) add_to_result(1);

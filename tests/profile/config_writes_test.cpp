@@ -94,6 +94,33 @@ const ConfigCase cases[] = {
      "1\nb", "[A]\n;a = 1\n;  b\n"},
     {"UncommentTakesBackABlankAndATab", mode_uncomment_key, "[A]\n;a = 1\n; \tb\n; note\n", "A",
      "a", nullptr, "[A]\na = 1\n \tb\n; note\n"},
+    // So a key commented out by hand as "# key = value" comes back at the
+    // start of its line, where a blank would make it go on the value above.
+    {"UncommentTakesTheBlankThatSetsWordsApart", mode_uncomment_key,
+     "[mysqld]\nport = 3306\n# bind-address = 127.0.0.1\n  # note\n", "mysqld", "bind-address",
+     nullptr, "[mysqld]\nport = 3306\nbind-address = 127.0.0.1\n  # note\n"},
+    {"UncommentPairTakesTheBlankThatSetsWordsApart", mode_uncomment_pair,
+     "[mysqld]\nport = 3306\n# bind = a\n#   b\n", "mysqld", "bind", "a\nb",
+     "[mysqld]\nport = 3306\nbind = a\n   b\n"},
+    // A commented key line that would go on the value above, uncommented
+    // where it stands, stays a comment: that value would change.
+    {"UncommentLeavesAKeyThatWouldGoOnAValue", mode_uncomment_key, "[A]\nj = 1\n  #k = 2\n",
+     "A", "k", nullptr, "[A]\nj = 1\n  #k = 2\n"},
+    {"UncommentLeavesAKeyIndentedBehindItsMark", mode_uncomment_key, "[A]\nj = 1\n\n#  k = 2\n",
+     "A", "k", nullptr, "[A]\nj = 1\n\n#  k = 2\n"},
+    {"UncommentPairLeavesAKeyThatWouldGoOnAValue", mode_uncomment_pair,
+     "[A]\nj = 1\n\t# k = 2\n", "A", "k", "2", "[A]\nj = 1\n\t# k = 2\n"},
+    {"UncommentTakesAnIndentedKeyWithNoValueAbove", mode_uncomment_key, "[A]\n#  k = 2\nj = 1\n",
+     "A", "k", nullptr, "[A]\n  k = 2\nj = 1\n"},
+    // A key line indented by one blank alone is commented behind the blank,
+    // and so comes back as it was, its value's lines with it, and the lines
+    // below as deep as it stay keys of their own.
+    {"CommentPutsTheMarkBehindOneBlank", mode_comment_key, "[A]\n k = 1\n  more\n j = 2\n", "A",
+     "k", nullptr, "[A]\n ;k = 1\n;  more\n j = 2\n"},
+    {"CommentPairPutsTheMarkBehindOneBlank", mode_comment_pair, "[A]\n k = 1\n  more\n j = 2\n",
+     "A", "k", "1\nmore", "[A]\n ;k = 1\n;  more\n j = 2\n"},
+    {"UncommentGivesBackAKeyOfOneBlank", mode_uncomment_key, "[A]\n ;k = 1\n;  more\n j = 2\n",
+     "A", "k", nullptr, "[A]\n k = 1\n  more\n j = 2\n"},
     // A comment indented deeper than the key lies inside its value, whatever
     // its words; one as deep as the key may comment out a key of its own.
     {"UncommentGoesOnPastADeeperComment", mode_uncomment_key,
