@@ -381,6 +381,8 @@ class Dispatch {
         file().c_str(), rules_, replacer());
     if (written.name_taken)
       report(program_, not_changed(file(), name_taken(edit)));
+    else if (written.comment_begun)
+      report(program_, not_changed(file(), comment_begun(written.comment_begun)));
     else
       report_replacement(program_, file(), written.replacement);
     show_change(file());
@@ -394,6 +396,9 @@ class Dispatch {
     int status = written.count != 0 ? 1 : 0;
     if (!written.replacement) return usage_error(status);
     if (written.name_taken) return nothing(status);
+    // A value the file's lines around it would change, refused as one that
+    // would change the file's structure.
+    if (written.comment_begun) return usage_error(status);
     switch (written.replacement->reason) {
       case profile::ReplaceReason::replaced: {
         std::optional<profile::Mode> mode =

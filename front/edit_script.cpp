@@ -212,9 +212,13 @@ CommandResult apply_script(const std::string& file, const std::string& script,
       report_line(program, line_of_edit[outcome.failed_edit],
                   outcome.name_taken
                       ? name_taken(edits[outcome.failed_edit]) + "; nothing was changed"
+                  : outcome.comment_begun
+                      ? comment_begun(outcome.comment_begun) + "; nothing was changed"
                   : outcome.replacement.reason == profile::ReplaceReason::not_encodable
                       ? not_encodable(outcome.replacement.encoding) + "; nothing was changed"
                       : std::string("the edit failed; nothing was changed"));
+      // A value refused as a line of the script with one is refused.
+      if (outcome.comment_begun) return usage_error();
       return nothing();
     case profile::BatchOutcome::Status::not_replaced:
       break;

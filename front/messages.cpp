@@ -108,6 +108,13 @@ std::string not_read_whole(std::string_view file) {
   return text;
 }
 
+std::string comment_begun(char mark) {
+  std::string text = "the value would hold a line that begins with '";
+  text += mark;
+  text += '\'';
+  return text;
+}
+
 std::string name_taken(const profile::Edit& rename) {
   if (rename.mode == profile::mode_rename_section)
     return "a section named '" + rename.key.value_or("") + "' is there already";

@@ -39,6 +39,9 @@ std::string not_read_whole(std::string_view file);
 // named 'NEW' is there already", "the section 'SECTION' has a key 'NEW'
 // already".
 std::string name_taken(const profile::Edit& rename);
+// Why an insert was refused that would have begun a line of the value with
+// the comment mark mark.
+std::string comment_begun(char mark);
 
 // "the key 'KEY' was not exported: WHY." (with " as 'VARIABLE'" behind the
 // key when a prefix made the variable's name differ from it).

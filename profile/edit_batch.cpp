@@ -109,6 +109,11 @@ class Chain {
         if (lines.failed()) return host_failed(platform::HostError::other);
         result = outcome.complete ? outcome.result_count : std::int16_t{0};
         if (outcome.name_taken) return edit_failed(i, true);
+        if (outcome.comment_begun) {
+          edit_failed(i);
+          outcome_.comment_begun = outcome.comment_begun;
+          return NewContent::abandoned;
+        }
       }
       // The text is whole once flushed: one that ends inside a character
       // fails the edit that brought it in, as that edit would fail alone.

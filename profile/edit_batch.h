@@ -41,6 +41,9 @@ struct BatchOutcome {
   // entry may not outlast a power loss. For edit_failed, not_encodable when
   // the edit brought in a character the file's encoding cannot hold.
   ReplaceOutcome replacement{ReplaceReason::replaced};
+  // For edit_failed: an insert would have begun a line of the value with
+  // this comment mark (rewrite.h); '\0' for none.
+  char comment_begun = '\0';
 };
 
 // Applies edits to file, matching names and values under rules, the final

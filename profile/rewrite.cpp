@@ -400,7 +400,18 @@ class Rewrite {
   void hold_changed_line(const ChangedLine& change) {
     std::string line = applied_to(change, line_.text(), rules_.runs());
     pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
-    if (mode_ == mode_insert) pending_.tail.back() += line_.view().value.of(line_.text());
+    if (mode_ == mode_insert) {
+      // The old value goes on the line of the last piece: where that piece
+      // holds no text and the old value begins with a comment mark, the
+      // line would read as a comment. The write is refused.
+      std::string& last = pending_.tail.back();
+      last += line_.view().value.of(line_.text());
+      LineView joined = rules_.view(last, true);
+      if (joined.kind == LineKind::comment) {
+        outcome_.comment_begun = last[joined.marker_end - 1];
+        outcome_.complete = false;
+      }
+    }
     hold_pending(std::move(line), !piece_has_text(pieces_.front()));
     out_.skip_line();
   }

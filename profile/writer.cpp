@@ -68,6 +68,7 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
   bool read_failed = false;  // the old content could not be read to its end
   bool declined = false;     // an uncomment or a rename that changed no line
   bool name_taken = false;   // a rename whose new name is there already
+  char comment_begun = '\0';  // an insert that would begin a value's line as a comment
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replacer.replace(
       fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
@@ -85,6 +86,7 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
         // it was.
         declined = (is_uncomment_mode(mode) || is_rename_mode(mode)) && result == 0;
         name_taken = rewritten.name_taken;
+        comment_begun = rewritten.comment_begun;
         return rewritten.complete && !declined;
       });
   switch (outcome.reason) {
@@ -95,6 +97,8 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
     case ReplaceReason::content_not_written:
       if (read_failed) return {0, ReplaceOutcome{ReplaceReason::io_error, HostError::other}};
       if (name_taken) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}, true};
+      if (comment_begun)
+        return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}, false, comment_begun};
       if (declined) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}};
       return {0, outcome};
     default:

@@ -45,6 +45,9 @@ struct WriteOutcome {
   std::optional<ReplaceOutcome> replacement;
   // A rename found its new name there already; the file was left as it was.
   bool name_taken = false;
+  // An insert would have begun a line of the value with this comment mark
+  // (rewrite.h); the file was left as it was. '\0' for none.
+  char comment_begun = '\0';
   // Reads as its count, for callers that want the count alone.
   operator std::int16_t() const { return count; }
 };

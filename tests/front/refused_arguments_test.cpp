@@ -194,6 +194,25 @@ TEST(StructureFlaw, ConfigRefusalReachesTheUser) {
   EXPECT_EQ(read_file(path), bytes);
 }
 
+// An insert whose value, put in front of the old one, would begin a line
+// of it with a comment mark is refused as such a value is.
+TEST(StructureFlaw, ConfigInsertThatWouldBeginACommentReachesTheUser) {
+  TempDir dir;
+  const std::string path = dir.file("setup.cfg");
+  const std::string bytes = "[S]\nk = #kept\n";
+  write_file(path, bytes);
+  RunOptions options;
+  options.environment = {"QUILL_RULES=config"};
+  ProgramRun run = run_quill({"insert", path, "S", "k", "a\n"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "quill : " + path +
+                         " was not changed: the value would hold a line that begins with '#'.\n");
+  EXPECT_EQ(read_file(path), bytes);
+  options.environment.push_back("QUILL_STATUS=posix");
+  EXPECT_EQ(run_quill({"insert", path, "S", "k", "a\n"}, options).status, 2);
+  EXPECT_EQ(read_file(path), bytes);
+}
+
 // --- Every writing command, from every source ------------------------------
 
 const std::string profile_bytes = "[S]\r\nk=old\r\n;k=old\r\n\r\n[T]\r\nsecret=kept\r\n";

@@ -11,8 +11,10 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
+#include "profile/edit_batch.h"
 #include "profile/physical_lines.h"
 #include "profile/rewrite.h"
+#include "profile/writer.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"
 
@@ -263,6 +265,49 @@ TEST_P(ConfigWrites, KeepTheFilesStyle) {
     std::string bytes = rewritten(c, source);
     if (c.mode == mode_rename_key && c.expected == c.input) continue;
     EXPECT_EQ(bytes, c.expected);
+  }
+}
+
+// An insert puts the old value behind the last line of its text: where
+// that line holds nothing and the old value begins with a comment mark,
+// the line would read as a comment and the value would lose it. Such a
+// write, alone or in a batch, is refused and leaves the file as it was.
+TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
+  struct Case {
+    const char* old_text;
+    const char* value;
+    char refused_for;  // '\0': written
+    const char* written;
+  } inserts[] = {
+      {"[s]\nk = #y\nj = 1\n", "a\n", '#', nullptr},
+      {"[s]\nk = ;y\n", "a\n \t", ';', nullptr},
+      {"[s]\n  k: #y\n    more\n", "\n", '#', nullptr},
+      {"[s]\nk = #y\n", "a\nb", '\0', "[s]\nk = a\n    b#y\n"},
+      {"[s]\nk = y\n", "a\n", '\0', "[s]\nk = a\n    y\n"},
+  };
+  TempDir dir;
+  const std::string path = dir.file("setup.cfg");
+  for (const Case& c : inserts) {
+    SCOPED_TRACE(std::string(c.old_text) + " / " + c.value);
+    write_file(path, c.old_text);
+    WriteOutcome written = write_profile(host_file_system(), mode_insert, "s", "k", c.value,
+                                         path.c_str(), NameRules::config());
+    EXPECT_EQ(written.comment_begun, c.refused_for);
+    EXPECT_EQ(written.count != 0, c.refused_for == '\0');
+    EXPECT_EQ(read_file(path), c.written ? c.written : c.old_text);
+
+    write_file(path, c.old_text);
+    std::vector<Edit> edits{{mode_plain, "s", std::string("new"), std::string("1")},
+                            {mode_insert, "s", std::string("k"), std::string(c.value)}};
+    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    if (c.refused_for) {
+      EXPECT_EQ(batch.status, BatchOutcome::Status::edit_failed);
+      EXPECT_EQ(batch.failed_edit, 1u);
+      EXPECT_EQ(batch.comment_begun, c.refused_for);
+      EXPECT_EQ(read_file(path), c.old_text);
+    } else {
+      EXPECT_EQ(batch.status, BatchOutcome::Status::done);
+    }
   }
 }
 
