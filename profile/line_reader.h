@@ -182,6 +182,11 @@ class LineReader {
 template <typename Sink>
 bool LineReader::again(long long from, long long to, Sink&& sink) {
   if (from >= to) return true;
+  // Bytes still in the buffer are handed on from there, as they were read.
+  if (holds(from) && to <= base_ + static_cast<long long>(end_)) {
+    sink(held(from, to));
+    return true;
+  }
   if (!rereadable_) return false;
   if (!again_buffer_) again_buffer_.reset(new char[again_size]);
   while (from < to) {

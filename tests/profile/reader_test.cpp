@@ -1394,10 +1394,42 @@ TEST(ReaderCounts, CountsBeyond16BitsSaturate) {
 
 namespace {
 
+// Values still in the reader's block when their end is known are taken
+// from there: a section of many keys costs no read of the file for each.
+TEST(ReaderSection, ValuesStillInMemoryAreNotReadAgain) {
+  std::string text = "[s]\r\n";
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string n = std::to_string(i);
+    text += 'k';
+    text += n;
+    text += " = v";
+    text += n;
+    text += " \r\n";
+    expected += 'k';
+    expected += n;
+    expected += "=v";
+    expected += n;
+    expected += '\n';
+  }
+  ProfileFile file(text);
+  for (const quill::profile::NameRules rules :
+       {quill::profile::NameRules::trim(), quill::profile::NameRules::config()}) {
+    quill::test::FaultyFileSystem counting;
+    counting.text_as_utf8 = true;
+    SectionText section;
+    ASSERT_TRUE(quill::profile::stream_section(counting, file.path(), "s", section, rules));
+    EXPECT_EQ(section.text, expected);
+    const std::vector<std::string>& calls = counting.calls();
+    // The one positioned read is the look at the bytes that tell the encoding.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "read_at"), 1);
+  }
+}
+
 TEST(ReaderSection, AValueThatCannotBeReadAgainEndsTheListing) {
-  // Under the trim rules a value's end is known once its line is read: it
-  // is then read again from the file.
-  const std::string first_value(100000, 'v');
+  // Under the trim rules a value's end is known once its line is read: one
+  // longer than the reader's block is then read again from the file.
+  const std::string first_value(1200000, 'v');
   ProfileFile file("[s]\r\nk=" + first_value + " \r\nj=2\r\nk=3\r\nl=4\r\n");
   const quill::profile::NameRules trim = quill::profile::NameRules::trim();
   // A run without failures shows where the first value is read again: the
