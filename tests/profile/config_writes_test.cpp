@@ -5,6 +5,7 @@
 // a pipe (where held lines wait in memory).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -308,6 +309,42 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
     } else {
       EXPECT_EQ(batch.status, BatchOutcome::Status::done);
     }
+  }
+}
+
+// A missing file is made with the section and the key, a value holding LF
+// on lines that go on the key's value, as in a file that is there: a line
+// of it is never a key line or a header of its own.
+TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
+  struct Case {
+    Mode mode;
+    const char* value;
+    const char* written;
+  } made[] = {
+      {mode_plain, "one\nsecret = 2\n[Other]", "[Main]\r\nk = one\r\n    secret = 2\r\n    [Other]\r\n"},
+      {mode_plain, "\nreq\n\nclick\n\n", "[Main]\r\nk =\r\n    req\r\n\r\n    click\r\n"},
+      {mode_quoted, "a\nb", "[Main]\r\nk = \"a\r\n    b\"\r\n"},
+      {mode_append, "a\nb", "[Main]\r\nk = a\r\n    b\r\n"},
+      {mode_plain, "one line", "[Main]\r\nk = one line\r\n"},
+  };
+  TempDir dir;
+  const std::string path = dir.file("new.cfg");
+  for (const Case& c : made) {
+    SCOPED_TRACE(c.value);
+    WriteOutcome written =
+        write_profile(host_file_system(), c.mode, "Main", "k", c.value, path.c_str(),
+                      NameRules::config());
+    EXPECT_NE(written.count, 0);
+    EXPECT_EQ(read_file(path), c.written);
+    std::remove(path.c_str());
+
+    // The first edit of a batch makes the file the same way.
+    std::vector<Edit> edits{{c.mode, "Main", std::string("k"), std::string(c.value)},
+                            {mode_plain, "Main", std::string("z"), std::string("1")}};
+    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    EXPECT_EQ(batch.status, BatchOutcome::Status::done);
+    EXPECT_EQ(read_file(path), std::string(c.written) + "z = 1\r\n");
+    std::remove(path.c_str());
   }
 }
 
