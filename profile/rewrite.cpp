@@ -131,6 +131,7 @@ class Rewrite {
       if (goes_on_pair(v)) return hold_pair_line();
       // The value has ended: the pair test is decided, and this line is
       // handled as it would have been.
+      pair_.captures_next = pair_.uncomment && v.kind != LineKind::header && continues_key(v);
       resolve_pair();
       if (!outcome_.complete) return true;
       if (finished_) {
@@ -247,7 +248,10 @@ class Rewrite {
         made_depth = made.depth;
         if (!stands_as_key(made)) comments_out = Match::no;
       }
-      if (comments_out == Match::yes && spans_ && mode_ == mode_uncomment_pair) {
+      // Where values span lines the key line and the lines of its value are
+      // held until the value ends: only then is it known whether the line
+      // behind them would go on it.
+      if (comments_out == Match::yes && spans_) {
         write_held();
         start_pair();
         pair_.uncomment = true;
@@ -673,6 +677,9 @@ class Rewrite {
   // stands in front of its indentation.
   bool comments_out_continuation(const LineView& v, std::string_view commented,
                                  const LineView& behind) const {
+    // Where values span lines, a comment whose mark is indented deeper than
+    // the key line lies inside the value as a comment, whatever it holds.
+    if (spans_ && v.depth > key_indent_) return false;
     return continues_key(behind) && marks_continuation(commented, behind.depth - v.depth);
   }
 
@@ -827,7 +834,8 @@ class Rewrite {
   // the caller's, the key line and the lines of its value lose their marks.
   void resolve_uncomment() {
     pair_.uncomment = false;
-    bool equal = equal_ignoring_ascii_case(pair_.value, wanted_value_);
+    bool equal = (mode_ == mode_uncomment_key || equal_ignoring_ascii_case(pair_.value, wanted_value_)) &&
+                 !pair_.captures_next;
     for (const PairLine& line : pair_.lines) {
       bool of_value = line.role == PairLine::Role::key || line.role == PairLine::Role::value;
       if (!equal || !of_value) {
@@ -1131,7 +1139,10 @@ class Rewrite {
   struct PairCandidate {
     bool collecting = false;
     bool rewrite = false;    // a plain or quoted write, not a pair test
-    bool uncomment = false;  // uncomment_pair: the lines held are comments
+    bool uncomment = false;  // an uncomment mode: the lines held are comments
+    // The line behind the held ones would go on the value taken back: the
+    // uncomment would take it from the key or value it belongs to.
+    bool captures_next = false;
     std::string value;  // the value so far, as a read gives it
     std::size_t blank_pieces = 0;
     std::vector<PairLine> lines;

@@ -115,6 +115,27 @@ const ConfigCase cases[] = {
      "[A]\nj = 1\n\t# k = 2\n", "A", "k", "2", "[A]\nj = 1\n\t# k = 2\n"},
     {"UncommentTakesAnIndentedKeyWithNoValueAbove", mode_uncomment_key, "[A]\n#  k = 2\nj = 1\n",
      "A", "k", nullptr, "[A]\n  k = 2\nj = 1\n"},
+    // Nor is a key taken back where the line behind it and its value would
+    // go on its value: that line is a key of its own, or goes on the value
+    // of a key above, which would change.
+    {"UncommentLeavesAKeyThatWouldTakeTheKeyBelow", mode_uncomment_key,
+     "[A]\n#k = 1\n  c = 2\n", "A", "k", nullptr, "[A]\n#k = 1\n  c = 2\n"},
+    {"UncommentPairLeavesAKeyThatWouldTakeTheKeyBelow", mode_uncomment_pair,
+     "[A]\n#k = 1\n#  more\n\n  c = 2\n", "A", "k", "1\nmore", "[A]\n#k = 1\n#  more\n\n  c = 2\n"},
+    {"UncommentLeavesAKeyThatWouldSplitAValue", mode_uncomment_key,
+     "[A]\nb = x\n  y\n# k = v\n  a\n", "A", "k", nullptr, "[A]\nb = x\n  y\n# k = v\n  a\n"},
+    {"UncommentLeavesAKeyThatWouldSplitAValueOverBlanks", mode_uncomment_key,
+     "[A]\nb = x\n\n# k = v\n\n  a = 1\n", "A", "k", nullptr,
+     "[A]\nb = x\n\n# k = v\n\n  a = 1\n"},
+    {"UncommentTakesAKeyWhoseNextLineIsNoDeeper", mode_uncomment_key,
+     "[A]\nb = x\n  y\n# k = v\n#   w\nc = 1\n", "A", "k", nullptr,
+     "[A]\nb = x\n  y\nk = v\n   w\nc = 1\n"},
+    // A comment whose mark is indented deeper than the key line lies inside
+    // its value as a comment, whatever it holds.
+    {"UncommentLeavesADeeperMarkedComment", mode_uncomment_key, "[A]\n# k=1\n  ;  c=2\n", "A",
+     "k", nullptr, "[A]\nk=1\n  ;  c=2\n"},
+    {"UncommentPairLeavesADeeperMarkedComment", mode_uncomment_pair, "[A]\n# k=1\n\t;\tmore\n",
+     "A", "k", "1", "[A]\nk=1\n\t;\tmore\n"},
     // A key line indented by one blank alone is commented behind the blank,
     // and so comes back as it was, its value's lines with it, and the lines
     // below as deep as it stay keys of their own.
