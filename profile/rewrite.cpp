@@ -423,18 +423,12 @@ class Rewrite {
   // The line held as the pending one; a key line whose value begins on the
   // next line (value_below) ends at its delimiter.
   void hold_pending(std::string line, bool value_below) {
-    if (value_below && !pending_.tail.empty()) line.resize(line.size() - trailing_blanks(line));
+    if (value_below && !pending_.tail.empty()) line.resize(without_trailing_blanks(line).size());
     pending_.key_indent = line.substr(0, rules_.view(line, true).depth);
     pending_.line = std::move(line);
     pending_.held = true;
   }
 
-  static std::size_t trailing_blanks(std::string_view text) {
-    std::size_t n = 0;
-    while (n < text.size() && (text[text.size() - 1 - n] == ' ' || text[text.size() - 1 - n] == '\t'))
-      ++n;
-    return n;
-  }
 
   // Learns how the lines that continue the key are indented from the first.
   void learn_indent(std::string_view text) {

@@ -16,6 +16,11 @@ std::vector<std::string_view> value_pieces(std::string_view value) {
   }
 }
 
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 bool piece_has_text(std::string_view piece) {
   return std::any_of(piece.begin(), piece.end(), [](char c) {
     return !(c == ' ' || c == '\t' || c == '\v' || c == '\f' || (c >= '\x1c' && c <= '\x1f'));

@@ -17,6 +17,10 @@ class LineRules;
 // The pieces of value between its LFs (one piece where it holds none).
 std::vector<std::string_view> value_pieces(std::string_view value);
 
+// text without the blanks and tabs at its end: a key line whose value
+// begins on the next line ends at its delimiter.
+std::string_view without_trailing_blanks(std::string_view text);
+
 // Whether a piece holds more than white space (blank, tab and the white
 // space reads strip).
 bool piece_has_text(std::string_view piece);

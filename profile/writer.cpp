@@ -42,7 +42,7 @@ void write_new_profile(platform::TextOutput& out, Mode mode, const char* section
   std::vector<std::string_view> pieces = value_pieces(value_text);
   std::string line = lines.key_line(rules.given_name(key), pieces.front());
   if (pieces.size() > 1 && !piece_has_text(pieces.front()))
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    line.resize(without_trailing_blanks(line).size());
   line += continuation_lines(pieces, 1, "    ", false);
   out.write_text(line);
   out.end_line();
