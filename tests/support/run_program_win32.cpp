@@ -153,9 +153,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   // Without a terminal: no console at all, so no console keyboard either.
   DWORD flags = CREATE_UNICODE_ENVIRONMENT | (options.detach_terminal ? DETACHED_PROCESS : 0);
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(full_path, line.data(), nullptr, nullptr, TRUE, flags, environment.data(),
-                      directory.empty() ? nullptr : directory.c_str(), &startup, &started))
-    throw std::runtime_error("CreateProcessW");
+  // Under wine on a loaded machine a start now and then fails for no
+  // reason of the program's: it is tried again, at most twice.
+  for (int attempt = 1;
+       !CreateProcessW(full_path, line.data(), nullptr, nullptr, TRUE, flags, environment.data(),
+                       directory.empty() ? nullptr : directory.c_str(), &startup, &started);
+       ++attempt) {
+    if (attempt == 3) throw std::runtime_error("CreateProcessW");
+    Sleep(200);
+  }
   OwnedHandle process(started.hProcess);
   OwnedHandle thread(started.hThread);
   // Our copies of the child's ends go, so the pipes end when the child does.
