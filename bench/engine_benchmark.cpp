@@ -10,10 +10,10 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
-#include "profile/name_rules.h"
-#include "profile/physical_lines.h"
-#include "profile/reader.h"
-#include "profile/rewrite.h"
+#include "profile/rules/name_rules.h"
+#include "profile/text/physical_lines.h"
+#include "profile/read/reader.h"
+#include "profile/pass/rewrite.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "profile/line_reader.h"
-#include "profile/rewrite.h"
+#include "profile/text/line_reader.h"
+#include "profile/pass/rewrite.h"
 
 namespace quill::front {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "profile/edit_batch.h"
-#include "profile/name_rules.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/rules/name_rules.h"
 
 namespace quill::front {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "front/command_table.h"
-#include "profile/edit_batch.h"
+#include "profile/edits/edit_batch.h"
 
 namespace quill::front {
 

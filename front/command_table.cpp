@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "profile/text_conventions.h"
+#include "profile/text/text_conventions.h"
 
 namespace quill::front {
 

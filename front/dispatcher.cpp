@@ -16,14 +16,14 @@
 #include "front/version_banner.h"
 #include "platform/console.h"
 #include "platform/shell_assignments.h"
-#include "profile/edit_batch.h"
-#include "profile/key_lines.h"
-#include "profile/merge_plan.h"
-#include "profile/reader.h"
-#include "profile/replacement_preview.h"
-#include "profile/rewrite.h"
-#include "profile/text_conventions.h"
-#include "profile/writer.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/read/key_lines.h"
+#include "profile/edits/merge_plan.h"
+#include "profile/read/reader.h"
+#include "profile/replace/replacement_preview.h"
+#include "profile/pass/rewrite.h"
+#include "profile/text/text_conventions.h"
+#include "profile/edits/writer.h"
 
 namespace quill::front {
 

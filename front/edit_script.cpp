@@ -8,9 +8,9 @@
 #include "front/messages.h"
 #include "front/text_lines.h"
 #include "platform/console.h"
-#include "profile/edit_batch.h"
-#include "profile/file_encoding.h"
-#include "profile/text_lines.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/text/file_encoding.h"
+#include "profile/read/text_lines.h"
 
 namespace quill::front {
 

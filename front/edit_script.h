@@ -9,8 +9,8 @@
 #include "front/command_result.h"
 #include "front/program_file_name.h"
 #include "platform/file_system.h"
-#include "profile/file_replacement.h"
-#include "profile/name_rules.h"
+#include "profile/replace/file_replacement.h"
+#include "profile/rules/name_rules.h"
 
 namespace quill::front {
 

@@ -1,7 +1,7 @@
 #include "front/messages.h"
 
 #include "platform/console.h"
-#include "profile/rewrite.h"
+#include "profile/pass/rewrite.h"
 
 namespace quill::front {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "front/program_file_name.h"
-#include "profile/edit_batch.h"
-#include "profile/file_replacement.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/replace/file_replacement.h"
 
 namespace quill::front {
 

@@ -4,7 +4,7 @@
 
 #include "front/text_lines.h"
 #include "platform/console.h"
-#include "profile/text_lines.h"
+#include "profile/read/text_lines.h"
 
 namespace quill::front {
 

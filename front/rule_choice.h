@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "profile/name_rules.h"
+#include "profile/rules/name_rules.h"
 
 namespace quill::front {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "profile/name_rules.h"
+#include "profile/rules/name_rules.h"
 
 namespace quill::front {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "profile/text_lines.h"
+#include "profile/read/text_lines.h"
 
 namespace quill::front {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "profile/edit_batch.h"
+#include "profile/edits/edit_batch.h"
 
 namespace quill::fuzz {
 

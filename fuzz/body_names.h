@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "profile/name_rules.h"
+#include "profile/rules/name_rules.h"
 
 namespace quill::fuzz {
 

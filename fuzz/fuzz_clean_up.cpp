@@ -22,7 +22,7 @@
 #include "fuzz/scratch_file.h"
 #include "platform/file_system.h"
 #include "profile/profile.h"
-#include "profile/writer.h"
+#include "profile/edits/writer.h"
 
 namespace {
 

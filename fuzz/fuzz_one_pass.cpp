@@ -24,8 +24,8 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/scratch_file.h"
 #include "platform/file_system.h"
-#include "profile/edit_batch.h"
-#include "profile/name_rules.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/rules/name_rules.h"
 #include "profile/write_mode.h"
 
 namespace {

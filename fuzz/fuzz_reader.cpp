@@ -29,11 +29,11 @@
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
 #include "platform/file_system.h"
-#include "profile/line_reader.h"
-#include "profile/name_rules.h"
+#include "profile/text/line_reader.h"
+#include "profile/rules/name_rules.h"
 #include "profile/profile.h"
-#include "profile/reader.h"
-#include "profile/text_conventions.h"
+#include "profile/read/reader.h"
+#include "profile/text/text_conventions.h"
 
 namespace {
 

@@ -42,9 +42,9 @@
 #include "fuzz/profile_text.h"
 #include "fuzz/scratch_file.h"
 #include "platform/file_system.h"
-#include "profile/name_rules.h"
+#include "profile/rules/name_rules.h"
 #include "profile/profile.h"
-#include "profile/writer.h"
+#include "profile/edits/writer.h"
 #include "tests/support/forwarding_file_system.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "profile/profile.h"
 
 #include "platform/file_system.h"
-#include "profile/line_rules.h"
-#include "profile/reader.h"
-#include "profile/text_conventions.h"
-#include "profile/writer.h"
+#include "profile/rules/line_rules.h"
+#include "profile/read/reader.h"
+#include "profile/text/text_conventions.h"
+#include "profile/edits/writer.h"
 
 namespace quill::profile {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "front/argument_check.h"
-#include "profile/rewrite.h"
+#include "profile/pass/rewrite.h"
 #include "support/run_program.h"
 
 namespace {

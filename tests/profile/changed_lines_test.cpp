@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/writer.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace {

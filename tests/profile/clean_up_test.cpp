@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "profile/profile.h"
-#include "profile/physical_lines.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/text/physical_lines.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 #include "support/table_cases.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/key_lines.h"
-#include "profile/merge_plan.h"
-#include "profile/reader.h"
+#include "profile/read/key_lines.h"
+#include "profile/edits/merge_plan.h"
+#include "profile/read/reader.h"
 #include "support/run_program.h"
 
 namespace quill::test {

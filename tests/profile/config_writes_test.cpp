@@ -12,10 +12,10 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
-#include "profile/edit_batch.h"
-#include "profile/physical_lines.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/text/physical_lines.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"
 

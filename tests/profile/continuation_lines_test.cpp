@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "profile/writer.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace {

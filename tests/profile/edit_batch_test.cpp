@@ -2,7 +2,7 @@
 // after the other, and all or nothing when any host call fails. The merge's
 // writes, planned from one read of the source, against the merge made of
 // single reads and writes.
-#include "profile/edit_batch.h"
+#include "profile/edits/edit_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/merge_plan.h"
+#include "profile/edits/merge_plan.h"
 #include "profile/profile.h"
-#include "profile/reader.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/read/reader.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/faulty_file_system.h"
 #include "support/run_program.h"
 

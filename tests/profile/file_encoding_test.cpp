@@ -10,11 +10,11 @@
 #include <string>
 
 #include "platform/unicode_text.h"
-#include "profile/byte_source.h"
-#include "profile/file_encoding.h"
-#include "profile/reader.h"
-#include "profile/text_source.h"
-#include "profile/writer.h"
+#include "profile/text/byte_source.h"
+#include "profile/text/file_encoding.h"
+#include "profile/read/reader.h"
+#include "profile/text/text_source.h"
+#include "profile/edits/writer.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/key_lines.h"
+#include "profile/read/key_lines.h"
 #include "support/faulty_file_system.h"
 #include "support/run_program.h"
 

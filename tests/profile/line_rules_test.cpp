@@ -2,7 +2,7 @@
 // engine and the readers rely on to decide long lines without holding
 // them: the class, the name and the value as far as they go, and the
 // headers that a search may pass over.
-#include "profile/line_rules.h"
+#include "profile/rules/line_rules.h"
 
 #include <gtest/gtest.h>
 

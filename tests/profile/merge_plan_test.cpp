@@ -1,7 +1,7 @@
 // The writes a merge plans from its source: every key line of every section,
 // a section that appears twice included, in source order; and the target
 // they make, which is the target the same writes make one after the other.
-#include "profile/merge_plan.h"
+#include "profile/edits/merge_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/edit_batch.h"
-#include "profile/name_rules.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/rules/name_rules.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace quill::test {

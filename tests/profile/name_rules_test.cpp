@@ -1,7 +1,7 @@
 // The exact and the trim rules side by side, as tables: a line's class,
 // the names and the value read from it, the matches against names and
 // values a caller gives, and the key lines written in its place.
-#include "profile/name_rules.h"
+#include "profile/rules/name_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "profile/text_conventions.h"
-#include "profile/text_runs.h"
+#include "profile/text/text_conventions.h"
+#include "profile/read/text_runs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Batches made in one pass against the same batches made edit by edit, the
 // reference: random profiles and scripts under both rule sets, with every
 // write mode; and the cases one pass leaves to the edits one by one.
-#include "profile/one_pass_batch.h"
+#include "profile/edits/one_pass_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "profile/edit_batch.h"
+#include "profile/edits/edit_batch.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"
 

@@ -3,7 +3,7 @@
 // line's bytes, its own line end and its offset, the byte-order mark, a
 // final Ctrl-Z, the first line's end, and bytes copied again from their
 // offset.
-#include "profile/physical_lines.h"
+#include "profile/text/physical_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // byte-order mark skipped, a line one line however long), the bounds of the
 // caller's buffer, pipes, and a randomised check of the block-buffered
 // reader against a plain in-memory reader.
-#include "profile/reader.h"
+#include "profile/read/reader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "profile/text_lines.h"
+#include "profile/read/text_lines.h"
 #include "profile/profile.h"
-#include "profile/text_conventions.h"
+#include "profile/text/text_conventions.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 #include "support/table_cases.h"
 

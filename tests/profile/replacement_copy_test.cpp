@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/edit_batch.h"
-#include "profile/merge_plan.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/edits/merge_plan.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"
 #include "support/utf8_text_file_system.h"

@@ -1,7 +1,7 @@
 // The preview a dry run is made of: the writers run into memory, the new
 // text is byte for byte what the real replacement writes, and the file and
 // its directory stay exactly as they were.
-#include "profile/replacement_preview.h"
+#include "profile/replace/replacement_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "platform/file_system.h"
 #include "platform/temporary_directory.h"
-#include "profile/edit_batch.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/faulty_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"

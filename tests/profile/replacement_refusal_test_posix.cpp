@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/file_replacement.h"
-#include "profile/physical_lines.h"
+#include "profile/replace/file_replacement.h"
+#include "profile/text/physical_lines.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"
 

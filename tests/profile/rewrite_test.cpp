@@ -1,7 +1,7 @@
 // The line rewrite engine, byte for byte: each case runs the real engine
 // from a file (and from a pipe) into a new file, under each rule set it
 // holds for, and compares the new file's bytes and the result count.
-#include "profile/rewrite.h"
+#include "profile/pass/rewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
-#include "profile/physical_lines.h"
+#include "profile/text/physical_lines.h"
 #include "profile/profile.h"
-#include "profile/writer.h"
+#include "profile/edits/writer.h"
 #include "support/faulty_file_system.h"
 #include "support/pipe_feeder.h"
 #include "support/run_program.h"

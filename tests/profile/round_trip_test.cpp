@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/edit_batch.h"
-#include "profile/merge_plan.h"
-#include "profile/reader.h"
-#include "profile/text_conventions.h"
-#include "profile/writer.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/edits/merge_plan.h"
+#include "profile/read/reader.h"
+#include "profile/text/text_conventions.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/name_rules.h"
-#include "profile/reader.h"
-#include "profile/text_conventions.h"
+#include "profile/rules/name_rules.h"
+#include "profile/read/reader.h"
+#include "profile/text/text_conventions.h"
 #include "support/run_program.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "profile/name_rules.h"
-#include "profile/reader.h"
+#include "profile/rules/name_rules.h"
+#include "profile/read/reader.h"
 #include "support/run_program.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace quill::test {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "profile/edit_batch.h"
-#include "profile/file_replacement.h"
-#include "profile/reader.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/replace/file_replacement.h"
+#include "profile/read/reader.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace quill::test {

@@ -11,9 +11,9 @@
 
 #include "platform/file_system.h"
 #include "platform/wide_text_win32.h"
-#include "profile/reader.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/read/reader.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The writer and its entry points on real files: new and empty profiles,
 // argument checks, the write mode at rest after every call, and what the
 // replacement leaves in the profile's directory.
-#include "profile/writer.h"
+#include "profile/edits/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "platform/file_system.h"
 #include "profile/profile.h"
-#include "profile/rewrite.h"
+#include "profile/pass/rewrite.h"
 #include "support/run_program.h"
 #include "writer_test_support.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "profile/profile.h"
-#include "profile/rewrite.h"
-#include "profile/writer.h"
+#include "profile/pass/rewrite.h"
+#include "profile/edits/writer.h"
 #include "support/run_program.h"
 
 namespace quill::profile::test {

@@ -8,7 +8,7 @@
 
 #include "front/run_context.h"
 #include "platform/file_system.h"
-#include "profile/name_rules.h"
+#include "profile/rules/name_rules.h"
 #include "support/run_program.h"
 
 namespace quill::test {

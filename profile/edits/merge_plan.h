@@ -1,0 +1,29 @@
+// The writes a merge of one profile into another is made of, from one read
+// of the source: for each section header of the source in file order, every
+// key line of the section it opens, in line order, with the value a lookup
+// in that section gives when it is not empty. A section that appears twice
+// is written twice, each time with its own keys, so a key of the later one
+// overwrites what the earlier one wrote, as two writes one after the other
+// would.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "profile/edits/edit_batch.h"
+#include "profile/rules/name_rules.h"
+
+namespace quill::profile {
+
+struct MergePlan {
+  std::size_t header_count = 0;  // header lines of the source; 0 when it can't be read whole
+  std::vector<Edit> writes;      // mode_plain writes, in the order they are made
+  bool read_failed = false;      // a read error cut the source short: no plan
+};
+
+// Names and values are read, and the writes made, under rules.
+MergePlan plan_merge(platform::FileSystem& fs, const char* source,
+                     NameRules rules = NameRules::exact());
+
+}  // namespace quill::profile

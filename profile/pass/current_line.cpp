@@ -1,0 +1,47 @@
+#include "profile/pass/current_line.h"
+
+namespace quill::profile {
+
+bool CurrentLine::next(Detail detail) {
+  taken_whole_ = false;
+  detail_ = detail;
+  PhysicalLines::Head head;
+  if (!in_.peek_line(look_size_, head)) return false;
+  raw_ = head.bytes;
+  complete_ = head.complete;
+  set_text();
+  return true;
+}
+
+void CurrentLine::take_whole() {
+  taken_.clear();
+  in_.take_content(taken_);
+  taken_whole_ = true;
+  raw_ = taken_;
+  complete_ = true;
+  set_text();
+}
+
+void CurrentLine::set_text() {
+  std::string_view raw = raw_;
+  if (raw.find('\r') != std::string_view::npos) {
+    stripped_.clear();
+    for (char c : raw)
+      if (c != '\r') stripped_ += c;
+    raw = stripped_;
+  }
+  has_nul_ = raw.find('\0') != std::string_view::npos;
+  text_ = raw.substr(0, raw.find('\0'));
+  view_ = detail_ == Detail::all ? rules_.view(text_, whole()) : rules_.class_view(text_, whole());
+}
+
+std::size_t CurrentLine::raw_index(std::size_t text_offset) const {
+  std::size_t i = 0;
+  for (;; ++i) {
+    while (i < raw_.size() && raw_[i] == '\r') ++i;
+    if (text_offset == 0 || i >= raw_.size()) return i;
+    --text_offset;
+  }
+}
+
+}  // namespace quill::profile

@@ -1,0 +1,265 @@
+#include "profile/replace/file_replacement.h"
+
+#include <string_view>
+#include <utility>
+
+#include "platform/held_signals.h"
+#include "platform/path.h"
+#include "profile/text/file_encoding.h"
+#include "profile/text/text_conventions.h"
+#include "profile/text/text_source.h"
+
+namespace quill::profile {
+
+using platform::FileHandle;
+using platform::FileSystem;
+using platform::HostError;
+using platform::NewFile;
+using platform::PathKind;
+
+namespace {
+
+constexpr int max_link_hops = 40;
+
+ReplaceOutcome because(ReplaceReason reason, HostError error = HostError::none) {
+  return {reason, error};
+}
+
+ReplaceOutcome io_error(HostError error) { return because(ReplaceReason::io_error, error); }
+
+// The file to replace: a name in a directory whose lock is held.
+struct Target {
+  FileHandle directory;  // open and locked
+  std::string name;
+  PathKind kind = PathKind::unknown;
+};
+
+// Works out the file path names, under the lock of the directory it is in:
+// each symbolic link is read with its own directory locked, and the file
+// found last is the one written, in the directory that stays locked.
+ReplaceOutcome locate(FileSystem& fs, std::string path, WhenMissing when_missing,
+                      Target& target) {
+  for (int hop = 0; hop <= max_link_hops; ++hop) {
+    std::string directory = platform::directory_part(path);
+    std::string name = path.substr(directory.size());
+    if (name.empty()) return because(ReplaceReason::not_a_file);
+    auto lock = fs.lock_directory(directory);
+    if (!lock.ok()) {
+      // A missing directory holds no file: there is nothing to change.
+      if (lock.error == HostError::not_found && when_missing == WhenMissing::leave)
+        return because(ReplaceReason::nothing_to_do);
+      if (lock.error == HostError::not_found && hop > 0) return because(ReplaceReason::not_a_file);
+      return lock.error == HostError::not_found ? io_error(lock.error)
+                                                : because(ReplaceReason::no_lock, lock.error);
+    }
+    platform::DirectoryEntry entry = fs.look_at(lock.value, name);
+    if (entry.kind == PathKind::link && !entry.may_follow) return io_error(HostError::permission);
+    if (entry.kind == PathKind::missing && hop > 0) {
+      // A link that leads nowhere is not followed to create a file.
+      return when_missing == WhenMissing::leave ? because(ReplaceReason::nothing_to_do)
+                                                : because(ReplaceReason::not_a_file);
+    }
+    if (entry.kind == PathKind::link) {
+      path = platform::path_from(directory, entry.link_target);
+      continue;  // this directory's lock goes with its handle
+    }
+    target.directory = std::move(lock.value);
+    target.name = std::move(name);
+    target.kind = entry.kind;
+    return because(ReplaceReason::replaced);
+  }
+  return io_error(HostError::other);  // a loop of links
+}
+
+// The new file until it is committed: dropped, with any name it got, when
+// the replacement fails.
+class PendingFile {
+ public:
+  PendingFile(FileSystem& fs, const FileHandle& directory, NewFile file)
+      : fs_(fs), directory_(directory), file_(std::move(file)) {}
+  ~PendingFile() {
+    if (!committed_ && !file_.name.empty()) (void)fs_.remove(directory_, file_.name);
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  NewFile& file() { return file_; }
+  const FileHandle& handle() const { return file_.handle; }
+  void committed() { committed_ = true; }
+
+ private:
+  FileSystem& fs_;
+  const FileHandle& directory_;
+  NewFile file_;
+  bool committed_ = false;
+};
+
+// Writes the content through a buffered output, in the file's encoding,
+// and flushes it; the new file must then hold exactly the bytes the writer
+// produced, whose number goes to written.
+ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
+                             const ContentWriter& write, const FileEncoding& encoding,
+                             long long& written) {
+  platform::TextOutput out(fs, pending.handle());
+  if (encoding.codec) out.encode_in(*encoding.codec);
+  const bool made = write(old, out);
+  const bool flushed = made && out.flush();
+  if (out.unencodable()) return {ReplaceReason::not_encodable, HostError::none, encoding.name()};
+  if (!made) return because(ReplaceReason::content_not_written);
+  if (!flushed) return io_error(out.error());
+  if (old && old->failed()) return io_error(HostError::other);
+  if (!out.holds_all_written()) return io_error(out.error());
+  written = out.size();
+  return because(ReplaceReason::replaced);
+}
+
+// An outcome once the content is written, with the sizes it came to.
+ReplaceOutcome sized(ReplaceOutcome outcome, long long old_size, long long new_size) {
+  outcome.old_size = old_size;
+  outcome.new_size = new_size;
+  return outcome;
+}
+
+ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter& write) {
+  // Where names can be made but not taken back, a failure would leave litter.
+  if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
+  auto created = fs.create_file(target.directory);
+  if (!created.ok()) return io_error(created.error);
+  PendingFile pending(fs, target.directory, std::move(created.value));
+  long long new_size = 0;
+  if (ReplaceOutcome written = write_content(fs, pending, nullptr, write,
+                                             new_file_encoding(fs.new_text_code_page()), new_size);
+      !written.ok())
+    return written;
+  if (HostError e = fs.set_protection(pending.handle(), fs.default_protection()); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
+  // Never over a file that appeared meanwhile.
+  if (HostError e = fs.name_new(target.directory, pending.file(), target.name); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+  pending.committed();
+  if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
+    return sized(because(ReplaceReason::directory_not_flushed, e), -1, new_size);
+  return sized(because(ReplaceReason::replaced), -1, new_size);
+}
+
+ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const ContentWriter& write) {
+  // Opening the old file for writing is the rights check.
+  auto old = fs.open_existing(target.directory, target.name);
+  if (!old.ok())
+    return old.error == HostError::permission ? because(ReplaceReason::not_writable, old.error)
+                                              : io_error(old.error);
+  auto facts = fs.facts(old.value);
+  if (!facts.ok()) return io_error(facts.error);
+  if (!facts.value.regular) return because(ReplaceReason::not_a_file);
+  if (facts.value.links > 1) return because(ReplaceReason::other_links);
+  // The old text is read, and the new one written, in the encoding the old
+  // file's first bytes tell; text the engine does not keep is refused.
+  auto reading = fs.duplicate(old.value);
+  if (!reading.ok()) return io_error(reading.error);
+  FileBytes bytes(fs, reading.value);
+  TextSource input(bytes, MarklessRule::for_profiles(fs));
+  const FileEncoding& encoding = input.encoding();
+  if (!encoding.supported())
+    return {ReplaceReason::unsupported_encoding, HostError::none, encoding.name()};
+  if (encoding.kind == FileEncoding::Kind::utf16 && facts.value.size % 2 != 0)
+    return {ReplaceReason::text_not_valid, HostError::none, encoding.name()};
+  // The rename and the removal of a failed new file both need this.
+  if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
+
+  auto created = fs.create_file(target.directory);
+  if (!created.ok()) return io_error(created.error);
+  PendingFile pending(fs, target.directory, std::move(created.value));
+  // The owner first: a change of owner clears set-id bits and capabilities.
+  if (HostError e = fs.set_owner(pending.handle(), facts.value.owner, facts.value.group);
+      !succeeded(e))
+    return e == HostError::permission ? because(ReplaceReason::owner_not_kept, e) : io_error(e);
+
+  long long new_size = 0;
+  {
+    ReplaceOutcome written = write_content(fs, pending, &input.text(), write, encoding, new_size);
+    (void)fs.close(reading.value);
+    if (!written.ok()) return written;
+    // Bytes that are no text in the encoding would not come back as they were.
+    if (input.broken()) return {ReplaceReason::text_not_valid, HostError::none, encoding.name()};
+  }
+  // Attributes once the content is in: the first write to a file removes
+  // its capabilities. The permission bits last, as writing clears set-id
+  // bits; then all is flushed, and the attributes are read back.
+  if (HostError e = fs.copy_extended_attributes(old.value, pending.handle()); !succeeded(e))
+    return because(ReplaceReason::attribute_not_copied, e);
+  if (HostError e = fs.set_protection(pending.handle(), facts.value.protection); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
+  auto same = fs.same_extended_attributes(old.value, pending.handle());
+  if (!same.ok()) return because(ReplaceReason::attribute_not_copied, same.error);
+  if (!same.value) return because(ReplaceReason::attribute_not_copied);
+  if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
+    return io_error(e);
+  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+  // The name must still lead to the file that was read: another program
+  // may have put a file of its own there meanwhile, which is not ours to
+  // replace. Checked while the old file is open, so its identity can't have
+  // passed to another file.
+  auto now = fs.identity(target.directory, target.name);
+  if (!now.ok() && now.error != HostError::not_found) return io_error(now.error);
+  if (!now.ok() || now.value != facts.value.id) return because(ReplaceReason::replaced_meanwhile);
+  // Some hosts cannot rename over a file that is still open.
+  old.value.reset();
+  if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))
+    return io_error(e);
+  pending.committed();
+  // The old content is gone now; a failed flush of the directory is still
+  // reported, as the change might not outlast a power loss.
+  if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
+    return sized(because(ReplaceReason::directory_not_flushed, e), facts.value.size, new_size);
+  return sized(because(ReplaceReason::replaced), facts.value.size, new_size);
+}
+
+}  // namespace
+
+ReplaceOutcome replace_file(FileSystem& fs, const std::string& path, WhenMissing when_missing,
+                            const ContentWriter& write) {
+  Target target;
+  if (ReplaceOutcome located = locate(fs, path, when_missing, target);
+      located.reason != ReplaceReason::replaced)
+    return located;
+  // Held from here, once the lock is ours, so a run waiting for another
+  // writer can still be interrupted; released before the lock.
+  platform::HeldSignals held;
+  switch (target.kind) {
+    case PathKind::missing:
+      if (when_missing == WhenMissing::leave) return because(ReplaceReason::nothing_to_do);
+      return create(fs, target, write);
+    case PathKind::regular:
+      return replace_existing(fs, target, write);
+    case PathKind::other:
+      return because(ReplaceReason::not_a_file);
+    default:
+      return io_error(HostError::other);
+  }
+}
+
+namespace {
+
+class FileReplacer final : public Replacer {
+ public:
+  ReplaceOutcome replace(FileSystem& fs, const std::string& path, WhenMissing when_missing,
+                         const ContentWriter& write) override {
+    return replace_file(fs, path, when_missing, write);
+  }
+};
+
+}  // namespace
+
+std::string Replacer::scratch_directory(const std::string& path) const {
+  return platform::directory_part(path);
+}
+
+Replacer& file_replacer() {
+  static FileReplacer replacer;
+  return replacer;
+}
+
+}  // namespace quill::profile

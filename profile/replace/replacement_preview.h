@@ -1,0 +1,42 @@
+// A replacement that changes nothing: it reads the file as it is, runs the
+// content writer into memory and keeps the old and the new text, so a
+// caller can show what the change would be. It takes no lock and makes no
+// file beside the profile (the steps of a batch keep their scratch files in
+// the host's temporary directory), so it works on a file the user may only
+// read; what the host would refuse only when the file is replaced (rights,
+// owner, links, disk space) it cannot foresee.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "profile/replace/file_replacement.h"
+
+namespace quill::profile {
+
+class ReplacementPreview final : public Replacer {
+ public:
+  struct Texts {
+    std::optional<std::string> old_text;  // none for a file that would be created
+    std::string new_text;
+  };
+
+  // As replace_file would end, as far as reading the file tells: replaced
+  // once the writer has made the whole new text, nothing_to_do for a
+  // missing file that is not to be created, not_a_file, unsupported_encoding
+  // or io_error for a file that cannot be read; content_not_written when the
+  // writer gives up. The file is not touched in any case.
+  ReplaceOutcome replace(platform::FileSystem& fs, const std::string& path,
+                         WhenMissing when_missing, const ContentWriter& write) override;
+
+  // The host's temporary directory.
+  std::string scratch_directory(const std::string& path) const override;
+
+  // The texts of the last replacement that came to replaced; none before.
+  const std::optional<Texts>& texts() const { return texts_; }
+
+ private:
+  std::optional<Texts> texts_;
+};
+
+}  // namespace quill::profile
