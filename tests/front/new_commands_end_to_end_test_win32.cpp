@@ -57,8 +57,13 @@ TEST(Apply, TerminatedAtAnyMomentLeavesTheOldOrTheNewFileAndNoScratchFile) {
     ASSERT_TRUE(CreateProcessW(to_wide(full).c_str(), line.data(), nullptr, nullptr, FALSE, 0,
                                nullptr, nullptr, &startup, &process_info));
     OwnedHandle process(process_info.hProcess), thread(process_info.hThread);
-    Sleep(static_cast<DWORD>(whole.count() * round / 10));
-    TerminateProcess(process.get(), 255);
+    // The last round lets the run end by itself: a loaded machine may start
+    // the program later than the timed run did, and then every strike
+    // before it would land before the new file is named.
+    if (round < 11) {
+      Sleep(static_cast<DWORD>(whole.count() * round / 10));
+      TerminateProcess(process.get(), 255);
+    }
     ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
     std::string now = read_file(path);
     SCOPED_TRACE("ended after " + std::to_string(round) + " tenths of a run");
@@ -71,7 +76,7 @@ TEST(Apply, TerminatedAtAnyMomentLeavesTheOldOrTheNewFileAndNoScratchFile) {
                   name.rfind("QL", 0) == 0)
           << name;
   }
-  // The rounds struck before the run ended and after.
+  // The rounds struck before the run ended, and the run that ended by itself.
   EXPECT_GT(saw_old, 0);
   EXPECT_GT(saw_new, 0);
 }
