@@ -182,11 +182,12 @@ path:
   type: str
   sample: /etc/app/app.ini
 rc:
-  description: The exit status of the last quill run, as C(QUILL_STATUS=posix) gives it
-    (0 done, 1 nothing found or to do, 2 a refused argument or usage error, 3 the host refused or failed).
-  returned: when quill ran
+  description: The exit status of the quill run that failed, as C(QUILL_STATUS=posix) gives it
+    (1 an edit of a script that found nothing to do, 2 a refused argument or a usage error,
+    3 the host refused or failed; 0 with a line on standard error).
+  returned: when quill failed
   type: int
-  sample: 0
+  sample: 2
 created:
   description: Whether the task made the file.
   returned: success
@@ -274,7 +275,6 @@ class Quill(object):
         self.executable = executable
         self.path = path
         self.rules = rules
-        self.last_rc = None
 
     def run(self, argv, stdin=None, dry_run=False):
         environment = {'QUILL_STATUS': 'posix'}
@@ -285,7 +285,6 @@ class Quill(object):
         data = None if stdin is None else to_bytes(stdin, errors='surrogate_or_strict')
         rc, out, err = self.module.run_command(argv, data=data, binary_data=True,
                                                environ_update=environment, encoding=None)
-        self.last_rc = rc
         return rc, out, to_text(err, errors='surrogate_then_replace')
 
     def check(self, rc, err, argv, stdin):
@@ -408,7 +407,6 @@ def main():
 
     rc, diff, err = quill.run(argv, stdin, dry_run=True)
     quill.check(rc, err, argv, stdin)
-    result['rc'] = rc
     if not diff:
         module.exit_json(**result)
     result['changed'] = True
@@ -421,7 +419,6 @@ def main():
     before = file_digest(path)
     rc, _, err = quill.run(argv, stdin)
     quill.check(rc, err, argv, stdin)
-    result['rc'] = rc
     result['created'] = not existed and os.path.lexists(path)
     result['changed'] = result['created'] or file_digest(path) != before
     if result['created']:
