@@ -89,6 +89,9 @@ options:
         arguments after the file name, separated by blanks; an argument that holds blanks is
         written between double quotes, a double quote inside it twice.
       - Mutually exclusive with I(section), I(key) and I(value); I(state) must be left at C(present).
+      - As in any quill script, an edit that fails on its own (an empty value, an C(uncomment) or a
+        rename that finds nothing) fails the whole list, so a list holding a rename fails when run
+        again after the rename was made.
     type: list
     elements: str
   create:
@@ -172,7 +175,7 @@ EXAMPLES = r'''
       - write Main Title "Order Desk North"
       - write Main DataDir C:\DATA\NORTH
       - delete Main OldKey
-      - rename_section Printers Output
+      - write_quoted Printers Default "LPT1: Front Desk"
 '''
 
 RETURN = r'''

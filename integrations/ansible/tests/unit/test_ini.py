@@ -14,7 +14,9 @@ import shutil
 import stat
 import tempfile
 import unittest
+from unittest import mock
 
+import yaml
 from ansible.module_utils import basic
 from ansible.module_utils.common.text.converters import to_bytes
 
@@ -68,8 +70,34 @@ class Commands(unittest.TestCase):
         self.assertFalse(ini.Plan([], script='').empty())
 
 
-class ModuleExit(Exception):
-    pass
+class Documentation(unittest.TestCase):
+    """What ansible-doc shows agrees with what the module takes."""
+
+    def argument_spec(self):
+        with mock.patch.object(ini, 'AnsibleModule', side_effect=RuntimeError) as constructor:
+            with self.assertRaises(RuntimeError):
+                ini.main()
+        return constructor.call_args.kwargs['argument_spec']
+
+    def test_every_option_is_documented_with_its_type_default_and_choices(self):
+        options = yaml.safe_load(ini.DOCUMENTATION)['options']
+        spec = self.argument_spec()
+        self.assertEqual(sorted(options), sorted(spec))
+        for name, entry in spec.items():
+            with self.subTest(option=name):
+                documented = options[name]
+                self.assertEqual(documented['type'], entry['type'])
+                self.assertEqual(documented.get('default'), entry.get('default'))
+                self.assertEqual(documented.get('choices'), entry.get('choices'))
+                self.assertEqual(documented.get('required', False), entry.get('required', False))
+                self.assertEqual(documented.get('aliases'), entry.get('aliases'))
+                self.assertEqual(documented.get('elements'), entry.get('elements'))
+
+    def test_examples_and_return_values_are_yaml(self):
+        examples = yaml.safe_load(ini.EXAMPLES)
+        self.assertTrue(all('quill.profile.ini' in task for task in examples))
+        returned = yaml.safe_load(ini.RETURN)
+        self.assertEqual(sorted(returned), ['command', 'created', 'path', 'rc', 'script', 'stderr'])
 
 
 @unittest.skipUnless(QUILL, 'no quill program (set QUILL)')
