@@ -17,7 +17,7 @@ build=${1:-build}
 
 source .ci/install_missing.sh
 install_missing cmake g++ make mandoc dpkg-dev pkgconf file lintian git \
-  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 ansible-core python3-distlib
 
 scratch=$(mktemp -d)
 wine_started=
@@ -211,6 +211,24 @@ same_bytes a/build/quill b/other-build/quill
 for f in "$scratch"/a/build/packages/*.deb "$scratch"/a/build/packages/*.tar.gz; do
   same_bytes "a/build/packages/$(basename "$f")" "b/other-build/packages/$(basename "$f")"
 done
+
+# The Ansible collection's archive, from the same two copies.
+step "reproducible Ansible collection archives"
+collection_archive() {
+  SOURCE_DATE_EPOCH=$epoch /usr/bin/python3 "$1/integrations/ansible/build_collection.py" "$2"
+}
+collection_a=$(collection_archive "$scratch/a/quill" "$scratch/a/collection")
+collection_b=$(collection_archive "$scratch/b/second/copy" "$scratch/b/collection")
+same_bytes "a/collection/$(basename "$collection_a")" "b/collection/$(basename "$collection_b")"
+listing=$(tar -tzf "$collection_a")
+for f in MANIFEST.json FILES.json README.md LICENSE meta/runtime.yml plugins/modules/ini.py; do
+  grep -qx "$f" <<<"$listing" || fail "the collection archive lacks $f"
+done
+if grep -q -e build_collection.py -e __pycache__ <<<"$listing"; then
+  fail "the collection archive holds files of the build: $(grep -e build_collection.py -e __pycache__ <<<"$listing")"
+fi
+tar -xzOf "$collection_a" MANIFEST.json | grep -q 'quill program (2\.2\.9 or later' ||
+  fail "the collection archive does not say which quill it needs"
 
 step "reproducible Windows builds"
 build_packages "$scratch/a/quill" "$scratch/a/build-win" ZIP \
