@@ -85,8 +85,6 @@ class Outcome {
 
   // The file is as the change leaves it: made, or nothing to do.
   bool ok() const { return reason == Reason::done || reason == Reason::nothing_to_do; }
-  // The reason is about the edit, not about the file's replacement.
-  bool edit_refused() const;
   Outcome& with_count(std::int16_t n) {
     count = n;
     return *this;
