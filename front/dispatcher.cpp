@@ -464,7 +464,8 @@ class Dispatch {
     show_change(target);
     // A write of an empty value, which a write alone reports as none but
     // makes, is not said.
-    const profile::Edit* failed = outcome.failed_edit ? &plan.writes[*outcome.failed_edit] : nullptr;
+    const profile::Edit* failed =
+        outcome.failed_edit ? &plan.writes[*outcome.failed_edit] : nullptr;
     if (outcome.reason != profile::Reason::empty_value)
       report_outcome(program_, target, outcome, failed);
     return batch_result(outcome);

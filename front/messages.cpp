@@ -56,7 +56,8 @@ std::optional<std::string> why_edit_refused(const Outcome& outcome, const Edit* 
       if (section_rename) return "no section named " + section + " is there";
       return "the section " + section + " has no key " + key;
     case Reason::name_taken:
-      if (section_rename) return "a section named " + quoted(new_name_of(*edit)) + " is there already";
+      if (section_rename)
+        return "a section named " + quoted(new_name_of(*edit)) + " is there already";
       return "the section " + section + " has a key " + quoted(edit ? new_name_of(*edit) : "") +
              " already";
     case Reason::comment_begun: {

@@ -59,7 +59,8 @@ Outcome locate(FileSystem& fs, std::string path, WhenMissing when_missing,
                                                 : because(Reason::no_lock, lock.error, "lock");
     }
     platform::DirectoryEntry entry = fs.look_at(lock.value, name);
-    if (entry.kind == PathKind::link && !entry.may_follow) return io_error(HostError::permission, "follow link");
+    if (entry.kind == PathKind::link && !entry.may_follow)
+      return io_error(HostError::permission, "follow link");
     if (entry.kind == PathKind::missing && hop > 0) {
       // A link that leads nowhere is not followed to create a file.
       return when_missing == WhenMissing::leave ? because(Reason::nothing_to_do)
@@ -180,7 +181,8 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   // The owner first: a change of owner clears set-id bits and capabilities.
   if (HostError e = fs.set_owner(pending.handle(), facts.value.owner, facts.value.group);
       !succeeded(e))
-    return e == HostError::permission ? because(Reason::owner_not_kept, e, "set owner") : io_error(e, "set owner");
+    return e == HostError::permission ? because(Reason::owner_not_kept, e, "set owner")
+                                      : io_error(e, "set owner");
 
   long long new_size = 0;
   {
@@ -219,7 +221,8 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   // The old content is gone now; a failed flush of the directory is still
   // reported, as the change might not outlast a power loss.
   if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
-    return sized(because(Reason::directory_not_flushed, e, "flush directory"), facts.value.size, new_size);
+    return sized(because(Reason::directory_not_flushed, e, "flush directory"), facts.value.size,
+                 new_size);
   return sized(because(Reason::done), facts.value.size, new_size);
 }
 
