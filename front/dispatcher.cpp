@@ -21,7 +21,6 @@
 #include "profile/edits/merge_plan.h"
 #include "profile/read/reader.h"
 #include "profile/replace/replacement_preview.h"
-#include "profile/pass/rewrite.h"
 #include "profile/text/text_conventions.h"
 #include "profile/edits/writer.h"
 
@@ -122,7 +121,7 @@ bool removes(profile::Mode mode) {
          mode == profile::mode_comment_pair;
 }
 
-bool same_size(const profile::ReplaceOutcome& outcome) {
+bool same_size(const profile::Outcome& outcome) {
   return outcome.old_size == outcome.new_size;
 }
 
@@ -148,7 +147,10 @@ class Dispatch {
           report(program_, "standard input could not be read; the command was not carried out.");
           return host_failure();
         case platform::WordRead::no_word:
+          report(program_, no_input_word());
+          return usage_error();
         case platform::WordRead::too_long:
+          report(program_, input_word_too_long(word_limit));
           return usage_error();
       }
     }
@@ -376,55 +378,59 @@ class Dispatch {
       report(program_, not_changed(file(), flaw->text()));
       return usage_error();
     }
-    profile::WriteOutcome written = profile::write_profile(
+    profile::Outcome written = profile::write_profile(
         fs_, edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value),
         file().c_str(), rules_, replacer());
-    if (written.name_taken)
-      report(program_, not_changed(file(), name_taken(edit)));
-    else if (written.comment_begun)
-      report(program_, not_changed(file(), comment_begun(written.comment_begun)));
-    else
-      report_replacement(program_, file(), written.replacement);
+    report_outcome(program_, file(), written, &edit);
     show_change(file());
     return edit_result(edit, written);
   }
 
   // What a single edit came to. A change the arguments can't make is a
   // usage error; a command that takes something away and found nothing to
-  // take, or a rename that found no name or a taken one, did nothing.
-  CommandResult edit_result(const profile::Edit& edit, const profile::WriteOutcome& written) {
+  // take, an uncomment that found nothing, or a rename that found no name
+  // or a taken one, did nothing.
+  CommandResult edit_result(const profile::Edit& edit, const profile::Outcome& written) {
+    using profile::Reason;
     int status = written.count != 0 ? 1 : 0;
-    if (!written.replacement) return usage_error(status);
-    if (written.name_taken) return nothing(status);
-    // A value the file's lines around it would change, refused as one that
-    // would change the file's structure.
-    if (written.comment_begun) return usage_error(status);
-    switch (written.replacement->reason) {
-      case profile::ReplaceReason::replaced: {
+    switch (written.reason) {
+      case Reason::done: {
         std::optional<profile::Mode> mode =
             profile::settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
                                   text_or_null(edit.value), rules_);
-        if (mode && removes(*mode) && same_size(*written.replacement)) return nothing(status);
+        if (mode && removes(*mode) && same_size(written)) return nothing(status);
         return {status, CommandOutcome::done};
       }
-      case profile::ReplaceReason::nothing_to_do:
+      case Reason::nothing_to_do:
+      case Reason::nothing_to_uncomment:
+      case Reason::nothing_to_rename:
+      case Reason::name_taken:
         return nothing(status);
+      case Reason::missing_argument:
+      case Reason::empty_section_name:
+      case Reason::empty_key:
+      case Reason::empty_new_name:
+      // A value the file's lines around it would change, refused as one
+      // that would change the file's structure.
+      case Reason::comment_begun:
+        return usage_error(status);
       default:
         return host_failure(status);
     }
   }
 
   CommandResult clean_up() {
-    profile::WriteOutcome cleaned = profile::clean_up_profile(fs_, file().c_str(), rules_, replacer());
-    report_replacement(program_, file(), cleaned.replacement);
+    profile::Outcome cleaned = profile::clean_up_profile(fs_, file().c_str(), rules_, replacer());
+    report_outcome(program_, file(), cleaned, nullptr);
     show_change(file());
     int status = cleaned.count != 0 ? 1 : 0;
-    if (!cleaned.replacement) return usage_error(status);
-    switch (cleaned.replacement->reason) {
-      case profile::ReplaceReason::replaced:
-        return same_size(*cleaned.replacement) ? nothing(status) : done(status);
-      case profile::ReplaceReason::nothing_to_do:
+    switch (cleaned.reason) {
+      case profile::Reason::done:
+        return same_size(cleaned) ? nothing(status) : done(status);
+      case profile::Reason::nothing_to_do:
         return nothing(status);
+      case profile::Reason::missing_argument:
+        return usage_error(status);
       default:
         return host_failure(status);
     }
@@ -453,23 +459,16 @@ class Dispatch {
       }
     }
     if (plan.writes.empty()) return done();
-    profile::BatchOutcome outcome =
+    profile::Outcome outcome =
         profile::apply_edits(fs_, target.c_str(), plan.writes, rules_, replacer());
     show_change(target);
-    switch (outcome.status) {
-      case profile::BatchOutcome::Status::done:
-        return done();
-      case profile::BatchOutcome::Status::not_replaced:
-        report_replacement(program_, target, outcome.replacement);
-        return host_failure();
-      case profile::BatchOutcome::Status::edit_failed:
-        // A value the target's encoding cannot hold is said; an empty one,
-        // as a write alone reports it, is not.
-        if (outcome.replacement.reason == profile::ReplaceReason::not_encodable)
-          report(program_, not_changed(target, not_encodable(outcome.replacement.encoding)));
-        break;
-    }
-    return nothing();
+    // A write of an empty value, which a write alone reports as none but
+    // makes, is not said.
+    const profile::Edit* failed =
+        outcome.failed_edit ? &plan.writes[*outcome.failed_edit] : nullptr;
+    if (outcome.reason != profile::Reason::empty_value)
+      report_outcome(program_, target, outcome, failed);
+    return batch_result(outcome);
   }
 
   const CommandEntry& row_;

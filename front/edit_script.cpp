@@ -204,27 +204,30 @@ CommandResult apply_script(const std::string& file, const std::string& script,
     line_of_edit.push_back(number);
   }
 
-  profile::BatchOutcome outcome = profile::apply_edits(fs, file.c_str(), edits, rules, replacer);
-  switch (outcome.status) {
-    case profile::BatchOutcome::Status::done:
-      return done();
-    case profile::BatchOutcome::Status::edit_failed:
-      report_line(program, line_of_edit[outcome.failed_edit],
-                  outcome.name_taken
-                      ? name_taken(edits[outcome.failed_edit]) + "; nothing was changed"
-                  : outcome.comment_begun
-                      ? comment_begun(outcome.comment_begun) + "; nothing was changed"
-                  : outcome.replacement.reason == profile::ReplaceReason::not_encodable
-                      ? not_encodable(outcome.replacement.encoding) + "; nothing was changed"
-                      : std::string("the edit failed; nothing was changed"));
-      // A value refused as a line of the script with one is refused.
-      if (outcome.comment_begun) return usage_error();
-      return nothing();
-    case profile::BatchOutcome::Status::not_replaced:
-      break;
+  profile::Outcome outcome = profile::apply_edits(fs, file.c_str(), edits, rules, replacer);
+  if (outcome.failed_edit) {
+    std::size_t failed = *outcome.failed_edit;
+    report(program, script_edit_message(line_of_edit[failed], outcome, edits[failed]));
+  } else {
+    report_outcome(program, file, outcome, nullptr);
   }
-  report_replacement(program, file, outcome.replacement);
-  return host_failure();
+  return batch_result(outcome);
+}
+
+CommandResult batch_result(const profile::Outcome& outcome) {
+  using profile::Reason;
+  if (outcome.ok()) return done();
+  if (!outcome.failed_edit) return host_failure();
+  switch (outcome.reason) {
+    // A value refused as a line of the script with one is refused.
+    case Reason::comment_begun:
+      return usage_error();
+    // More to hold than the engine holds: a limit of the run, as alone.
+    case Reason::held_limit:
+      return host_failure();
+    default:
+      return nothing();
+  }
 }
 
 }  // namespace quill::front

@@ -37,4 +37,11 @@ CommandResult apply_script(const std::string& file, const std::string& script,
                            const ProgramFileName& program, platform::FileSystem& fs,
                            profile::NameRules rules, profile::Replacer& replacer);
 
+// What a batch of edits (an apply script, a merge) came to, in both sets of
+// statuses: done when every edit was made; for an edit that could not be
+// made, nothing (a usage error for a value refused as one that would change
+// the file's structure, a failure of the run for the held-lines limit); a
+// host failure when the file could not be read, written or replaced.
+CommandResult batch_result(const profile::Outcome& outcome);
+
 }  // namespace quill::front

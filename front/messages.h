@@ -9,7 +9,7 @@
 
 #include "front/program_file_name.h"
 #include "profile/edits/edit_batch.h"
-#include "profile/replace/file_replacement.h"
+#include "profile/outcome/outcome.h"
 
 namespace quill::front {
 
@@ -19,29 +19,31 @@ void report(const ProgramFileName& program, std::string_view text);
 // "<file> was not changed: <why>."
 std::string not_changed(std::string_view file, std::string_view why);
 
-// What to say about the replacement of file: why it was left unchanged, or
-// that only the flush of its directory failed. Nothing for a replacement
-// that was made or had nothing to do.
-std::optional<std::string> replacement_message(std::string_view file,
-                                               const profile::ReplaceOutcome& outcome);
+// What to say of the outcome of a change to file: why it was left
+// unchanged, or that only the flush of its directory failed. edit is the
+// change the outcome is of, whose names the line may give (null for a
+// clean-up). Nothing for a change that was made or had nothing to do, nor
+// for arguments a command alone refuses without a word (an empty section
+// name, an empty key to rename, a missing file name).
+std::optional<std::string> outcome_message(std::string_view file, const profile::Outcome& outcome,
+                                           const profile::Edit* edit);
 
-// Reports the replacement's outcome when there is something to say.
-void report_replacement(const ProgramFileName& program, std::string_view file,
-                        const std::optional<profile::ReplaceOutcome>& outcome);
+// Reports the outcome of a change to file when there is something to say.
+void report_outcome(const ProgramFileName& program, std::string_view file,
+                    const profile::Outcome& outcome, const profile::Edit* edit);
 
-// "the new text holds a character that <encoding> cannot hold"
-std::string not_encodable(std::string_view encoding);
+// "line N of the script: <why>; nothing was changed" for an edit of a
+// script that could not be made, line the script line it came from.
+std::string script_edit_message(std::size_t line, const profile::Outcome& outcome,
+                                const profile::Edit& edit);
 
 // "<file> could not be read to its end."
 std::string not_read_whole(std::string_view file);
 
-// Why a rename was not made: its new name is there already. "a section
-// named 'NEW' is there already", "the section 'SECTION' has a key 'NEW'
-// already".
-std::string name_taken(const profile::Edit& rename);
-// Why an insert was refused that would have begun a line of the value with
-// the comment mark mark.
-std::string comment_begun(char mark);
+// The lines for a fourth argument from standard input that could not be
+// taken: no word there, or a word longer than limit bytes.
+std::string no_input_word();
+std::string input_word_too_long(std::size_t limit);
 
 // "the key 'KEY' was not exported: WHY." (with " as 'VARIABLE'" behind the
 // key when a prefix made the variable's name differ from it).

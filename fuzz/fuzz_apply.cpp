@@ -39,7 +39,7 @@ namespace {
 
 using namespace quill::fuzz;
 namespace command = quill::front::command;
-using quill::profile::BatchOutcome;
+using quill::profile::Outcome;
 using quill::profile::Edit;
 using quill::profile::NameRules;
 
@@ -112,7 +112,7 @@ std::optional<std::size_t> write_one_by_one(const std::vector<Edit>& edits, cons
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const Edit& e = edits[i];
     if (quill::profile::write_profile(fs, e.mode, e.section.c_str(), text_or_null(e.key),
-                                      text_or_null(e.value), file, rules) == 0)
+                                      text_or_null(e.value), file, rules).count == 0)
       return i;
   }
   return std::nullopt;
@@ -151,25 +151,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   put(batch, before);
   put(single, before);
 
-  const BatchOutcome outcome =
+  const quill::profile::Outcome outcome =
       quill::profile::apply_edits(quill::platform::host_file_system(), batch.path(), edits, rules);
   const std::optional<std::size_t> failed = write_one_by_one(edits, single.path(), rules);
   const std::optional<std::string> after_batch = content(batch);
   check(batch.directory_holds_only_the_file(), "a batch leaves nothing beside the file");
   check(single.directory_holds_only_the_file(), "a single write leaves nothing beside the file");
 
-  if (outcome.status == BatchOutcome::Status::not_replaced && failed != std::size_t{0}) {
+  const bool not_replaced = !outcome.ok() && !outcome.failed_edit;
+  if (not_replaced && failed != std::size_t{0}) {
     print_batch(body, edits);
     std::fprintf(stderr, "batch not replaced (reason %d); single writes: %s\n",
-                 static_cast<int>(outcome.replacement.reason),
+                 static_cast<int>(outcome.reason),
                  failed ? ("edit " + std::to_string(*failed) + " failed").c_str() : "all done");
   }
-  check(outcome.status != BatchOutcome::Status::not_replaced || failed == std::size_t{0},
+  check(!not_replaced || failed == std::size_t{0},
         "a batch that can't be carried out fails as its first single write does");
-  if (outcome.status != BatchOutcome::Status::done || failed) {
-    check(outcome.status != BatchOutcome::Status::done, "a batch is not done where a single write fails");
+  if (!outcome.ok() || failed) {
+    check(!outcome.ok(), "a batch is not done where a single write fails");
     check(failed.has_value(), "a batch is done where every single write succeeds");
-    if (outcome.status == BatchOutcome::Status::edit_failed)
+    if (outcome.failed_edit)
       check(outcome.failed_edit == *failed, "a batch fails at the edit whose single write fails");
     check(after_batch == before, "a failed batch leaves the file byte for byte");
     return 0;

@@ -31,7 +31,7 @@
 namespace {
 
 using namespace quill::fuzz;
-using quill::profile::BatchOutcome;
+using quill::profile::Outcome;
 using quill::profile::Edit;
 using quill::profile::Mode;
 using quill::profile::NameRules;
@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chain.write(body);
 
   quill::platform::FileSystem& fs = quill::platform::host_file_system();
-  const BatchOutcome made = quill::profile::apply_edits(fs, one_pass.path(), edits, rules);
-  const BatchOutcome reference =
+  const quill::profile::Outcome made = quill::profile::apply_edits(fs, one_pass.path(), edits, rules);
+  const quill::profile::Outcome reference =
       quill::profile::apply_edits_one_by_one(fs, chain.path(), edits, rules);
-  check(made.status == reference.status, "the batch ends as the edits one by one do");
-  if (made.status == BatchOutcome::Status::edit_failed)
+  check(made.reason == reference.reason, "the batch ends as the edits one by one do");
+  if (made.failed_edit)
     check(made.failed_edit == reference.failed_edit, "the batch fails at the same edit");
   if (one_pass.read() != chain.read()) {
     // What differs, for the one who reads the finding.

@@ -108,7 +108,8 @@ std::int16_t write_in_mode(quill::profile::Mode mode, const char* section, const
 std::int16_t profile_write(const char* section, const char* key, const char* value,
                            const char* file) {
   return quill::profile::write_profile(host(), quill::profile::WriteMode, section, key, value,
-                                       file);
+                                       file)
+      .count;
 }
 
 std::int16_t profile_write_winini(const char* section, const char* key, const char* value) {
@@ -173,5 +174,5 @@ std::int16_t profile_delete_section(const char* section, const char* file) {
 }
 
 std::int16_t profile_clean_up(const char* file) {
-  return quill::profile::clean_up_profile(host(), file);
+  return quill::profile::clean_up_profile(host(), file).count;
 }

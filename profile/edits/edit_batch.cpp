@@ -74,10 +74,12 @@ class Chain {
       const char* value = text_or_null(edit.value);
       std::optional<Mode> mode =
           settled_mode(edit.mode, edit.section.c_str(), key, value, rules_);
-      if (!mode) return edit_failed(i);
+      if (!mode)
+        return edit_failed(i, Outcome(unsettled_reason(edit.mode, edit.section.c_str(), key,
+                                                       value, rules_)));
       if (!current && !is_adding_mode(*mode)) {
         // Nothing to comment or delete in a missing profile; nothing is created.
-        if (missing_file_result(*mode) == 0) return edit_failed(i);
+        if (missing_file_result(*mode) == 0) return edit_failed(i, Outcome(declined_reason(*mode)));
         if (last) return NewContent::unchanged;
         continue;
       }
@@ -88,9 +90,9 @@ class Chain {
       if (!last) {
         if (!spare.valid())
           if (platform::HostError e = spare.create(scratch_directory_); !succeeded(e))
-            return host_failed(e);
+            return host_failed(e, "create scratch");
         if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e))
-          return host_failed(e);
+          return host_failed(e, "rewind scratch");
         scratch_out.emplace(fs_, spare.handle());
         // The text stays UTF-8 until the last edit, but the edit that brings
         // in what the file's encoding cannot hold fails, as it would alone.
@@ -103,32 +105,30 @@ class Chain {
         write_new_profile(*out, *mode, edit.section.c_str(), key, value, rules_);
         result = saturated_count(std::strlen(value));
       } else {
-        RewriteOutcome outcome =
-            rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_);
+        Outcome made = outcome_of_rewrite(
+            *mode, rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_));
         // A read error cuts the text short: no edit is judged on part of it.
-        if (lines.failed()) return host_failed(platform::HostError::other);
-        result = outcome.complete ? outcome.result_count : std::int16_t{0};
-        if (outcome.name_taken) return edit_failed(i, true);
-        if (outcome.comment_begun) {
-          edit_failed(i);
-          outcome_.comment_begun = outcome.comment_begun;
-          return NewContent::abandoned;
-        }
+        if (lines.failed()) return host_failed(platform::HostError::other, "read");
+        if (made.reason != Reason::done) return edit_failed(i, std::move(made));
+        result = made.count;
       }
       // The text is whole once flushed: one that ends inside a character
       // fails the edit that brought it in, as that edit would fail alone.
       const bool flushed = out->flush();
       if (out->unencodable()) return edit_unencodable(i, *final_out.codec());
-      if (result == 0) return edit_failed(i);
+      // What counts 0 here wrote an empty value: a failure, as it reports alone.
+      if (result == 0) return edit_failed(i, Outcome(Reason::empty_value));
       if (last) return NewContent::written;
 
       // The text just written is read next; the one just read is
       // overwritten after that, so its pages are used again.
-      if (!flushed) return host_failed(scratch_out->error());
+      if (!flushed) return host_failed(scratch_out->error(), "write scratch");
       if (platform::HostError e = fs_.cut_at_position(spare.handle()); !succeeded(e))
-        return host_failed(e);
-      if (!scratch_out->holds_all_written()) return host_failed(platform::HostError::other);
-      if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e)) return host_failed(e);
+        return host_failed(e, "cut scratch");
+      if (!scratch_out->holds_all_written())
+        return host_failed(platform::HostError::other, "write scratch");
+      if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e))
+        return host_failed(e, "rewind scratch");
       scratch_out.reset();
       written.emplace(fs_, spare.handle());
       current = &*written;
@@ -138,21 +138,20 @@ class Chain {
     return NewContent::unchanged;  // an empty batch
   }
 
-  const BatchOutcome& outcome() const { return outcome_; }
+  const Outcome& outcome() const { return outcome_; }
 
  private:
-  NewContent edit_failed(std::size_t index, bool name_taken = false) {
-    outcome_ = {BatchOutcome::Status::edit_failed, index, name_taken,
-                {ReplaceReason::content_not_written}};
+  NewContent edit_failed(std::size_t index, Outcome why) {
+    outcome_ = std::move(why);
+    outcome_.failed_edit = index;
     return NewContent::abandoned;
   }
   NewContent edit_unencodable(std::size_t index, const platform::TextCodec& codec) {
-    outcome_ = {BatchOutcome::Status::edit_failed, index, false,
-                {ReplaceReason::not_encodable, platform::HostError::none, codec.name()}};
-    return NewContent::abandoned;
+    return edit_failed(index, Outcome(Reason::not_encodable, platform::HostError::none,
+                                      codec.name()));
   }
-  NewContent host_failed(platform::HostError error) {
-    outcome_ = {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::io_error, error}};
+  NewContent host_failed(platform::HostError error, std::string_view step) {
+    outcome_ = Outcome::host_failed(error, step);
     return NewContent::abandoned;
   }
 
@@ -161,20 +160,26 @@ class Chain {
   std::string scratch_directory_;
   NameRules rules_;
   // Until an edit fails: done, and nothing changed unless the last edit writes.
-  BatchOutcome outcome_{BatchOutcome::Status::done, 0, false, {ReplaceReason::nothing_to_do}};
+  Outcome outcome_{Reason::nothing_to_do};
 };
 
 // The outcome of a batch on a missing profile when no edit adds anything:
 // as one by one, each edit finds nothing to change, and nothing is created.
-BatchOutcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRules rules) {
+Outcome outcome_on_missing_profile(const std::vector<Edit>& edits, NameRules rules) {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const Edit& edit = edits[i];
-    std::optional<Mode> mode = settled_mode(
-        edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
-    if (!mode || missing_file_result(*mode) == 0)
-      return {BatchOutcome::Status::edit_failed, i, false, {ReplaceReason::nothing_to_do}};
+    const char* key = text_or_null(edit.key);
+    const char* value = text_or_null(edit.value);
+    std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(), key, value, rules);
+    if (!mode || missing_file_result(*mode) == 0) {
+      Outcome failed(mode ? Outcome(declined_reason(*mode))
+                          : Outcome(unsettled_reason(edit.mode, edit.section.c_str(), key,
+                                                     value, rules)));
+      failed.failed_edit = i;
+      return failed;
+    }
   }
-  return {BatchOutcome::Status::done, 0, false, {ReplaceReason::nothing_to_do}};
+  return Outcome(Reason::nothing_to_do);
 }
 
 // True when some edit adds a key line, so a missing profile is created.
@@ -190,37 +195,37 @@ bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
 // How a replacement of the batch ends; not_written tells why its content
 // was not written, where it was not.
 template <typename NotWritten>
-BatchOutcome outcome_of(const ReplaceOutcome& replaced, const std::vector<Edit>& edits,
-                        NameRules rules, NotWritten&& not_written) {
+Outcome outcome_of(const Outcome& replaced, const std::vector<Edit>& edits, NameRules rules,
+                   NotWritten&& not_written) {
   switch (replaced.reason) {
-    case ReplaceReason::replaced:
-      return {};
-    case ReplaceReason::nothing_to_do:
+    case Reason::done:
+      return Outcome(Reason::done);
+    case Reason::nothing_to_do:
       return outcome_on_missing_profile(edits, rules);
-    case ReplaceReason::content_not_written:
+    case Reason::content_not_written:
       return not_written();
     default:
-      return {BatchOutcome::Status::not_replaced, 0, false, replaced};
+      return replaced;
   }
 }
 
 // How a replacement whose content the chain wrote ends. An edit that failed
 // is the chain's to tell, whatever the replacement made of the content it
 // gave up (one the encoding cannot hold shows as such there too).
-BatchOutcome outcome_of_chain(const ReplaceOutcome& replaced, const Chain& chain,
-                              const std::vector<Edit>& edits, NameRules rules) {
-  if (chain.outcome().status == BatchOutcome::Status::edit_failed) return chain.outcome();
+Outcome outcome_of_chain(const Outcome& replaced, const Chain& chain,
+                         const std::vector<Edit>& edits, NameRules rules) {
+  if (chain.outcome().failed_edit) return chain.outcome();
   return outcome_of(replaced, edits, rules, [&] { return chain.outcome(); });
 }
 
 // The batch made edit by edit: a full pass over the text for each, the
 // final text carried out by replacer.
-BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                            NameRules rules, Replacer& replacer) {
+Outcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                       NameRules rules, Replacer& replacer) {
   Chain chain(fs, edits, replacer.scratch_directory(file), rules);
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
   // Content left unchanged is not written: the profile stays as it was.
-  ReplaceOutcome replaced =
+  Outcome replaced =
       replacer.replace(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
         return chain.run(old, out) == NewContent::written;
       });
@@ -229,11 +234,10 @@ BatchOutcome apply_by_chain(FileSystem& fs, const char* file, const std::vector<
 
 }  // namespace
 
-BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules, Replacer& replacer) {
-  if (!file || !*file)
-    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
-  if (edits.empty()) return {};
+Outcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                    NameRules rules, Replacer& replacer) {
+  if (!file || !*file) return Outcome(Reason::not_a_file);
+  if (edits.empty()) return Outcome(Reason::done);
   std::optional<OnePassBatch> one_pass = OnePassBatch::plan(edits, rules);
   if (!one_pass) return apply_by_chain(fs, file, edits, rules, replacer);
   // A missing profile is made edit by edit (each edit's text is small);
@@ -243,7 +247,7 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
   bool by_chain = false;
   bool read_failed = false;
   WhenMissing when_missing = adds_anything(edits, rules) ? WhenMissing::create : WhenMissing::leave;
-  ReplaceOutcome replaced =
+  Outcome replaced =
       replacer.replace(fs, file, when_missing, [&](ByteSource* old, TextOutput& out) {
         if (!old) {
           by_chain = true;
@@ -261,19 +265,16 @@ BatchOutcome apply_edits(FileSystem& fs, const char* file, const std::vector<Edi
         return false;
       });
   if (by_chain) return outcome_of_chain(replaced, chain, edits, rules);
-  return outcome_of(replaced, edits, rules, [&]() -> BatchOutcome {
-    if (read_failed)
-      return {BatchOutcome::Status::not_replaced, 0, false,
-              {ReplaceReason::io_error, platform::HostError::other}};
+  return outcome_of(replaced, edits, rules, [&]() -> Outcome {
+    if (read_failed) return Outcome::host_failed(platform::HostError::other, "read");
     return apply_by_chain(fs, file, edits, rules, replacer);
   });
 }
 
-BatchOutcome apply_edits_one_by_one(FileSystem& fs, const char* file,
-                                    const std::vector<Edit>& edits, NameRules rules) {
-  if (!file || !*file)
-    return {BatchOutcome::Status::not_replaced, 0, false, {ReplaceReason::not_a_file}};
-  if (edits.empty()) return {};
+Outcome apply_edits_one_by_one(FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                               NameRules rules) {
+  if (!file || !*file) return Outcome(Reason::not_a_file);
+  if (edits.empty()) return Outcome(Reason::done);
   return apply_by_chain(fs, file, edits, rules, file_replacer());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/outcome/outcome.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/rules/name_rules.h"
 #include "profile/write_mode.h"
@@ -27,39 +28,22 @@ struct Edit {
   std::optional<std::string> value;
 };
 
-struct BatchOutcome {
-  enum class Status {
-    done,          // every edit succeeded; the file holds the result
-    edit_failed,   // the edit failed_edit reported 0, as it would alone
-    not_replaced,  // the host could not read, write or replace the file
-  };
-  Status status = Status::done;
-  std::size_t failed_edit = 0;  // index into the batch, for edit_failed
-  bool name_taken = false;      // for edit_failed: a rename found its new name there
-  // How the replacement ended; for not_replaced, why. With
-  // directory_not_flushed the new content is in place, but its directory
-  // entry may not outlast a power loss. For edit_failed, not_encodable when
-  // the edit brought in a character the file's encoding cannot hold.
-  ReplaceOutcome replacement{ReplaceReason::replaced};
-  // For edit_failed: an insert would have begun a line of the value with
-  // this comment mark (rewrite.h); '\0' for none.
-  char comment_begun = '\0';
-};
-
 // Applies edits to file, matching names and values under rules, the final
-// text carried out by replacer. On any outcome but done the file is
-// untouched. An empty batch changes nothing and is done. The edits are made
+// text carried out by replacer. done (or nothing_to_do, where the profile
+// is missing and no edit adds to it) when every edit was made; the reason
+// and the index of the edit that can't be made, as it could not alone; or
+// why the file could not be read, written or replaced. On any outcome but
+// done the file is untouched. An empty batch changes nothing and is done. The edits are made
 // in one pass over the text where that gives the same bytes
 // (one_pass_batch.h), otherwise one by one.
-BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules = NameRules::exact(),
-                         Replacer& replacer = file_replacer());
+Outcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
+                    NameRules rules = NameRules::exact(), Replacer& replacer = file_replacer());
 
 // As apply_edits, always one by one: a full pass over the text for each
 // edit, each reading the text the one before it left. The reference the
 // single pass is checked against.
-BatchOutcome apply_edits_one_by_one(platform::FileSystem& fs, const char* file,
-                                    const std::vector<Edit>& edits,
-                                    NameRules rules = NameRules::exact());
+Outcome apply_edits_one_by_one(platform::FileSystem& fs, const char* file,
+                               const std::vector<Edit>& edits,
+                               NameRules rules = NameRules::exact());
 
 }  // namespace quill::profile

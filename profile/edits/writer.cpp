@@ -67,57 +67,78 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
   return mode;
 }
 
+Reason unsettled_reason(Mode mode, const char* section, const char* key, const char* value,
+                        NameRules rules) {
+  if (!section) return Reason::missing_argument;
+  if (rules.given_name(section).empty()) return Reason::empty_section_name;
+  if (mode == mode_rename_section && key && rules.given_name(key).empty())
+    return Reason::empty_new_name;
+  if (mode == mode_rename_key && key && rules.given_name(key).empty()) return Reason::empty_key;
+  if (mode == mode_rename_key && key && value && rules.given_name(value).empty())
+    return Reason::empty_new_name;
+  return Reason::missing_argument;
+}
+
 std::int16_t missing_file_result(Mode mode) {
   return is_uncomment_mode(mode) || is_rename_mode(mode) ? 0 : 1;
 }
 
-WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
-                           const char* section, const char* key, const char* value,
-                           const char* file, NameRules rules, Replacer& replacer) {
-  if (!present(file)) return {};
+Reason declined_reason(Mode mode) {
+  return is_uncomment_mode(mode) ? Reason::nothing_to_uncomment : Reason::nothing_to_rename;
+}
+
+Outcome outcome_of_rewrite(Mode mode, const RewriteOutcome& rewritten) {
+  if (rewritten.held_limit) return Outcome(Reason::held_limit);
+  if (rewritten.name_taken) return Outcome(Reason::name_taken);
+  if (rewritten.comment_begun) {
+    Outcome begun(Reason::comment_begun);
+    begun.comment_mark = rewritten.comment_begun;
+    return begun;
+  }
+  if (!rewritten.complete) return Outcome(Reason::content_not_written);
+  // An uncomment or a rename that changed no line leaves the file as it was.
+  if ((is_uncomment_mode(mode) || is_rename_mode(mode)) && rewritten.result_count == 0)
+    return Outcome(declined_reason(mode));
+  return Outcome(Reason::done).with_count(rewritten.result_count);
+}
+
+Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char* section,
+                      const char* key, const char* value, const char* file, NameRules rules,
+                      Replacer& replacer) {
+  if (!present(file)) return Outcome(Reason::missing_argument);
   std::optional<Mode> settled = settled_mode(requested_mode, section, key, value, rules);
-  if (!settled) return {};
+  if (!settled)
+    return Outcome(unsettled_reason(requested_mode, section, key, value, rules));
   Mode mode = *settled;
 
-  std::int16_t result = 0;
+  Outcome made(Reason::done);
   bool read_failed = false;  // the old content could not be read to its end
-  bool declined = false;     // an uncomment or a rename that changed no line
-  bool name_taken = false;   // a rename whose new name is there already
-  char comment_begun = '\0';  // an insert that would begin a value's line as a comment
   WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
-  ReplaceOutcome outcome = replacer.replace(
+  Outcome replaced = replacer.replace(
       fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
         if (!old) {
           write_new_profile(out, mode, section, key, value, rules);
-          result = saturated_count(std::strlen(value));
+          made.count = saturated_count(std::strlen(value));
           return true;
         }
         PhysicalLines lines(fs);
         lines.open(*old);
-        RewriteOutcome rewritten = rewrite_text(lines, out, mode, section, key, value, rules);
-        result = rewritten.result_count;
+        made = outcome_of_rewrite(mode, rewrite_text(lines, out, mode, section, key, value, rules));
         read_failed = old->failed();
-        // An uncomment or a rename that changed no line leaves the file as
-        // it was.
-        declined = (is_uncomment_mode(mode) || is_rename_mode(mode)) && result == 0;
-        name_taken = rewritten.name_taken;
-        comment_begun = rewritten.comment_begun;
-        return rewritten.complete && !declined;
+        return made.reason == Reason::done;
       });
-  switch (outcome.reason) {
-    case ReplaceReason::replaced:
-      return {result, outcome};
-    case ReplaceReason::nothing_to_do:
-      return {missing_file_result(mode), outcome};
-    case ReplaceReason::content_not_written:
-      if (read_failed) return {0, ReplaceOutcome{ReplaceReason::io_error, HostError::other}};
-      if (name_taken) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}, true};
-      if (comment_begun)
-        return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}, false, comment_begun};
-      if (declined) return {0, ReplaceOutcome{ReplaceReason::nothing_to_do}};
-      return {0, outcome};
+  switch (replaced.reason) {
+    case Reason::done:
+      return replaced.with_count(made.count);
+    case Reason::nothing_to_do:
+      if (missing_file_result(mode) == 0) return Outcome(declined_reason(mode));
+      return replaced.with_count(1);
+    case Reason::content_not_written:
+      if (read_failed) return Outcome::host_failed(HostError::other, "read");
+      if (made.reason != Reason::done) return made;
+      return replaced;
     default:
-      return {0, outcome};
+      return replaced;
   }
 }
 
@@ -215,10 +236,10 @@ void clean_up_keeping_values(PhysicalLines& in, platform::TextOutput& out,
 
 }  // namespace
 
-WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, NameRules rules,
-                              Replacer& replacer) {
-  if (!present(file)) return {};
-  ReplaceOutcome outcome = replacer.replace(
+Outcome clean_up_profile(platform::FileSystem& fs, const char* file, NameRules rules,
+                         Replacer& replacer) {
+  if (!present(file)) return Outcome(Reason::missing_argument);
+  Outcome outcome = replacer.replace(
       fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
         PhysicalLines in(fs);
         in.open(*old);
@@ -232,8 +253,7 @@ WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, NameRu
         PhysicalLines::end_text(out);
         return true;
       });
-  std::int16_t done = outcome.reason == ReplaceReason::replaced ? 1 : 0;
-  return {done, outcome};
+  return outcome.with_count(outcome.reason == Reason::done ? 1 : 0);
 }
 
 }  // namespace quill::profile

@@ -9,6 +9,8 @@
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
+#include "profile/outcome/outcome.h"
+#include "profile/pass/rewrite.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/rules/name_rules.h"
 #include "profile/write_mode.h"
@@ -28,34 +30,33 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
 // rename modes (no line changed). No file is created.
 std::int16_t missing_file_result(Mode mode);
 
+// Why a write in a mode that counts 0 for the missing file changed nothing:
+// there was no line to uncomment, or no name to rename.
+Reason declined_reason(Mode mode);
+
 // The whole text a missing profile is created with: the section and the key
 // line, the names as rules give them.
 void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules = NameRules::exact());
 
-// What a write did: the count the 16-bit interface reports, and how the
-// replacement of the file ended, so a caller can tell why a write was not
-// made.
-struct WriteOutcome {
-  std::int16_t count = 0;  // as profile_write reports it; 0 on failure
-  // How the replacement ended: replaced, nothing_to_do (also for an
-  // uncomment or a rename that found no line to change), or why the file
-  // was left as it was. None when the arguments can't make a write, so the
-  // file was not looked at.
-  std::optional<ReplaceOutcome> replacement;
-  // A rename found its new name there already; the file was left as it was.
-  bool name_taken = false;
-  // An insert would have begun a line of the value with this comment mark
-  // (rewrite.h); the file was left as it was. '\0' for none.
-  char comment_begun = '\0';
-  // Reads as its count, for callers that want the count alone.
-  operator std::int16_t() const { return count; }
-};
+// Why the arguments can't make a write in mode, where settled_mode finds
+// none: the section name, the key of a rename or its new name empty under
+// rules, or no file, key or value where the mode needs one.
+Reason unsettled_reason(Mode mode, const char* section, const char* key, const char* value,
+                        NameRules rules);
+
+// The outcome of one pass of the rewrite engine under mode, its text read
+// whole: the count it reports, or why the edit was not made (a rename that
+// found no name or a taken one, an uncomment that found no line, an insert
+// that would begin a line of the value as a comment, too much to hold, an
+// empty value, which counts 0).
+Outcome outcome_of_rewrite(Mode mode, const RewriteOutcome& rewritten);
 
 // Writes under mode (mode_plain turns into a key or section delete when the
 // value or key is absent), matching names and values under rules, the new
-// text carried out by replacer. The count as profile_write describes it.
-WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
+// text carried out by replacer. The count as profile_write describes it;
+// done, nothing_to_do, or why the file was left as it was.
+Outcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
                            const char* key, const char* value, const char* file,
                            NameRules rules = NameRules::exact(),
                            Replacer& replacer = file_replacer());
@@ -64,7 +65,7 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* sect
 // when done. Where the rules' values span lines, the lines that continue a
 // value (and the empty lines inside one) are part of it and stay, and
 // comment lines are the lines the rules read as comments.
-WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file,
+Outcome clean_up_profile(platform::FileSystem& fs, const char* file,
                               NameRules rules = NameRules::exact(),
                               Replacer& replacer = file_replacer());
 

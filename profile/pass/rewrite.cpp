@@ -464,6 +464,7 @@ class Rewrite {
     held_.keep(in_.line_end());
     if (held_.overflowed()) {
       outcome_.complete = false;
+      outcome_.held_limit = true;
       return false;
     }
     held_.hold_line();
@@ -748,7 +749,10 @@ class Rewrite {
   void keep_pair_line(PairLine::Role role) {
     out_.skip_line();
     pair_.size += line_.raw().size() + in_.line_end().size();
-    if (pair_.size > LineReader::held_memory_limit) outcome_.complete = false;
+    if (pair_.size > LineReader::held_memory_limit) {
+      outcome_.complete = false;
+      outcome_.held_limit = true;
+    }
     pair_.lines.push_back(
         {role, std::string(line_.raw()), std::string(in_.line_end()), std::string(line_.text())});
   }
@@ -1017,6 +1021,7 @@ class Rewrite {
     held_.keep(in_.line_end());
     if (held_.overflowed()) {
       outcome_.complete = false;
+      outcome_.held_limit = true;
       return;
     }
     if (white) return held_.hold_line();

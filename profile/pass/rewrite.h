@@ -22,6 +22,7 @@ struct RewriteOutcome {
   std::int16_t result_count = 0;
   bool complete = true;  // false when the text could not be carried through whole
   bool name_taken = false;  // a rename found its new name there already (not complete)
+  bool held_limit = false;  // more lines were to be held than the limit allows (not complete)
   // Where values span lines: the comment mark an insert would have begun a
   // line of the value with, so that the line would have been read as a
   // comment and left out of the value (not complete); '\0' for none.

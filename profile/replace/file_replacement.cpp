@@ -21,11 +21,17 @@ namespace {
 
 constexpr int max_link_hops = 40;
 
-ReplaceOutcome because(ReplaceReason reason, HostError error = HostError::none) {
-  return {reason, error};
+// The outcome for reason; with a host error, the step of the replacement
+// the host failed at.
+Outcome because(Reason reason, HostError error = HostError::none, std::string_view step = {}) {
+  Outcome outcome(reason, error);
+  outcome.step = step;
+  return outcome;
 }
 
-ReplaceOutcome io_error(HostError error) { return because(ReplaceReason::io_error, error); }
+Outcome io_error(HostError error, std::string_view step) {
+  return because(Reason::io_error, error, step);
+}
 
 // The file to replace: a name in a directory whose lock is held.
 struct Target {
@@ -37,27 +43,28 @@ struct Target {
 // Works out the file path names, under the lock of the directory it is in:
 // each symbolic link is read with its own directory locked, and the file
 // found last is the one written, in the directory that stays locked.
-ReplaceOutcome locate(FileSystem& fs, std::string path, WhenMissing when_missing,
+Outcome locate(FileSystem& fs, std::string path, WhenMissing when_missing,
                       Target& target) {
   for (int hop = 0; hop <= max_link_hops; ++hop) {
     std::string directory = platform::directory_part(path);
     std::string name = path.substr(directory.size());
-    if (name.empty()) return because(ReplaceReason::not_a_file);
+    if (name.empty()) return because(Reason::not_a_file);
     auto lock = fs.lock_directory(directory);
     if (!lock.ok()) {
       // A missing directory holds no file: there is nothing to change.
       if (lock.error == HostError::not_found && when_missing == WhenMissing::leave)
-        return because(ReplaceReason::nothing_to_do);
-      if (lock.error == HostError::not_found && hop > 0) return because(ReplaceReason::not_a_file);
-      return lock.error == HostError::not_found ? io_error(lock.error)
-                                                : because(ReplaceReason::no_lock, lock.error);
+        return because(Reason::nothing_to_do);
+      if (lock.error == HostError::not_found && hop > 0) return because(Reason::not_a_file);
+      return lock.error == HostError::not_found ? io_error(lock.error, "lock")
+                                                : because(Reason::no_lock, lock.error, "lock");
     }
     platform::DirectoryEntry entry = fs.look_at(lock.value, name);
-    if (entry.kind == PathKind::link && !entry.may_follow) return io_error(HostError::permission);
+    if (entry.kind == PathKind::link && !entry.may_follow)
+      return io_error(HostError::permission, "follow link");
     if (entry.kind == PathKind::missing && hop > 0) {
       // A link that leads nowhere is not followed to create a file.
-      return when_missing == WhenMissing::leave ? because(ReplaceReason::nothing_to_do)
-                                                : because(ReplaceReason::not_a_file);
+      return when_missing == WhenMissing::leave ? because(Reason::nothing_to_do)
+                                                : because(Reason::not_a_file);
     }
     if (entry.kind == PathKind::link) {
       path = platform::path_from(directory, entry.link_target);
@@ -66,9 +73,9 @@ ReplaceOutcome locate(FileSystem& fs, std::string path, WhenMissing when_missing
     target.directory = std::move(lock.value);
     target.name = std::move(name);
     target.kind = entry.kind;
-    return because(ReplaceReason::replaced);
+    return because(Reason::done);
   }
-  return io_error(HostError::other);  // a loop of links
+  return io_error(HostError::other, "follow link");  // a loop of links
 }
 
 // The new file until it is committed: dropped, with any name it got, when
@@ -97,147 +104,149 @@ class PendingFile {
 // Writes the content through a buffered output, in the file's encoding,
 // and flushes it; the new file must then hold exactly the bytes the writer
 // produced, whose number goes to written.
-ReplaceOutcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
+Outcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
                              const ContentWriter& write, const FileEncoding& encoding,
                              long long& written) {
   platform::TextOutput out(fs, pending.handle());
   if (encoding.codec) out.encode_in(*encoding.codec);
   const bool made = write(old, out);
   const bool flushed = made && out.flush();
-  if (out.unencodable()) return {ReplaceReason::not_encodable, HostError::none, encoding.name()};
-  if (!made) return because(ReplaceReason::content_not_written);
-  if (!flushed) return io_error(out.error());
-  if (old && old->failed()) return io_error(HostError::other);
-  if (!out.holds_all_written()) return io_error(out.error());
+  if (out.unencodable()) return Outcome(Reason::not_encodable, HostError::none, encoding.name());
+  if (!made) return because(Reason::content_not_written);
+  if (!flushed) return io_error(out.error(), "write");
+  if (old && old->failed()) return io_error(HostError::other, "read");
+  if (!out.holds_all_written()) return io_error(out.error(), "write");
   written = out.size();
-  return because(ReplaceReason::replaced);
+  return because(Reason::done);
 }
 
 // An outcome once the content is written, with the sizes it came to.
-ReplaceOutcome sized(ReplaceOutcome outcome, long long old_size, long long new_size) {
+Outcome sized(Outcome outcome, long long old_size, long long new_size) {
   outcome.old_size = old_size;
   outcome.new_size = new_size;
   return outcome;
 }
 
-ReplaceOutcome create(FileSystem& fs, const Target& target, const ContentWriter& write) {
+Outcome create(FileSystem& fs, const Target& target, const ContentWriter& write) {
   // Where names can be made but not taken back, a failure would leave litter.
-  if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
+  if (fs.names_fixed(target.directory)) return because(Reason::directory_not_changeable);
   auto created = fs.create_file(target.directory);
-  if (!created.ok()) return io_error(created.error);
+  if (!created.ok()) return io_error(created.error, "create");
   PendingFile pending(fs, target.directory, std::move(created.value));
   long long new_size = 0;
-  if (ReplaceOutcome written = write_content(fs, pending, nullptr, write,
+  if (Outcome written = write_content(fs, pending, nullptr, write,
                                              new_file_encoding(fs.new_text_code_page()), new_size);
       !written.ok())
     return written;
   if (HostError e = fs.set_protection(pending.handle(), fs.default_protection()); !succeeded(e))
-    return io_error(e);
-  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
+    return io_error(e, "set protection");
+  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e, "flush");
   // Never over a file that appeared meanwhile.
   if (HostError e = fs.name_new(target.directory, pending.file(), target.name); !succeeded(e))
-    return io_error(e);
-  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+    return io_error(e, "name");
+  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e, "close");
   pending.committed();
   if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
-    return sized(because(ReplaceReason::directory_not_flushed, e), -1, new_size);
-  return sized(because(ReplaceReason::replaced), -1, new_size);
+    return sized(because(Reason::directory_not_flushed, e, "flush directory"), -1, new_size);
+  return sized(because(Reason::done), -1, new_size);
 }
 
-ReplaceOutcome replace_existing(FileSystem& fs, const Target& target, const ContentWriter& write) {
+Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWriter& write) {
   // Opening the old file for writing is the rights check.
   auto old = fs.open_existing(target.directory, target.name);
   if (!old.ok())
-    return old.error == HostError::permission ? because(ReplaceReason::not_writable, old.error)
-                                              : io_error(old.error);
+    return old.error == HostError::permission ? because(Reason::not_writable, old.error, "open")
+                                              : io_error(old.error, "open");
   auto facts = fs.facts(old.value);
-  if (!facts.ok()) return io_error(facts.error);
-  if (!facts.value.regular) return because(ReplaceReason::not_a_file);
-  if (facts.value.links > 1) return because(ReplaceReason::other_links);
+  if (!facts.ok()) return io_error(facts.error, "read facts");
+  if (!facts.value.regular) return because(Reason::not_a_file);
+  if (facts.value.links > 1) return because(Reason::other_links);
   // The old text is read, and the new one written, in the encoding the old
   // file's first bytes tell; text the engine does not keep is refused.
   auto reading = fs.duplicate(old.value);
-  if (!reading.ok()) return io_error(reading.error);
+  if (!reading.ok()) return io_error(reading.error, "open");
   FileBytes bytes(fs, reading.value);
   TextSource input(bytes, MarklessRule::for_profiles(fs));
   const FileEncoding& encoding = input.encoding();
   if (!encoding.supported())
-    return {ReplaceReason::unsupported_encoding, HostError::none, encoding.name()};
+    return Outcome(Reason::unsupported_encoding, HostError::none, encoding.name());
   if (encoding.kind == FileEncoding::Kind::utf16 && facts.value.size % 2 != 0)
-    return {ReplaceReason::text_not_valid, HostError::none, encoding.name()};
+    return Outcome(Reason::text_not_valid, HostError::none, encoding.name());
   // The rename and the removal of a failed new file both need this.
-  if (fs.names_fixed(target.directory)) return because(ReplaceReason::directory_not_changeable);
+  if (fs.names_fixed(target.directory)) return because(Reason::directory_not_changeable);
 
   auto created = fs.create_file(target.directory);
-  if (!created.ok()) return io_error(created.error);
+  if (!created.ok()) return io_error(created.error, "create");
   PendingFile pending(fs, target.directory, std::move(created.value));
   // The owner first: a change of owner clears set-id bits and capabilities.
   if (HostError e = fs.set_owner(pending.handle(), facts.value.owner, facts.value.group);
       !succeeded(e))
-    return e == HostError::permission ? because(ReplaceReason::owner_not_kept, e) : io_error(e);
+    return e == HostError::permission ? because(Reason::owner_not_kept, e, "set owner")
+                                      : io_error(e, "set owner");
 
   long long new_size = 0;
   {
-    ReplaceOutcome written = write_content(fs, pending, &input.text(), write, encoding, new_size);
+    Outcome written = write_content(fs, pending, &input.text(), write, encoding, new_size);
     (void)fs.close(reading.value);
     if (!written.ok()) return written;
     // Bytes that are no text in the encoding would not come back as they were.
-    if (input.broken()) return {ReplaceReason::text_not_valid, HostError::none, encoding.name()};
+    if (input.broken()) return Outcome(Reason::text_not_valid, HostError::none, encoding.name());
   }
   // Attributes once the content is in: the first write to a file removes
   // its capabilities. The permission bits last, as writing clears set-id
   // bits; then all is flushed, and the attributes are read back.
   if (HostError e = fs.copy_extended_attributes(old.value, pending.handle()); !succeeded(e))
-    return because(ReplaceReason::attribute_not_copied, e);
+    return because(Reason::attribute_not_copied, e, "copy attributes");
   if (HostError e = fs.set_protection(pending.handle(), facts.value.protection); !succeeded(e))
-    return io_error(e);
-  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e);
+    return io_error(e, "set protection");
+  if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e, "flush");
   auto same = fs.same_extended_attributes(old.value, pending.handle());
-  if (!same.ok()) return because(ReplaceReason::attribute_not_copied, same.error);
-  if (!same.value) return because(ReplaceReason::attribute_not_copied);
+  if (!same.ok()) return because(Reason::attribute_not_copied, same.error, "compare attributes");
+  if (!same.value) return because(Reason::attribute_not_copied);
   if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
-    return io_error(e);
-  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e);
+    return io_error(e, "name");
+  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e, "close");
   // The name must still lead to the file that was read: another program
   // may have put a file of its own there meanwhile, which is not ours to
   // replace. Checked while the old file is open, so its identity can't have
   // passed to another file.
   auto now = fs.identity(target.directory, target.name);
-  if (!now.ok() && now.error != HostError::not_found) return io_error(now.error);
-  if (!now.ok() || now.value != facts.value.id) return because(ReplaceReason::replaced_meanwhile);
+  if (!now.ok() && now.error != HostError::not_found) return io_error(now.error, "identify");
+  if (!now.ok() || now.value != facts.value.id) return because(Reason::replaced_meanwhile);
   // Some hosts cannot rename over a file that is still open.
   old.value.reset();
   if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))
-    return io_error(e);
+    return io_error(e, "rename");
   pending.committed();
   // The old content is gone now; a failed flush of the directory is still
   // reported, as the change might not outlast a power loss.
   if (HostError e = fs.sync_directory(target.directory); !succeeded(e))
-    return sized(because(ReplaceReason::directory_not_flushed, e), facts.value.size, new_size);
-  return sized(because(ReplaceReason::replaced), facts.value.size, new_size);
+    return sized(because(Reason::directory_not_flushed, e, "flush directory"), facts.value.size,
+                 new_size);
+  return sized(because(Reason::done), facts.value.size, new_size);
 }
 
 }  // namespace
 
-ReplaceOutcome replace_file(FileSystem& fs, const std::string& path, WhenMissing when_missing,
+Outcome replace_file(FileSystem& fs, const std::string& path, WhenMissing when_missing,
                             const ContentWriter& write) {
   Target target;
-  if (ReplaceOutcome located = locate(fs, path, when_missing, target);
-      located.reason != ReplaceReason::replaced)
+  if (Outcome located = locate(fs, path, when_missing, target);
+      located.reason != Reason::done)
     return located;
   // Held from here, once the lock is ours, so a run waiting for another
   // writer can still be interrupted; released before the lock.
   platform::HeldSignals held;
   switch (target.kind) {
     case PathKind::missing:
-      if (when_missing == WhenMissing::leave) return because(ReplaceReason::nothing_to_do);
+      if (when_missing == WhenMissing::leave) return because(Reason::nothing_to_do);
       return create(fs, target, write);
     case PathKind::regular:
       return replace_existing(fs, target, write);
     case PathKind::other:
-      return because(ReplaceReason::not_a_file);
+      return because(Reason::not_a_file);
     default:
-      return io_error(HostError::other);
+      return io_error(HostError::other, "look");
   }
 }
 
@@ -245,7 +254,7 @@ namespace {
 
 class FileReplacer final : public Replacer {
  public:
-  ReplaceOutcome replace(FileSystem& fs, const std::string& path, WhenMissing when_missing,
+  Outcome replace(FileSystem& fs, const std::string& path, WhenMissing when_missing,
                          const ContentWriter& write) override {
     return replace_file(fs, path, when_missing, write);
   }

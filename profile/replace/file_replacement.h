@@ -19,47 +19,13 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/text_output.h"
+#include "profile/outcome/outcome.h"
 #include "profile/text/byte_source.h"
 
 namespace quill::profile {
-
-enum class ReplaceReason {
-  replaced,              // the new content is in place
-  nothing_to_do,         // the file is missing and was not to be created
-  no_lock,               // the writers of the file could not be serialised
-  not_a_file,            // a directory, device, FIFO or the like
-  not_writable,          // the user may not write the existing file
-  other_links,           // the file has other names the rename would leave stale
-  owner_not_kept,        // the new file could not be given the old owner and group
-  attribute_not_copied,  // an extended attribute or the access list could not be kept
-  content_not_written,   // the content writer gave up
-  unsupported_encoding,  // UTF-32 text, which the engine does not keep
-  text_not_valid,        // text not valid in its encoding (an odd byte of UTF-16): not kept
-  not_encodable,         // the new text holds a character the file's encoding cannot hold
-  replaced_meanwhile,    // another program put a new file under the name during the write
-  directory_not_changeable,  // files can be made in the directory but not renamed or removed
-  directory_not_flushed,     // the new content is in place, but the directory flush failed
-  io_error,              // a host call failed
-};
-
-struct ReplaceOutcome {
-  ReplaceOutcome(ReplaceReason why = ReplaceReason::io_error,
-                 platform::HostError host = platform::HostError::none, std::string named = {})
-      : reason(why), error(host), encoding(std::move(named)) {}
-  ReplaceReason reason = ReplaceReason::io_error;
-  platform::HostError error = platform::HostError::none;  // the host's part, if any
-  // Once the new content is written: the old file's size (-1 for a file
-  // created) and the new content's, so a caller can tell a change that
-  // removed or added bytes from a text written back as it was.
-  long long old_size = -1;
-  long long new_size = -1;
-  std::string encoding;  // the file's encoding, where the reason is about it
-  bool ok() const { return reason == ReplaceReason::replaced || reason == ReplaceReason::nothing_to_do; }
-};
 
 // Writes the new content to out given the old content's text in UTF-8 from
 // its first byte (null when the file is being created); out makes the
@@ -71,7 +37,7 @@ enum class WhenMissing { create, leave };
 
 // Replaces the file named path (symbolic links followed) with what write
 // makes of it.
-ReplaceOutcome replace_file(platform::FileSystem& fs, const std::string& path,
+Outcome replace_file(platform::FileSystem& fs, const std::string& path,
                             WhenMissing when_missing, const ContentWriter& write);
 
 // How the new content of a file is carried out: the writers take one, so the
@@ -79,7 +45,7 @@ ReplaceOutcome replace_file(platform::FileSystem& fs, const std::string& path,
 class Replacer {
  public:
   // As replace_file.
-  virtual ReplaceOutcome replace(platform::FileSystem& fs, const std::string& path,
+  virtual Outcome replace(platform::FileSystem& fs, const std::string& path,
                                  WhenMissing when_missing, const ContentWriter& write) = 0;
   // Where the steps of a change to path keep their intermediate texts
   // (unnamed scratch files): beside the file, unless the replacer says

@@ -26,7 +26,7 @@ class ReplacementPreview final : public Replacer {
   // missing file that is not to be created, not_a_file, unsupported_encoding
   // or io_error for a file that cannot be read; content_not_written when the
   // writer gives up. The file is not touched in any case.
-  ReplaceOutcome replace(platform::FileSystem& fs, const std::string& path,
+  Outcome replace(platform::FileSystem& fs, const std::string& path,
                          WhenMissing when_missing, const ContentWriter& write) override;
 
   // The host's temporary directory.

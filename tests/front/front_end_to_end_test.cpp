@@ -372,7 +372,7 @@ TEST_F(FrontEnd, WithoutAWordNothingIsDone) {
       ProgramRun run = run_quill({word, profile(), "Main", "Title", "-"}, options);
       EXPECT_EQ(run.status, 0);  // -1 would mean it had to be killed
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.err, "quill : standard input holds no word; the command was not carried out.\n");
       expect_profile_unchanged();
     }
   }
@@ -384,7 +384,9 @@ TEST_F(FrontEnd, AWordLongerThan8191IsRefused) {
   ProgramRun run = run_quill({"write", profile(), "Main", "Title", "-"}, options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "quill : the word on standard input is longer than 8191 bytes; the command was not "
+            "carried out.\n");
   expect_profile_unchanged();
 
   // 8191 characters still fit; a new file shows the value whole.

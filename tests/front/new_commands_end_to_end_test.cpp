@@ -282,9 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailingScript{"ApplyInsideApply", good + "apply other.txt\n", 0,
                       "quill : line 4 of the script: the command 'apply' can't be applied\n"},
         FailingScript{"EmptyValueReportsZero", good + "write A y \"\"\n", 0,
-                      "quill : line 4 of the script: the edit failed; nothing was changed\n"},
+                      "quill : line 4 of the script: the value is empty; nothing was changed\n"},
         FailingScript{"NothingToUncomment", good + "uncomment A x\nwrite A z 1\n", 0,
-                      "quill : line 4 of the script: the edit failed; nothing was changed\n"},
+                      "quill : line 4 of the script: the section 'A' has no commented-out key "
+                      "'x'; nothing was changed\n"},
         FailingScript{"UnclosedQuote", good + "write A x \"open\n", 0,
                       "quill : line 4 of the script: a quoted argument has no closing quote\n"},
         FailingScript{"TextAfterQuote", "write A x \"a\"b\n", 0,

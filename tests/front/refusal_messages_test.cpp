@@ -19,10 +19,10 @@
 
 namespace {
 
-using quill::front::replacement_message;
+using quill::front::outcome_message;
 using quill::platform::HostError;
-using quill::profile::ReplaceOutcome;
-using quill::profile::ReplaceReason;
+using quill::profile::Outcome;
+using quill::profile::Reason;
 using quill::test::FaultyFileSystem;
 using quill::test::ForwardingFileSystem;
 using quill::test::names_in;
@@ -36,52 +36,52 @@ using quill::test::write_file;
 
 TEST(RefusalMessages, TheWordingOfEveryOutcome) {
   struct Case {
-    ReplaceOutcome outcome;
+    Outcome outcome;
     const char* line;  // null: nothing is said
   };
   const Case cases[] = {
-      {{ReplaceReason::replaced}, nullptr},
-      {{ReplaceReason::nothing_to_do}, nullptr},
-      {{ReplaceReason::no_lock, HostError::permission},
+      {Outcome(Reason::done), nullptr},
+      {Outcome(Reason::nothing_to_do), nullptr},
+      {Outcome(Reason::no_lock, HostError::permission),
        "app.ini was not changed: its directory could not be locked."},
-      {{ReplaceReason::not_a_file}, "app.ini was not changed: it is not a regular file."},
-      {{ReplaceReason::not_writable, HostError::permission},
+      {Outcome(Reason::not_a_file), "app.ini was not changed: it is not a regular file."},
+      {Outcome(Reason::not_writable, HostError::permission),
        "app.ini was not changed: you may not write it."},
-      {{ReplaceReason::other_links}, "app.ini was not changed: it has other hard links."},
-      {{ReplaceReason::owner_not_kept, HostError::permission},
+      {Outcome(Reason::other_links), "app.ini was not changed: it has other hard links."},
+      {Outcome(Reason::owner_not_kept, HostError::permission),
        "app.ini was not changed: its owner and group could not be kept."},
-      {{ReplaceReason::attribute_not_copied, HostError::other},
+      {Outcome(Reason::attribute_not_copied, HostError::other),
        "app.ini was not changed: an extended attribute or its access list could not be kept."},
-      {{ReplaceReason::content_not_written},
+      {Outcome(Reason::content_not_written),
        "app.ini was not changed: a read or write error occurred."},
-      {{ReplaceReason::unsupported_encoding, HostError::none, "UTF-32"},
+      {Outcome(Reason::unsupported_encoding, HostError::none, "UTF-32"),
        "app.ini was not changed: its encoding (UTF-32) is not supported."},
-      {{ReplaceReason::text_not_valid, HostError::none, "UTF-16 BE"},
+      {Outcome(Reason::text_not_valid, HostError::none, "UTF-16 BE"),
        "app.ini was not changed: its text is not valid UTF-16 BE."},
-      {{ReplaceReason::not_encodable, HostError::none, "code page 1252"},
+      {Outcome(Reason::not_encodable, HostError::none, "code page 1252"),
        "app.ini was not changed: the new text holds a character that code page 1252 cannot hold."},
-      {{ReplaceReason::replaced_meanwhile},
+      {Outcome(Reason::replaced_meanwhile),
        "app.ini was not changed: another program replaced it meanwhile."},
-      {{ReplaceReason::directory_not_changeable},
+      {Outcome(Reason::directory_not_changeable),
        "app.ini was not changed: files in its directory can be made but not renamed or removed."},
-      {{ReplaceReason::directory_not_flushed, HostError::other},
+      {Outcome(Reason::directory_not_flushed, HostError::other),
        "app.ini: the new content is in place, but the directory could not be flushed."},
-      {{ReplaceReason::io_error, HostError::not_found},
+      {Outcome(Reason::io_error, HostError::not_found),
        "app.ini was not changed: its directory does not exist."},
-      {{ReplaceReason::io_error, HostError::exists},
+      {Outcome(Reason::io_error, HostError::exists),
        "app.ini was not changed: another program created it meanwhile."},
-      {{ReplaceReason::io_error, HostError::permission},
+      {Outcome(Reason::io_error, HostError::permission),
        "app.ini was not changed: you may not write in its directory or follow the link to it."},
-      {{ReplaceReason::io_error, HostError::no_space},
+      {Outcome(Reason::io_error, HostError::no_space),
        "app.ini was not changed: the disk is full or a size limit was reached."},
-      {{ReplaceReason::io_error, HostError::other},
+      {Outcome(Reason::io_error, HostError::other),
        "app.ini was not changed: a read or write error occurred."},
-      {{ReplaceReason::io_error, HostError::none},
+      {Outcome(Reason::io_error, HostError::none),
        "app.ini was not changed: a read or write error occurred."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line ? c.line : "(nothing)");
-    std::optional<std::string> line = replacement_message("app.ini", c.outcome);
+    std::optional<std::string> line = outcome_message("app.ini", c.outcome, nullptr);
     EXPECT_EQ(line.value_or("(nothing)"), c.line ? c.line : "(nothing)");
   }
 }
@@ -175,7 +175,6 @@ TEST(RefusalMessages, NothingToDoIsNoRefusal) {
       {"delete_section", profile, "T"},
       {"write_comment", dir.file("none.ini"), "S", "k"},
       {"write_pair", profile, "S", "k", "old"},
-      {"uncomment", profile, "S", "k"},
       {"clean_up", dir.file("none.ini")},
       {"merge", profile, dir.file("none.ini")},
       {"write", profile, "", "k", "v"},

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"SectionTaken", {"rename_section", "{file}", "Main", "OTHER"}, false, profile,
                    "quill : FILE was not changed: a section named 'OTHER' is there already.\n", 0},
         RenameCase{"SectionMissing", {"rename_section", "{file}", "Gone", "New"}, false, profile,
-                   "", 0},
+                   "quill : FILE was not changed: no section named 'Gone' is there.\n", 0},
         RenameCase{"SectionNewNameRefused", {"rename_section", "{file}", "Main", "a]b"}, false,
                    profile, "quill : FILE was not changed: the new section name holds ']'.\n", 0},
         RenameCase{"SectionOldNameRefused", {"rename_section", "{file}", "a\nb", "New"}, false,
@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false, profile,
                    "quill : FILE was not changed: the new key begins with white space.\n", 0},
         RenameCase{"KeyMissing", {"rename_key", "{file}", "Other", "y", "z"},
-                   false, profile, "", 0}),
+                   false, profile,
+                   "quill : FILE was not changed: the section 'Other' has no key 'y'.\n", 0}),
     [](const testing::TestParamInfo<RenameCase>& param) { return param.param.name; });
 
 TEST(RenameCommands, InsideApplyAsOneByOne) {
@@ -184,14 +185,15 @@ TEST(RenameCommands, InsideApplyATakenNameOrARefusedOneChangesNothing) {
        0},
       {"rename_key Main Title a=b\n", false, "quill : line 1 of the script: the new key holds '='\n",
        0},
-      {"rename_section Main \"\"\n", false, "quill : line 1 of the script: the edit failed; nothing was changed\n", 0},
+      {"rename_section Main \"\"\n", false,
+       "quill : line 1 of the script: the new section name is empty; nothing was changed\n", 0},
       {"rename_section Main\n", false,
        "quill : line 1 of the script: the command 'rename_section' needs more arguments\n", 3},
       {"rename_key Main Title Name More\n", false,
        "quill : line 1 of the script: the command 'rename_key' takes 3 arguments, not 4\n", 0},
       // A rename that finds nothing fails as it does alone.
       {"rename_section Gone New\n", false,
-       "quill : line 1 of the script: the edit failed; nothing was changed\n", 0},
+       "quill : line 1 of the script: no section named 'Gone' is there; nothing was changed\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -186,7 +186,7 @@ TEST(CleanUpConfig, ValuesStayWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(path, c.input);
-    quill::profile::WriteOutcome done = quill::profile::clean_up_profile(
+    quill::profile::Outcome done = quill::profile::clean_up_profile(
         quill::platform::host_file_system(), path.c_str(), quill::profile::NameRules::config());
     EXPECT_EQ(done.count, 1);
     EXPECT_EQ(read_file(path), c.expected);

@@ -312,23 +312,25 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
   for (const Case& c : inserts) {
     SCOPED_TRACE(std::string(c.old_text) + " / " + c.value);
     write_file(path, c.old_text);
-    WriteOutcome written = write_profile(host_file_system(), mode_insert, "s", "k", c.value,
+    quill::profile::Outcome written = write_profile(host_file_system(), mode_insert, "s", "k", c.value,
                                          path.c_str(), NameRules::config());
-    EXPECT_EQ(written.comment_begun, c.refused_for);
+    EXPECT_EQ(written.comment_mark, c.refused_for);
+    EXPECT_EQ(written.reason == Reason::comment_begun, c.refused_for != '\0');
     EXPECT_EQ(written.count != 0, c.refused_for == '\0');
     EXPECT_EQ(read_file(path), c.written ? c.written : c.old_text);
 
     write_file(path, c.old_text);
     std::vector<Edit> edits{{mode_plain, "s", std::string("new"), std::string("1")},
                             {mode_insert, "s", std::string("k"), std::string(c.value)}};
-    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    quill::profile::Outcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
     if (c.refused_for) {
-      EXPECT_EQ(batch.status, BatchOutcome::Status::edit_failed);
+      EXPECT_TRUE(batch.failed_edit);
       EXPECT_EQ(batch.failed_edit, 1u);
-      EXPECT_EQ(batch.comment_begun, c.refused_for);
+      EXPECT_EQ(batch.reason, Reason::comment_begun);
+      EXPECT_EQ(batch.comment_mark, c.refused_for);
       EXPECT_EQ(read_file(path), c.old_text);
     } else {
-      EXPECT_EQ(batch.status, BatchOutcome::Status::done);
+      EXPECT_TRUE(batch.ok());
     }
   }
 }
@@ -352,7 +354,7 @@ TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
   const std::string path = dir.file("new.cfg");
   for (const Case& c : made) {
     SCOPED_TRACE(c.value);
-    WriteOutcome written =
+    quill::profile::Outcome written =
         write_profile(host_file_system(), c.mode, "Main", "k", c.value, path.c_str(),
                       NameRules::config());
     EXPECT_NE(written.count, 0);
@@ -362,8 +364,8 @@ TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
     // The first edit of a batch makes the file the same way.
     std::vector<Edit> edits{{c.mode, "Main", std::string("k"), std::string(c.value)},
                             {mode_plain, "Main", std::string("z"), std::string("1")}};
-    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
-    EXPECT_EQ(batch.status, BatchOutcome::Status::done);
+    quill::profile::Outcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    EXPECT_TRUE(batch.ok());
     EXPECT_EQ(read_file(path), std::string(c.written) + "z = 1\r\n");
     std::remove(path.c_str());
   }

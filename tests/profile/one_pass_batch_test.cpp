@@ -17,7 +17,7 @@
 namespace quill::test {
 namespace {
 
-using profile::BatchOutcome;
+using quill::profile::Outcome;
 using profile::Edit;
 using profile::Mode;
 using profile::NameRules;
@@ -118,13 +118,13 @@ TEST_P(OnePassAgainstOneByOne, GivesTheSameOutcomeAndBytesOnRandomProfilesAndScr
     write_file(made, text);
     write_file(reference, text);
     ScratchCounter fs;
-    BatchOutcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
-    BatchOutcome expected =
+    quill::profile::Outcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
+    quill::profile::Outcome expected =
         profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), edits, rules);
-    ASSERT_EQ(outcome.status, expected.status) << describe(text, edits);
+    ASSERT_EQ(outcome.reason, expected.reason) << describe(text, edits);
     ASSERT_EQ(outcome.failed_edit, expected.failed_edit) << describe(text, edits);
     ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
-    if (edits.size() > 1 && expected.status == BatchOutcome::Status::done) {
+    if (edits.size() > 1 && expected.ok()) {
       ++with_several_edits;
       if (fs.scratch_files == 0) ++in_one_pass;
     }
@@ -195,13 +195,13 @@ TEST(OnePassAgainstOneByOneConfig, GivesTheSameOutcomeAndBytes) {
     write_file(made, text);
     write_file(reference, text);
     ScratchCounter fs;
-    BatchOutcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
-    BatchOutcome expected = profile::apply_edits_one_by_one(platform::host_file_system(),
+    quill::profile::Outcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
+    quill::profile::Outcome expected = profile::apply_edits_one_by_one(platform::host_file_system(),
                                                             reference.c_str(), edits, rules);
-    ASSERT_EQ(outcome.status, expected.status) << describe(text, edits);
+    ASSERT_EQ(outcome.reason, expected.reason) << describe(text, edits);
     ASSERT_EQ(outcome.failed_edit, expected.failed_edit) << describe(text, edits);
     ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
-    if (edits.size() > 1 && expected.status == BatchOutcome::Status::done) {
+    if (edits.size() > 1 && expected.ok()) {
       ++with_several_edits;
       if (fs.scratch_files == 0) ++in_one_pass;
     }
@@ -228,10 +228,10 @@ TEST_P(WhatOnePassLeaves, ToTheEditsOneByOne) {
   write_file(made, c.text);
   write_file(reference, c.text);
   ScratchCounter fs;
-  BatchOutcome outcome = profile::apply_edits(fs, made.c_str(), c.edits);
-  BatchOutcome expected =
+  quill::profile::Outcome outcome = profile::apply_edits(fs, made.c_str(), c.edits);
+  quill::profile::Outcome expected =
       profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), c.edits);
-  EXPECT_EQ(outcome.status, expected.status);
+  EXPECT_EQ(outcome.reason, expected.reason);
   EXPECT_EQ(outcome.failed_edit, expected.failed_edit);
   EXPECT_EQ(read_file(made), read_file(reference));
   EXPECT_EQ(fs.scratch_files == 0, c.one_pass);

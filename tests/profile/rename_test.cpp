@@ -150,18 +150,18 @@ TEST_P(RenameTable, ChangesOnlyTheName) {
   std::string path = dir.file("p.ini");
   write_file(path, c.before);
   ino_t before = inode_of(path);
-  profile::WriteOutcome written =
+  profile::Outcome written =
       profile::write_profile(platform::host_file_system(), c.mode, c.section, c.key, c.value,
                              path.c_str(), c.trim ? NameRules::trim() : NameRules::exact());
   EXPECT_EQ(written.count, c.result);
-  EXPECT_EQ(written.name_taken, c.taken);
+  EXPECT_EQ(written.reason == profile::Reason::name_taken, c.taken);
   std::string after = read_file(path);
   EXPECT_TRUE(after == c.after) << (after.size() < 4096 ? after : "(a long text)");
   // Nothing renamed, nothing replaced: the very same file stays in place.
   if (c.result == 0) {
     EXPECT_EQ(inode_of(path), before);
-    ASSERT_TRUE(written.replacement);
-    EXPECT_EQ(written.replacement->reason, profile::ReplaceReason::nothing_to_do);
+    EXPECT_EQ(written.reason,
+              c.taken ? profile::Reason::name_taken : profile::Reason::nothing_to_rename);
   }
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
 }
@@ -182,31 +182,35 @@ TEST(Rename, EmptyNewNamesAndMissingFilesChangeNothing) {
     const char* key;
     const char* value;
     NameRules rules;
+    profile::Reason why;  // the file is not looked at
   };
+  using profile::Reason;
   const Refused refused[] = {
-      {mode_rename_section, "Main", "", nullptr, NameRules::exact()},
-      {mode_rename_section, "Main", "  ", nullptr, NameRules::trim()},
-      {mode_rename_section, "Main", nullptr, nullptr, NameRules::exact()},
-      {mode_rename_key, "Main", "Title", "", NameRules::exact()},
-      {mode_rename_key, "Main", "", "New", NameRules::exact()},
-      {mode_rename_key, "Main", "Title", " \t", NameRules::trim()},
-      {mode_rename_key, "Main", "Title", nullptr, NameRules::exact()},
+      {mode_rename_section, "Main", "", nullptr, NameRules::exact(), Reason::empty_new_name},
+      {mode_rename_section, "Main", "  ", nullptr, NameRules::trim(), Reason::empty_new_name},
+      {mode_rename_section, "Main", nullptr, nullptr, NameRules::exact(), Reason::missing_argument},
+      {mode_rename_key, "Main", "Title", "", NameRules::exact(), Reason::empty_new_name},
+      {mode_rename_key, "Main", "", "New", NameRules::exact(), Reason::empty_key},
+      {mode_rename_key, "Main", "Title", " \t", NameRules::trim(), Reason::empty_new_name},
+      {mode_rename_key, "Main", "Title", nullptr, NameRules::exact(), Reason::missing_argument},
   };
   for (const Refused& r : refused) {
-    profile::WriteOutcome written =
+    profile::Outcome written =
         profile::write_profile(fs, r.mode, r.section, r.key, r.value, path.c_str(), r.rules);
     EXPECT_EQ(written.count, 0);
-    EXPECT_FALSE(written.replacement) << "the file was looked at";
+    EXPECT_EQ(written.reason, r.why);
   }
   EXPECT_EQ(read_file(path), two);
 
   std::string missing = dir.file("missing.ini");
-  profile::WriteOutcome section =
+  profile::Outcome section =
       profile::write_profile(fs, mode_rename_section, "Main", "New", nullptr, missing.c_str());
-  profile::WriteOutcome key =
+  profile::Outcome key =
       profile::write_profile(fs, mode_rename_key, "Main", "Title", "Name", missing.c_str());
   EXPECT_EQ(section.count, 0);
   EXPECT_EQ(key.count, 0);
+  EXPECT_EQ(section.reason, Reason::nothing_to_rename);
+  EXPECT_EQ(key.reason, Reason::nothing_to_rename);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
 }
 

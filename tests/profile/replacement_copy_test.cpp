@@ -139,8 +139,8 @@ struct Operation {
 
 void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
-int batch_result(const BatchOutcome& outcome) {
-  return outcome.status == BatchOutcome::Status::done ? 1 : 0;
+int batch_result(const quill::profile::Outcome& outcome) {
+  return outcome.ok() ? 1 : 0;
 }
 
 std::vector<Edit> scattered_edits() {
@@ -155,16 +155,16 @@ std::vector<Edit> scattered_edits() {
 const Operation operations[] = {
     {"WriteIntoTheFirstSection",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
-       return int{write_profile(fs, mode_plain, "Section0", "key0", "new", path.c_str())};
+       return int{write_profile(fs, mode_plain, "Section0", "key0", "new", path.c_str()).count};
      }},
     {"WriteIntoAMiddleSection",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
-       return int{write_profile(fs, mode_plain, "Section25000", "key0", "new", path.c_str())};
+       return int{write_profile(fs, mode_plain, "Section25000", "key0", "new", path.c_str()).count};
      }},
     {"WriteUnderTheTrimRules",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
        return int{write_profile(fs, mode_plain, " section10 ", "KEY1", "trimmed", path.c_str(),
-                                NameRules::trim())};
+                                NameRules::trim()).count};
      }},
     {"ApplyAScatteredBatch",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {

@@ -54,22 +54,22 @@ std::vector<Operation> operations() {
   return {
       {"write existing",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str());
+         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str()).count;
        },
        true, big, big_after, 1},
       {"write behind a held run",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::write_profile(fs, profile::mode_plain, "A", "y", "9", path.c_str());
+         return profile::write_profile(fs, profile::mode_plain, "A", "y", "9", path.c_str()).count;
        },
        true, held, held_after, 1},
       {"create missing",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::write_profile(fs, profile::mode_plain, "S", "k", "value", path.c_str());
+         return profile::write_profile(fs, profile::mode_plain, "S", "k", "value", path.c_str()).count;
        },
        false, "", "[S]\r\nk=value\r\n", 5},
       {"clean up",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::clean_up_profile(fs, path.c_str());
+         return profile::clean_up_profile(fs, path.c_str()).count;
        },
        true, small, "[A]\r\nx=1\r\n", 1},
   };
@@ -133,7 +133,7 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   std::string path = dir.file("p.ini");
   write_file(path, "[A]\r\nx=1\r\n");
   FaultyFileSystem fs;
-  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "2", path.c_str()), 1);
+  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "2", path.c_str()).count, 1);
   const std::vector<std::string>& calls = fs.calls();
   auto at = [&](const char* name) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
@@ -166,23 +166,23 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
 // host's error kind kept, and leaves the file as it was.
 TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
   using platform::HostError;
-  using profile::ReplaceReason;
+  using profile::Reason;
   struct Case {
     const char* call;
     HostError injected;
-    ReplaceReason reason;
+    Reason reason;
   };
   const Case cases[] = {
-      {"lock_directory", HostError::permission, ReplaceReason::no_lock},
-      {"open_existing", HostError::permission, ReplaceReason::not_writable},
-      {"open_existing", HostError::other, ReplaceReason::io_error},
-      {"set_owner", HostError::permission, ReplaceReason::owner_not_kept},
-      {"copy_extended_attributes", HostError::permission, ReplaceReason::attribute_not_copied},
-      {"copy_extended_attributes", HostError::no_space, ReplaceReason::attribute_not_copied},
-      {"create_file", HostError::no_space, ReplaceReason::io_error},
-      {"write", HostError::no_space, ReplaceReason::io_error},
-      {"sync", HostError::other, ReplaceReason::io_error},
-      {"replace", HostError::permission, ReplaceReason::io_error},
+      {"lock_directory", HostError::permission, Reason::no_lock},
+      {"open_existing", HostError::permission, Reason::not_writable},
+      {"open_existing", HostError::other, Reason::io_error},
+      {"set_owner", HostError::permission, Reason::owner_not_kept},
+      {"copy_extended_attributes", HostError::permission, Reason::attribute_not_copied},
+      {"copy_extended_attributes", HostError::no_space, Reason::attribute_not_copied},
+      {"create_file", HostError::no_space, Reason::io_error},
+      {"write", HostError::no_space, Reason::io_error},
+      {"sync", HostError::other, Reason::io_error},
+      {"replace", HostError::permission, Reason::io_error},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call));
@@ -190,7 +190,7 @@ TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
     std::string path = dir.file("p.ini");
     write_file(path, "[A]\r\nx=1\r\n");
     FaultyFileSystem fs(c.call, c.injected);
-    profile::ReplaceOutcome outcome = profile::replace_file(
+    profile::Outcome outcome = profile::replace_file(
         fs, path, profile::WhenMissing::leave,
         [&](profile::ByteSource* old, platform::TextOutput& out) {
           profile::PhysicalLines lines(fs);
@@ -246,19 +246,18 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameIsNeverReplaced) {
       {"write",
        [](platform::FileSystem& fs, const std::string& path) {
          return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9",
-                                       path.c_str()) != 0;
+                                       path.c_str()).count != 0;
        }},
       {"clean up",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::clean_up_profile(fs, path.c_str()) != 0;
+         return profile::clean_up_profile(fs, path.c_str()).count != 0;
        }},
       {"apply",
        [](platform::FileSystem& fs, const std::string& path) {
          std::vector<profile::Edit> edits{
              {profile::mode_plain, "Section1", std::string("key0"), std::string("x")},
              {profile::mode_plain, "Last", std::string("beta"), std::string("9")}};
-         return profile::apply_edits(fs, path.c_str(), edits).status ==
-                profile::BatchOutcome::Status::done;
+         return profile::apply_edits(fs, path.c_str(), edits).ok();
        }},
   };
   for (const Case& c : cases) {
@@ -283,7 +282,7 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameGivesItsReason) {
   write_file(path, "[A]\r\nx=1\r\n");
   write_file(dir.file("theirs.ini"), "[B]\r\n");
   SwappedMeanwhile fs("theirs.ini");
-  profile::ReplaceOutcome outcome = profile::replace_file(
+  profile::Outcome outcome = profile::replace_file(
       fs, path, profile::WhenMissing::leave,
       [&](profile::ByteSource* old, platform::TextOutput& out) {
         profile::PhysicalLines lines(fs);
@@ -293,7 +292,7 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameGivesItsReason) {
         return true;
       });
   SKIP_UNLESS_SWAPPED(fs);
-  EXPECT_EQ(outcome.reason, profile::ReplaceReason::replaced_meanwhile);
+  EXPECT_EQ(outcome.reason, profile::Reason::replaced_meanwhile);
   EXPECT_FALSE(outcome.ok());
   EXPECT_EQ(read_file(path), "[B]\r\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
@@ -308,14 +307,14 @@ TEST(ReplacementFaults, AFailedDirectoryFlushAfterTheRenameIsNamed) {
     std::string path = dir.file("p.ini");
     if (exists) write_file(path, "[A]\r\nx=1\r\n");
     FaultyFileSystem fs("sync_directory", platform::HostError::other);
-    profile::ReplaceOutcome outcome = profile::replace_file(
+    profile::Outcome outcome = profile::replace_file(
         fs, path, profile::WhenMissing::create,
         [](profile::ByteSource*, platform::TextOutput& out) {
           out.write_raw("[N]\r\nk=v\r\n");
           return true;
         });
     EXPECT_EQ(fs.failed_call(), "sync_directory");
-    EXPECT_EQ(outcome.reason, profile::ReplaceReason::directory_not_flushed);
+    EXPECT_EQ(outcome.reason, profile::Reason::directory_not_flushed);
     EXPECT_EQ(outcome.error, platform::HostError::other);
     EXPECT_FALSE(outcome.ok());
     EXPECT_EQ(read_file(path), "[N]\r\nk=v\r\n");
@@ -331,7 +330,7 @@ TEST(ReplacementFaults, AContentWriterThatGivesUpChangesNothing) {
   write_file(path, "[A]\r\nx=1\r\n");
   platform::FileSystem& fs = platform::host_file_system();
   std::string seen;
-  profile::ReplaceOutcome outcome = profile::replace_file(
+  profile::Outcome outcome = profile::replace_file(
       fs, path, profile::WhenMissing::leave, [&](profile::ByteSource* old, platform::TextOutput& out) {
         profile::PhysicalLines lines(fs);
         lines.open(*old);
@@ -342,7 +341,7 @@ TEST(ReplacementFaults, AContentWriterThatGivesUpChangesNothing) {
         }
         return false;
       });
-  EXPECT_EQ(outcome.reason, profile::ReplaceReason::content_not_written);
+  EXPECT_EQ(outcome.reason, profile::Reason::content_not_written);
   EXPECT_EQ(seen, "[A]|x=1|");
   EXPECT_EQ(read_file(path), "[A]\r\nx=1\r\n");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});

@@ -21,19 +21,17 @@
 namespace quill::test {
 namespace {
 
-using profile::ReplaceReason;
+using profile::Reason;
 using profile::ReplacementPreview;
 using profile::Replacer;
 
 // One change, run with the replacer given.
-using Change = std::function<profile::ReplaceOutcome(Replacer&, const std::string& path)>;
+using Change = std::function<profile::Outcome(Replacer&, const std::string& path)>;
 
-profile::ReplaceOutcome written(profile::Mode mode, const char* section, const char* key,
+profile::Outcome written(profile::Mode mode, const char* section, const char* key,
                                 const char* value, Replacer& replacer, const std::string& path) {
-  profile::WriteOutcome outcome =
-      profile::write_profile(platform::host_file_system(), mode, section, key, value, path.c_str(),
-                             profile::NameRules::exact(), replacer);
-  return outcome.replacement.value_or(profile::ReplaceOutcome{});
+  return profile::write_profile(platform::host_file_system(), mode, section, key, value,
+                                path.c_str(), profile::NameRules::exact(), replacer);
 }
 
 // A profile larger than the blocks text is read and copied in, with the
@@ -68,8 +66,8 @@ TEST(ReplacementPreview, GivesTheTextTheReplacementWritesAndTouchesNothing) {
        }},
       {"clean up", base,
        [](Replacer& r, const std::string& p) {
-         return profile::clean_up_profile(platform::host_file_system(), p.c_str(), profile::NameRules::exact(), r)
-             .replacement.value_or(profile::ReplaceOutcome{});
+         return profile::clean_up_profile(platform::host_file_system(), p.c_str(),
+                                          profile::NameRules::exact(), r);
        }},
       {"a batch", base,
        [](Replacer& r, const std::string& p) {
@@ -77,8 +75,7 @@ TEST(ReplacementPreview, GivesTheTextTheReplacementWritesAndTouchesNothing) {
                                              {profile::mode_comment_key, "B", "y", std::nullopt},
                                              {profile::mode_plain, "C", "k", "v"}};
          return profile::apply_edits(platform::host_file_system(), p.c_str(), edits,
-                                     profile::NameRules::exact(), r)
-             .replacement;
+                                     profile::NameRules::exact(), r);
        }},
       {"a large file", large_profile(),
        [](Replacer& r, const std::string& p) {
@@ -94,10 +91,10 @@ TEST(ReplacementPreview, GivesTheTextTheReplacementWritesAndTouchesNothing) {
     write_file(replaced, c.before);
 
     ReplacementPreview preview;
-    profile::ReplaceOutcome shown = c.change(preview, previewed);
-    profile::ReplaceOutcome made = c.change(profile::file_replacer(), replaced);
-    ASSERT_EQ(made.reason, ReplaceReason::replaced);
-    EXPECT_EQ(shown.reason, ReplaceReason::replaced);
+    profile::Outcome shown = c.change(preview, previewed);
+    profile::Outcome made = c.change(profile::file_replacer(), replaced);
+    ASSERT_EQ(made.reason, Reason::done);
+    EXPECT_EQ(shown.reason, Reason::done);
     ASSERT_TRUE(preview.texts());
     ASSERT_TRUE(preview.texts()->old_text);
     EXPECT_TRUE(*preview.texts()->old_text == c.before);
@@ -116,24 +113,24 @@ TEST(ReplacementPreview, AMissingFile) {
   TempDir dir;
   std::string path = dir.file("new.ini");
   ReplacementPreview preview;
-  profile::ReplaceOutcome created =
+  profile::Outcome created =
       written(profile::mode_plain, "Main", "Title", "Hello", preview, path);
-  EXPECT_EQ(created.reason, ReplaceReason::replaced);
+  EXPECT_EQ(created.reason, Reason::done);
   ASSERT_TRUE(preview.texts());
   EXPECT_FALSE(preview.texts()->old_text);
   EXPECT_EQ(preview.texts()->new_text, "[Main]\r\nTitle=Hello\r\n");
   EXPECT_EQ(created.old_size, -1);
 
   // Nothing to do where nothing is to be created; no text is kept.
-  profile::ReplaceOutcome deleted = written(profile::mode_plain, "Main", "Title", nullptr, preview, path);
-  EXPECT_EQ(deleted.reason, ReplaceReason::nothing_to_do);
+  profile::Outcome deleted = written(profile::mode_plain, "Main", "Title", nullptr, preview, path);
+  EXPECT_EQ(deleted.reason, Reason::nothing_to_do);
   EXPECT_FALSE(preview.texts());
 
   // A file in a directory that does not exist could not be created.
   std::string nowhere = dir.file("no/such/dir/new.ini");
-  profile::ReplaceOutcome refused =
+  profile::Outcome refused =
       written(profile::mode_plain, "Main", "Title", "Hello", preview, nowhere);
-  EXPECT_EQ(refused.reason, ReplaceReason::io_error);
+  EXPECT_EQ(refused.reason, Reason::io_error);
   EXPECT_EQ(refused.error, platform::HostError::not_found);
   EXPECT_FALSE(preview.texts());
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -145,26 +142,25 @@ TEST(ReplacementPreview, WhatCannotBeReadIsRefusedAsTheReplacementWouldBe) {
   write_file(wide, std::string("\xFF\xFE[\0A\0]\0", 8));
   ReplacementPreview preview;
   EXPECT_EQ(written(profile::mode_plain, "A", "k", "v", preview, wide).reason,
-            ReplaceReason::unsupported_encoding);
+            Reason::unsupported_encoding);
   EXPECT_FALSE(preview.texts());
 
   EXPECT_EQ(written(profile::mode_plain, "A", "k", "v", preview, dir.path()).reason,
-            ReplaceReason::io_error);
+            Reason::io_error);
 
   std::string path = dir.file("app.ini");
   write_file(path, "[A]\r\nk=1\r\n");
   FaultyFileSystem fs("read", platform::HostError::other);
-  profile::WriteOutcome failed = profile::write_profile(fs, profile::mode_plain, "A", "k", "2",
+  profile::Outcome failed = profile::write_profile(fs, profile::mode_plain, "A", "k", "2",
                                                         path.c_str(), profile::NameRules::exact(),
                                                         preview);
-  ASSERT_TRUE(failed.replacement);
-  EXPECT_EQ(failed.replacement->reason, ReplaceReason::io_error);
+  EXPECT_EQ(failed.reason, Reason::io_error);
   EXPECT_FALSE(preview.texts());
 
   // A writer that gives up leaves no text.
-  profile::ReplaceOutcome declined =
+  profile::Outcome declined =
       written(profile::mode_uncomment_key, "A", "k", nullptr, preview, path);
-  EXPECT_EQ(declined.reason, ReplaceReason::nothing_to_do);
+  EXPECT_EQ(declined.reason, Reason::nothing_to_uncomment);
   EXPECT_FALSE(preview.texts());
   EXPECT_EQ(read_file(path), "[A]\r\nk=1\r\n");
 }
@@ -194,9 +190,9 @@ TEST(ReplacementPreview, ABatchKeepsItsStepsOutOfTheProfilesDirectory) {
     ScratchRecorder fs;
     ReplacementPreview preview;
     Replacer& replacer = previewed ? static_cast<Replacer&>(preview) : profile::file_replacer();
-    profile::BatchOutcome outcome =
+    quill::profile::Outcome outcome =
         profile::apply_edits(fs, path.c_str(), edits, profile::NameRules::exact(), replacer);
-    EXPECT_EQ(outcome.status, profile::BatchOutcome::Status::done);
+    EXPECT_TRUE(outcome.ok());
     ASSERT_FALSE(fs.directories.empty());
     for (const std::string& directory : fs.directories)
       EXPECT_EQ(directory, previewed ? platform::temporary_directory() : dir.path() + "/");

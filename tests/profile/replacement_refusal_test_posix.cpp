@@ -179,13 +179,13 @@ TEST(ReplacementRefusals, RightsOwnersAndGroupsAreThoseTheFileHad) {
 
 // The replacement called directly names its reason for what it leaves.
 TEST(ReplacementRefusals, TheReplacementNamesItsReason) {
-  using profile::ReplaceReason;
+  using profile::Reason;
   using profile::WhenMissing;
   struct Case {
     const char* name;
     std::string (*make)(const TempDir& dir);  // returns the path to replace
     WhenMissing when_missing;
-    ReplaceReason reason;
+    Reason reason;
     platform::HostError error;
   };
   const Case cases[] = {
@@ -195,48 +195,48 @@ TEST(ReplacementRefusals, TheReplacementNamesItsReason) {
          link(dir.file("p.ini").c_str(), dir.file("q.ini").c_str());
          return dir.file("p.ini");
        },
-       WhenMissing::create, ReplaceReason::other_links, platform::HostError::none},
+       WhenMissing::create, Reason::other_links, platform::HostError::none},
       {"a FIFO",
        [](const TempDir& dir) {
          mkfifo(dir.file("p.ini").c_str(), 0644);
          return dir.file("p.ini");
        },
-       WhenMissing::create, ReplaceReason::not_a_file, platform::HostError::none},
+       WhenMissing::create, Reason::not_a_file, platform::HostError::none},
       {"a directory", [](const TempDir& dir) { return dir.path() + "/."; }, WhenMissing::create,
-       ReplaceReason::not_a_file, platform::HostError::none},
+       Reason::not_a_file, platform::HostError::none},
       {"a missing file not to be created", [](const TempDir& dir) { return dir.file("p.ini"); },
-       WhenMissing::leave, ReplaceReason::nothing_to_do, platform::HostError::none},
+       WhenMissing::leave, Reason::nothing_to_do, platform::HostError::none},
       {"a missing directory, nothing to create",
        [](const TempDir& dir) { return dir.file("none/p.ini"); }, WhenMissing::leave,
-       ReplaceReason::nothing_to_do, platform::HostError::none},
+       Reason::nothing_to_do, platform::HostError::none},
       {"a missing directory to create in",
        [](const TempDir& dir) { return dir.file("none/p.ini"); }, WhenMissing::create,
-       ReplaceReason::io_error, platform::HostError::not_found},
+       Reason::io_error, platform::HostError::not_found},
       {"a link into a missing directory",
        [](const TempDir& dir) {
          symlink("nowhere/p.ini", dir.file("p.ini").c_str());
          return dir.file("p.ini");
        },
-       WhenMissing::create, ReplaceReason::not_a_file, platform::HostError::none},
+       WhenMissing::create, Reason::not_a_file, platform::HostError::none},
       {"a link to a missing file",
        [](const TempDir& dir) {
          symlink("q.ini", dir.file("p.ini").c_str());
          return dir.file("p.ini");
        },
-       WhenMissing::create, ReplaceReason::not_a_file, platform::HostError::none},
+       WhenMissing::create, Reason::not_a_file, platform::HostError::none},
       {"a link to a missing file, nothing to create",
        [](const TempDir& dir) {
          symlink("q.ini", dir.file("p.ini").c_str());
          return dir.file("p.ini");
        },
-       WhenMissing::leave, ReplaceReason::nothing_to_do, platform::HostError::none},
+       WhenMissing::leave, Reason::nothing_to_do, platform::HostError::none},
       {"a loop of links",
        [](const TempDir& dir) {
          symlink("q.ini", dir.file("p.ini").c_str());
          symlink("p.ini", dir.file("q.ini").c_str());
          return dir.file("p.ini");
        },
-       WhenMissing::create, ReplaceReason::io_error, platform::HostError::other},
+       WhenMissing::create, Reason::io_error, platform::HostError::other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,7 +244,7 @@ TEST(ReplacementRefusals, TheReplacementNamesItsReason) {
     std::string path = c.make(dir);
     std::vector<std::string> names = names_in(dir.path());
     bool wrote = false;
-    profile::ReplaceOutcome outcome = profile::replace_file(
+    profile::Outcome outcome = profile::replace_file(
         platform::host_file_system(), path, c.when_missing,
         [&](profile::ByteSource*, platform::TextOutput& out) {
           wrote = true;
@@ -439,7 +439,7 @@ TEST(ReplacementRefusals, AnAttributeTheNewFileLacksRefusesTheWrite) {
     GTEST_SKIP() << "the test directory's file system keeps no user attributes: "
                  << std::strerror(errno);
   AttributesDropped fs;
-  profile::ReplaceOutcome outcome = profile::replace_file(
+  profile::Outcome outcome = profile::replace_file(
       fs, path, profile::WhenMissing::leave,
       [&](profile::ByteSource* old, platform::TextOutput& out) {
         profile::PhysicalLines lines(fs);
@@ -448,7 +448,7 @@ TEST(ReplacementRefusals, AnAttributeTheNewFileLacksRefusesTheWrite) {
         out.write_raw("second=2\r\n");
         return true;
       });
-  EXPECT_EQ(outcome.reason, profile::ReplaceReason::attribute_not_copied);
+  EXPECT_EQ(outcome.reason, profile::Reason::attribute_not_copied);
   EXPECT_EQ(read_file(path), profile_text);
   EXPECT_EQ(attribute(path, "user.colour"), "blue");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
@@ -498,10 +498,10 @@ TEST(ReplacementRefusals, ADirectoryWhoseNamesCannotChangeIsRefusedWithoutLitter
       EXPECT_EQ(read_file(path), profile_text);
       EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});
     }
-    profile::ReplaceOutcome outcome = profile::replace_file(
+    profile::Outcome outcome = profile::replace_file(
         platform::host_file_system(), path, profile::WhenMissing::leave,
         [](profile::ByteSource*, platform::TextOutput&) { return true; });
-    EXPECT_EQ(outcome.reason, profile::ReplaceReason::directory_not_changeable);
+    EXPECT_EQ(outcome.reason, profile::Reason::directory_not_changeable);
   }
 }
 

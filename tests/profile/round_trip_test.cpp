@@ -251,10 +251,9 @@ TEST(RoundTrip, MergingAFileIntoACopyOfItselfChangesNoByte) {
       quill::profile::MergePlan plan =
           quill::profile::plan_merge(host_file_system(), source.c_str(), set.rules);
       writes += plan.writes.size();
-      EXPECT_EQ(quill::profile::apply_edits(host_file_system(), target.c_str(), plan.writes,
-                                            set.rules)
-                    .status,
-                quill::profile::BatchOutcome::Status::done);
+      EXPECT_TRUE(quill::profile::apply_edits(host_file_system(), target.c_str(), plan.writes,
+                                              set.rules)
+                      .ok());
       ASSERT_TRUE(read_file(target) == text) << "before:\n" << text << "\nafter the merge:\n" << read_file(target);
     }
   }

@@ -71,15 +71,17 @@ TEST_P(WideEncodings, EveryWritingCommandRefusesAndLeavesTheFileAsItWas) {
       SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
       write_file(path, before);
       for (NameRules rules : {NameRules::exact(), NameRules::trim()}) {
-        EXPECT_EQ(write_profile(fs, mode, "S", "k", "v", path.c_str(), rules), 0);
+        EXPECT_EQ(write_profile(fs, mode, "S", "k", "v", path.c_str(), rules).count, 0);
         EXPECT_TRUE(read_file(path) == before);
       }
     }
-    EXPECT_EQ(clean_up_profile(fs, path.c_str()), 0);
+    EXPECT_EQ(clean_up_profile(fs, path.c_str()).count, 0);
     EXPECT_TRUE(read_file(path) == before);
     std::vector<Edit> edits{{mode_plain, "S", std::string("k"), std::string("new")},
                             {mode_plain, "N", std::string("a"), std::string("b")}};
-    EXPECT_EQ(apply_edits(fs, path.c_str(), edits).status, BatchOutcome::Status::not_replaced);
+    quill::profile::Outcome outcome = apply_edits(fs, path.c_str(), edits);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_FALSE(outcome.failed_edit) << "the file's refusal, not an edit's";
     EXPECT_TRUE(read_file(path) == before);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"wide.ini"});
   }
@@ -90,12 +92,12 @@ TEST_P(WideEncodings, TheReplacementNamesTheEncodingAsItsReason) {
   std::string path = dir.file("wide.ini");
   write_file(path, encoded(GetParam(), texts[0]));
   bool wrote = false;
-  ReplaceOutcome outcome = replace_file(platform::host_file_system(), path, WhenMissing::create,
+  Outcome outcome = replace_file(platform::host_file_system(), path, WhenMissing::create,
                                         [&](ByteSource*, platform::TextOutput&) {
                                           wrote = true;
                                           return true;
                                         });
-  EXPECT_EQ(outcome.reason, ReplaceReason::unsupported_encoding);
+  EXPECT_EQ(outcome.reason, Reason::unsupported_encoding);
   EXPECT_EQ(outcome.encoding, "UTF-32");
   EXPECT_FALSE(wrote);
 }
