@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source .ci/install_missing.sh
-install_missing ansible-core python3-distlib python3-yaml yamllint pycodestyle shellcheck
+QUILL_APT_LEAN=1 install_missing ansible-core python3-distlib python3-yaml yamllint pycodestyle shellcheck
 
 integrations/ansible/tests/run.sh build/quill

@@ -1,5 +1,7 @@
 # Sourced by the CI scripts: install_missing PACKAGE... installs, with
 # apt-get, those of the Debian packages that are not installed yet.
+# QUILL_APT_LEAN=1 leaves their recommended packages out (ansible-core
+# recommends the whole community collection bundle, a quarter of a gigabyte).
 install_missing() {
   local missing="" p
   for p in "$@"; do
@@ -8,6 +10,10 @@ install_missing() {
   if [ -n "$missing" ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update
-    apt-get install -y $missing
+    if [ "${QUILL_APT_LEAN:-}" = 1 ]; then
+      apt-get install -y --no-install-recommends $missing
+    else
+      apt-get install -y $missing
+    fi
   fi
 }

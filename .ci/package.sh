@@ -17,7 +17,8 @@ build=${1:-build}
 
 source .ci/install_missing.sh
 install_missing cmake g++ make mandoc dpkg-dev pkgconf file lintian git \
-  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 ansible-core python3-distlib
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+QUILL_APT_LEAN=1 install_missing ansible-core python3-distlib
 
 scratch=$(mktemp -d)
 wine_started=
