@@ -131,6 +131,19 @@ TEST(ExportSection, StatusesAndWhatIsPrinted) {
   }
 }
 
+// A key repeated in the section is exported once, with the value of its
+// first line, as a read gives it; later lines of the name, in any case,
+// would override it when the output is evaluated.
+TEST(ExportSection, ARepeatedKeyIsExportedOnceWithItsFirstValue) {
+  TempDir dir;
+  std::string path = dir.file("app.ini");
+  write_file(path, "[Main]\r\nTitle=first\r\nPort=1\r\nTITLE=second\r\ntitle=third\r\n");
+  ProgramRun exported = run_quill({"export_section", path, "Main"});
+  EXPECT_EQ(exported.out, "Title='first'\nPort='1'\n");
+  EXPECT_EQ(exported.err, "");
+  EXPECT_EQ(exported.status, 1);
+}
+
 // --- The dry run ---
 
 struct DryRunCase {

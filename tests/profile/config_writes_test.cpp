@@ -244,6 +244,10 @@ const ConfigCase cases[] = {
     {"RenameLeavesAContinuation", mode_rename_key, spread, "A", "more", "zz", spread},
     {"RenameKeepsTheValue", mode_rename_key, spread, "A", "a", "zz",
      "[A]\nzz = 1\n  more\n\n  even\n# c\n  last\n" + spread_tail},
+    // An indented line below a key line goes on its value, even where it
+    // reads like a key line of the name: the key line further down is the key.
+    {"RenamePassesAContinuationThatLooksLikeTheKey", mode_rename_key,
+     "[A]\na = 1\n  b = 2\nb = 3\n", "A", "b", "z", "[A]\na = 1\n  b = 2\nz = 3\n"},
 };
 
 enum class Source { file, pipe };
@@ -288,6 +292,20 @@ TEST_P(ConfigWrites, KeepTheFilesStyle) {
     if (c.mode == mode_rename_key && c.expected == c.input) continue;
     EXPECT_EQ(bytes, c.expected);
   }
+}
+
+// A rename finds no key in a continuation line that reads like one, so
+// where no key line of the name follows, nothing is renamed and the file is
+// left as it was.
+TEST(ConfigRename, AContinuationThatLooksLikeTheKeyIsNotRenamed) {
+  const std::string before = "[A]\na = 1\n  b = 2\n\n  b: 3\nc = 4\n";
+  TempDir dir;
+  const std::string path = dir.file("p.ini");
+  write_file(path, before);
+  WriteOutcome written = write_profile(host_file_system(), mode_rename_key, "A", "b", "z",
+                                       path.c_str(), NameRules::config());
+  EXPECT_EQ(written.count, 0);
+  EXPECT_EQ(read_file(path), before);
 }
 
 // An insert puts the old value behind the last line of its text: where

@@ -162,6 +162,39 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   EXPECT_EQ(read_file(path), "[A]\r\nx=2\r\n");
 }
 
+// A missing profile is made the same way: its new file is written, given
+// its permission bits and flushed before it gets the profile's name (never
+// over a file that appeared meanwhile), and the name is made durable last.
+TEST(ReplacementFaults, TheStepsOfCreatingAMissingProfileComeInASafeOrder) {
+  TempDir dir;
+  std::string path = dir.file("p.ini");
+  FaultyFileSystem fs;
+  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "value", path.c_str()), 5);
+  const std::vector<std::string>& calls = fs.calls();
+  auto at = [&](const char* name) {
+    return std::find(calls.begin(), calls.end(), name) - calls.begin();
+  };
+  const auto none = static_cast<std::ptrdiff_t>(calls.size());
+  for (const char* step : {"lock_directory", "names_fixed", "create_file", "write",
+                           "set_protection", "sync", "name_new", "sync_directory"}) {
+    EXPECT_NE(at(step), none) << step << " was not called";
+  }
+  EXPECT_LT(at("lock_directory"), at("names_fixed"));
+  EXPECT_LT(at("names_fixed"), at("create_file"));
+  EXPECT_LT(at("create_file"), at("write"));
+  EXPECT_LT(at("write"), at("set_protection"));
+  EXPECT_LT(at("set_protection"), at("sync"));
+  EXPECT_LT(at("sync"), at("name_new"));
+  EXPECT_LT(at("name_new"), at("sync_directory"));
+  // The content is all written before the flush that precedes the name.
+  const auto last_write = calls.rend() - std::find(calls.rbegin(), calls.rend(), "write") - 1;
+  EXPECT_LT(last_write, at("sync"));
+  // Nothing is there to replace or to take away.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "replace"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "remove"), 0);
+  EXPECT_EQ(read_file(path), "[A]\r\nx=value\r\n");
+}
+
 // A host error in one step comes back as the replacement's reason, with the
 // host's error kind kept, and leaves the file as it was.
 TEST(ReplacementFaults, EachFailingStepGivesItsReason) {
