@@ -302,7 +302,7 @@ TEST(ConfigRename, AContinuationThatLooksLikeTheKeyIsNotRenamed) {
   TempDir dir;
   const std::string path = dir.file("p.ini");
   write_file(path, before);
-  WriteOutcome written = write_profile(host_file_system(), mode_rename_key, "A", "b", "z",
+  Outcome written = write_profile(host_file_system(), mode_rename_key, "A", "b", "z",
                                        path.c_str(), NameRules::config());
   EXPECT_EQ(written.count, 0);
   EXPECT_EQ(read_file(path), before);

@@ -169,7 +169,7 @@ TEST(ReplacementFaults, TheStepsOfCreatingAMissingProfileComeInASafeOrder) {
   TempDir dir;
   std::string path = dir.file("p.ini");
   FaultyFileSystem fs;
-  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "value", path.c_str()), 5);
+  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "value", path.c_str()).count, 5);
   const std::vector<std::string>& calls = fs.calls();
   auto at = [&](const char* name) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
