@@ -7,6 +7,7 @@
 #include "profile/text/line_reader.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/rewrite.h"
+#include "profile/pass/section_pass.h"
 #include "profile/text/text_conventions.h"
 #include "profile/edits/writer.h"
 
@@ -161,8 +162,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   lines.open(old);
   // A text whose lines end in CR is handed on with CR and LF exchanged, and
   // lifted sections are held so; out exchanges them back.
-  lines.writes_to(out);
-  if (lines.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
+  SectionPass pass(lines, out);
   const long long text_start = lines.position();
   CurrentLine line(lines, rules_.rules(), LineReader::rewrite_look);
   const HeaderStart& start = *rules_.rules().header_start();
@@ -188,10 +188,10 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   };
 
   auto copy_to_header = [&]() {
-    return lines.copy_to_next_header(sink(), start.mark, start.indentation,
-                                     [&](std::string_view bytes) {
-                                       return open_group || may_name_a_group(bytes);
-                                     });
+    // Lines go to the section lifted out, where one is, else on to out.
+    return pass.copy_to_header(sink(), start, [&](std::string_view bytes) {
+      return open_group || may_name_a_group(bytes);
+    });
   };
   // While the first key line is still to be learned (outside a lifted
   // section, whose edits tell it), the lines are looked at one by one up to
@@ -250,9 +250,9 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
         out.write_raw(line.raw());
         out.write_raw(lines.line_end());
       }
-      lines.copy_rest(out);
+      pass.copy_rest();
       if (lines.failed()) return Result::read_failed;
-      PhysicalLines::end_text(out);
+      pass.end_text();
       return Result::written;
     }
     // Deleting the section that opens the text makes another line the
@@ -282,7 +282,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   for (const Group& group : groups_)
     if (!group.found) at_end.insert(at_end.end(), group.edits.begin(), group.edits.end());
   if (at_end.empty()) {
-    PhysicalLines::end_text(out);
+    pass.end_text();
     return Result::written;
   }
   std::sort(at_end.begin(), at_end.end());

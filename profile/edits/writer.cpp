@@ -7,6 +7,7 @@
 
 #include "profile/replace/file_replacement.h"
 #include "profile/text/physical_lines.h"
+#include "profile/pass/clean_up.h"
 #include "profile/pass/rewrite.h"
 #include "profile/text/text_conventions.h"
 #include "profile/rules/value_pieces.h"
@@ -121,100 +122,6 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
   }
 }
 
-namespace {
-
-// The clean-up by the first byte alone (CRs that begin a line aside):
-// empty lines and those begun by ';', space, tab, VT or LF go; every other
-// line is kept as it lies, its own line end included.
-void clean_up_by_first_byte(PhysicalLines& in, platform::TextOutput& out) {
-  PhysicalLines::Head head;
-  while (in.peek_line(1, head)) {
-    char first = head.bytes.empty() ? '\0' : head.bytes[0];
-    if (first == '\0' || std::strchr("; \t\v\n", first)) {
-      in.skip_line();
-    } else {
-      in.copy_content(out);
-      out.write_raw(in.line_end());
-    }
-  }
-}
-
-// The clean-up where values span lines: comment lines and blank lines go,
-// but the lines that continue a key's value stay, and so do the blank lines
-// between them (they are empty lines of the value); what a read of any key
-// gives is the same after it.
-void clean_up_keeping_values(PhysicalLines& in, platform::TextOutput& out,
-                             const LineRules& rules) {
-  bool below_key = false;
-  std::size_t key_depth = 0;
-  std::string held;  // blank lines, kept only when the value goes on below them
-  std::string whole;
-  std::string text;
-  // A line as reads see it: its text ends at a NUL, and CRs are none of it.
-  auto view_of = [&](std::string_view bytes, bool complete) {
-    std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos) {
-      bytes = bytes.substr(0, nul);
-      complete = true;
-    }
-    if (bytes.find('\r') != std::string_view::npos) {
-      text.clear();
-      for (char c : bytes)
-        if (c != '\r') text += c;
-      bytes = text;
-    }
-    return rules.view(bytes, complete);
-  };
-  PhysicalLines::Head head;
-  while (in.peek_line(LineReader::rewrite_look, head)) {
-    LineView v = view_of(head.bytes, head.complete);
-    if (!v.class_known) {
-      // White space longer than the look: the line is seen whole.
-      whole.clear();
-      in.take_content(whole);
-      v = view_of(whole, true);
-      if (v.kind == LineKind::comment) continue;
-      if (v.kind == LineKind::blank) {
-        held += whole;
-        held += in.line_end();
-        continue;
-      }
-      // Text behind a long indentation: a line as any other.
-      bool continues = below_key && v.continues && v.depth > key_depth;
-      if (!continues) held.clear();
-      out.write_raw(held);
-      held.clear();
-      out.write_raw(whole);
-      out.write_raw(in.line_end());
-      if (!continues && v.kind == LineKind::key) key_depth = v.depth;
-      below_key = continues || v.kind == LineKind::key;
-      continue;
-    }
-    switch (v.kind) {
-      case LineKind::comment:
-        in.skip_line();
-        continue;
-      case LineKind::blank:
-        in.take_content(held);
-        held += in.line_end();
-        continue;
-      default:
-        break;
-    }
-    if (below_key && v.continues && v.depth > key_depth) {
-      out.write_raw(held);
-    } else {
-      below_key = v.kind == LineKind::key;
-      key_depth = v.depth;
-    }
-    held.clear();
-    in.copy_content(out);
-    out.write_raw(in.line_end());
-  }
-}
-
-}  // namespace
-
 WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, NameRules rules,
                               Replacer& replacer) {
   if (!present(file)) return {};
@@ -222,14 +129,7 @@ WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, NameRu
       fs, file, WhenMissing::leave, [&](ByteSource* old, platform::TextOutput& out) {
         PhysicalLines in(fs);
         in.open(*old);
-        in.writes_to(out);
-        // A byte-order mark stays.
-        if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
-        if (rules.rules().values_span_lines())
-          clean_up_keeping_values(in, out, rules.rules());
-        else
-          clean_up_by_first_byte(in, out);
-        PhysicalLines::end_text(out);
+        clean_up_text(in, out, rules.rules());
         return true;
       });
   std::int16_t done = outcome.reason == ReplaceReason::replaced ? 1 : 0;

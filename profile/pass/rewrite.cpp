@@ -11,6 +11,7 @@
 #include "profile/pass/line_output.h"
 #include "profile/rules/line_rules.h"
 #include "profile/pass/rename.h"
+#include "profile/pass/section_pass.h"
 #include "profile/text/text_conventions.h"
 #include "profile/rules/value_pieces.h"
 
@@ -59,6 +60,7 @@ class Rewrite {
         pieces_(value_pieces(written_)),
         file_model_(file_key_model),
         file_model_known_(!file_key_model.empty()),
+        pass_(in, out),
         line_(in, rules, std::max(LineReader::rewrite_look,
                                   section_.size() + key_.size() + value_.size() + 64)),
         out_(in, out, line_, rules.runs()),
@@ -71,8 +73,6 @@ class Rewrite {
   }
 
   RewriteOutcome run() {
-    in_.writes_to(out_.out());
-    if (in_.has_byte_order_mark()) out_.out().write_raw(PhysicalLines::byte_order_mark);
     // Where headers are known by a mark, the lines before the target
     // section are copied in bulk up to each header that may be it.
     const HeaderStart* start = rules_.header_start();
@@ -98,11 +98,11 @@ class Rewrite {
         append_behind_value();
       else if (pending_.held)
         write_pending_before_value();
-      if (outcome_.complete) in_.copy_rest(out_.out());
+      if (outcome_.complete) pass_.copy_rest();
     }
     else
       end_of_input();
-    PhysicalLines::end_text(out_.out());
+    pass_.end_text();
     return outcome_;
   }
 
@@ -110,12 +110,11 @@ class Rewrite {
   // Copies the lines in front of the next header that may name the
   // section; false at the end of the input.
   bool copy_to_candidate(const HeaderStart& start) {
-    bool found = in_.copy_to_next_header(out_.out(), start.mark, start.indentation,
-                                         [&](std::string_view bytes) {
-                                           return rules_.header_may_name(bytes, section_);
-                                         });
+    bool found = pass_.copy_to_header(start, [&](std::string_view bytes) {
+      return rules_.header_may_name(bytes, section_);
+    });
     // A last line without a line end gets one before a new section.
-    if (!found && in_.copied_open_line()) out_.set_open_line(true);
+    if (!found && pass_.ended_open_line()) out_.set_open_line(true);
     return found;
   }
 
@@ -1142,6 +1141,7 @@ class Rewrite {
     std::vector<PairLine> lines;
     std::size_t size = 0;
   } pair_;
+  SectionPass pass_;
   CurrentLine line_;
   LineOutput out_;
   HeldBlanks held_;
