@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "profile/pass/current_line.h"
+#include "profile/rules/key_line_style.h"
 #include "profile/text/line_reader.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/rewrite.h"
@@ -25,10 +26,7 @@ constexpr std::size_t names_tried_at_most = 16;
 // A section name as the batch keys its groups by: as the rules compare
 // section names.
 std::string section_key(std::string_view name, const LineRules& rules) {
-  std::string out(name);
-  if (!rules.section_names_keep_case())
-    for (char& c : out) c = fold_ascii(c);
-  return out;
+  return rules.section_key(name);
 }
 
 const char* text_or_null(const std::optional<std::string>& text) {
@@ -38,7 +36,7 @@ const char* text_or_null(const std::optional<std::string>& text) {
 // The front of a key line up to its value, from its name on, as the rewrite
 // engine keeps it of the file's first key line.
 std::string key_model_of(const LineView& v, std::string_view text) {
-  return std::string(text.substr(v.name.begin, v.value.begin - v.name.begin));
+  return KeyLineStyle::model_of(v, text);
 }
 
 // The front of the first key line with a delimiter in text, a part of a
@@ -167,7 +165,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   CurrentLine line(lines, rules_.rules(), LineReader::rewrite_look);
   const HeaderStart& start = *rules_.rules().header_start();
   KeyModel model;
-  model.learn = rules_.rules().key_lines_follow_file();
+  model.learn = KeyLineStyle(rules_.rules(), {}).learning();
 
   // The section lifted out now, and its group.
   std::string section;

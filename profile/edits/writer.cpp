@@ -10,7 +10,6 @@
 #include "profile/pass/clean_up.h"
 #include "profile/pass/rewrite.h"
 #include "profile/text/text_conventions.h"
-#include "profile/rules/value_pieces.h"
 
 namespace quill::profile {
 
@@ -32,20 +31,7 @@ void write_new_profile(platform::TextOutput& out, Mode mode, const char* section
   if (mode == mode_quoted) value_text += '"';
   value_text += value;
   if (mode == mode_quoted) value_text += '"';
-  if (!lines.values_span_lines()) {
-    out.write_text(lines.key_line(rules.given_name(key), value_text));
-    out.end_line();
-    return;
-  }
-  // A value holding LF goes on over lines indented deeper than its key
-  // line, as a new key line in a file is written; a key line whose value
-  // begins on the next line ends at its delimiter.
-  std::vector<std::string_view> pieces = value_pieces(value_text);
-  std::string line = lines.key_line(rules.given_name(key), pieces.front());
-  if (pieces.size() > 1 && !piece_has_text(pieces.front()))
-    line.resize(without_trailing_blanks(line).size());
-  line += continuation_lines(pieces, 1, "    ", false);
-  out.write_text(line);
+  out.write_text(lines.new_entry_lines(rules.given_name(key), value_text));
   out.end_line();
 }
 

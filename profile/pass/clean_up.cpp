@@ -106,7 +106,7 @@ void clean_up_keeping_values(PhysicalLines& in, TextOutput& out,
 
 void clean_up_text(PhysicalLines& in, TextOutput& out, const LineRules& rules) {
   SectionPass pass(in, out);
-  if (rules.values_span_lines())
+  if (rules.entries().value_goes_on())
     clean_up_keeping_values(in, out, rules);
   else
     clean_up_by_first_byte(in, out);

@@ -134,7 +134,7 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
   // Where values span lines, a line indented deeper than the key line above
   // it (blank and comment lines between them aside) goes on that key's
   // value: it is no key line.
-  const bool spans = rules.rules().values_span_lines();
+  const bool values_go_on = rules.rules().entries().value_goes_on();
   bool below_key = false;      // a key line above may be continued
   std::size_t key_indent = 0;  // that key line's depth
   RenameLine line(in, rules.rules(), look_size(section, old_key, new_key));
@@ -142,9 +142,9 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
   // open it.
   while ((in_target || pass.copy_to_section(rules.rules(), section)) && line.next()) {
     LineKind kind = line.view().kind;
-    if (spans && in_target && kind == LineKind::key) {
+    if (values_go_on && in_target && kind == LineKind::key) {
       std::size_t indent = line.view().depth;
-      if (below_key && line.view().continues && indent > key_indent) {
+      if (below_key && EntryGrouping::continues(line.view(), key_indent)) {
         line.copy(out);
         continue;
       }

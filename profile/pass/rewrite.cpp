@@ -9,6 +9,7 @@
 #include "profile/pass/current_line.h"
 #include "profile/pass/held_blanks.h"
 #include "profile/pass/line_output.h"
+#include "profile/rules/key_line_style.h"
 #include "profile/rules/line_rules.h"
 #include "profile/pass/rename.h"
 #include "profile/pass/section_pass.h"
@@ -51,15 +52,12 @@ class Rewrite {
         section_(rules.given_name(section)),
         key_(rules.given_name(key ? key : "")),
         value_(value ? value : ""),
-        wanted_value_(rules.values_span_lines() ? value_as_read(value_, rules)
-                                                : std::string(rules.given_value(value_))),
-        spans_(rules.values_span_lines()),
-        multi_line_(spans_ && value_.find('\n') != std::string_view::npos),
-        follows_file_(rules.key_lines_follow_file()),
+        wanted_value_(rules.value_as_compared(value_)),
+        entries_(rules.entries()),
+        multi_line_(values_go_on() && value_.find('\n') != std::string_view::npos),
         written_(mode == mode_quoted ? quoted_value() : std::string(value_)),
         pieces_(value_pieces(written_)),
-        file_model_(file_key_model),
-        file_model_known_(!file_key_model.empty()),
+        style_(rules, file_key_model),
         pass_(in, out),
         line_(in, rules, std::max(LineReader::rewrite_look,
                                   section_.size() + key_.size() + value_.size() + 64)),
@@ -142,22 +140,22 @@ class Rewrite {
     if (v.kind == LineKind::comment) {
       bool done = comment_line();
       // Where values span lines, a comment line does not end one.
-      if (done && following_ != Following::uncomment && !spans_) below_key_ = false;
+      if (done && following_ != Following::uncomment && !lines_inside()) below_key_ = false;
       return done;
     }
     if (mode_ == mode_blind) {
       // Where values span lines, blank lines at the head of the section are
       // passed as comments are: a line indented deeper below them would go
       // on the new key's value.
-      if (spans_ && v.kind == LineKind::blank) {
+      if (lines_inside() && v.kind == LineKind::blank) {
         blank_line();
         return true;
       }
       // The key line at the head of the section, in front of any line but
       // the comments that open it; where values span lines, as deep as the
       // line it stands in front of, which would otherwise go on its value.
-      if (spans_ && !v.continues_known) return false;
-      write_key_line(spans_ && v.continues ? line_.text().substr(0, v.indent) : "");
+      if (values_go_on() && !v.continues_known) return false;
+      write_key_line(values_go_on() && v.continues ? line_.text().substr(0, v.indent) : "");
       write_held();
       out_.copy_line();
       finished_ = true;
@@ -171,7 +169,7 @@ class Rewrite {
       }
     }
     // Nor does a blank line: the lines below it may still go on the value.
-    if (spans_ && v.kind == LineKind::blank) {
+    if (lines_inside() && v.kind == LineKind::blank) {
       blank_line();
       return true;
     }
@@ -202,7 +200,7 @@ class Rewrite {
     const LineView& v = line_.view();
     if (learning() && v.kind == LineKind::key) {
       if (v.delimiter_at == npos && !line_.whole()) return false;
-      learn_file_model(v, line_.text());
+      style_.saw_file_line(v, line_.text());
     }
     if (v.kind == LineKind::header) {
       Match names = name_match(v, line_.text(), section_);
@@ -250,7 +248,7 @@ class Rewrite {
       // Where values span lines the key line and the lines of its value are
       // held until the value ends: only then is it known whether the line
       // behind them would go on it.
-      if (comments_out == Match::yes && spans_) {
+      if (comments_out == Match::yes && values_go_on()) {
         write_held();
         start_pair();
         pair_.uncomment = true;
@@ -271,7 +269,7 @@ class Rewrite {
       // Inside a value that spans lines a comment is left as it is, and the
       // value goes on below it; a commented-out key line of its own ends
       // what is taken back.
-      if (below_uncommented && spans_ && !comments_out_own_key(behind)) {
+      if (below_uncommented && lines_inside() && !comments_out_own_key(behind)) {
         write_held();
         out_.copy_line();
         return true;
@@ -279,7 +277,7 @@ class Rewrite {
     }
     // A comment inside a value that spans lines leaves what becomes of the
     // value's lines as it was.
-    if (!spans_ || following_ == Following::uncomment) following_ = Following::none;
+    if (!lines_inside() || following_ == Following::uncomment) following_ = Following::none;
     write_held();
     out_.copy_line();
     return true;
@@ -294,7 +292,7 @@ class Rewrite {
     if (v.delimiter_at == npos) return Match::no;
     // Where values span lines the whole value is compared, once its lines
     // have been seen.
-    if (mode_ != mode_uncomment_pair || spans_) return Match::yes;
+    if (mode_ != mode_uncomment_pair || values_go_on()) return Match::yes;
     return value_match(v, text, wanted_value_);
   }
 
@@ -304,9 +302,9 @@ class Rewrite {
     const LineView& v = line_.view();
     // Where values span lines, a line without a delimiter holds no value
     // for lines to continue.
-    below_key_ = v.kind == LineKind::key && (!spans_ || v.delimiter_at != npos);
+    below_key_ = v.kind == LineKind::key && (!needs_delimiter() || v.delimiter_at != npos);
     key_indent_ = v.depth;
-    if (follows_file_ && v.kind == LineKind::key) learn_section_model(v, line_.text());
+    if (v.kind == LineKind::key) style_.saw_section_line(v, line_.text());
     if (mode_ == mode_delete_section) {
       write_held();
       out_.skip_line();
@@ -314,7 +312,7 @@ class Rewrite {
     }
     // Where values span lines, a line without a delimiter is no key line:
     // it stays as it is, as reads pass it over.
-    if (spans_ && v.delimiter_at == npos) {
+    if (needs_delimiter() && v.delimiter_at == npos) {
       if (!line_.whole()) return false;
       write_held();
       out_.copy_line();
@@ -338,7 +336,7 @@ class Rewrite {
     switch (mode_) {
       case mode_plain:
       case mode_quoted:
-        if (spans_) {
+        if (values_go_on()) {
           // The old value is read whole first: a write of the value the key
           // has changes no byte.
           write_held();
@@ -355,7 +353,7 @@ class Rewrite {
           change = rules_.inserted(v, text, key_, value_);
         break;
       case mode_append:
-        if (spans_) return append_to_key_line();
+        if (values_go_on()) return append_to_key_line();
         change = rules_.appended(v, text, value_);
         break;
       case mode_comment_key:
@@ -481,7 +479,7 @@ class Rewrite {
   // Whether the line shown may lie inside a value without being a piece.
   bool inside_value_without_piece() const {
     LineKind kind = line_.view().kind;
-    return spans_ && (kind == LineKind::blank || kind == LineKind::comment);
+    return lines_inside() && (kind == LineKind::blank || kind == LineKind::comment);
   }
 
   // Insert of a value holding LF: the changed key line and its new pieces
@@ -564,7 +562,7 @@ class Rewrite {
       out_.copy_line();
       return true;
     }
-    if (spans_) {
+    if (values_go_on()) {
       write_held();
       start_pair();
       return true;
@@ -643,7 +641,7 @@ class Rewrite {
   std::optional<ChangedLine> key_line_again(const LineView& v, std::string_view text) const {
     std::optional<ChangedLine> change = rules_.uncommented(v, text);
     std::string_view commented = text.substr(v.marker_end);
-    if (!change || !spans_ || !sets_words_apart(commented, rules_.view(commented, true).depth))
+    if (!change || !indentation_joins() || !sets_words_apart(commented, rules_.view(commented, true).depth))
       return change;
     std::string closer(text.substr(0, v.marker_end));
     closer += commented.substr(1);
@@ -661,7 +659,7 @@ class Rewrite {
   // is: where values span lines, not one that would go on the value of a
   // key line above it, which would change that key's value.
   bool stands_as_key(const LineView& made) const {
-    return !spans_ || !below_key_ || !continues_key(made);
+    return !values_go_on() || !below_key_ || !continues_key(made);
   }
 
   // Whether a comment line (v; commented: the text behind its mark, behind:
@@ -672,7 +670,7 @@ class Rewrite {
                                  const LineView& behind) const {
     // Where values span lines, a comment whose mark is indented deeper than
     // the key line lies inside the value as a comment, whatever it holds.
-    if (spans_ && v.depth > key_indent_) return false;
+    if (lines_inside() && v.depth > key_indent_) return false;
     return continues_key(behind) && marks_continuation(commented, behind.depth - v.depth);
   }
 
@@ -683,7 +681,7 @@ class Rewrite {
   // (key_line_again); the lines below that were not the key's would then go
   // on its value.
   bool commented_behind_blank(const LineView& v, std::string_view text) const {
-    return spans_ && sets_words_apart(text, v.depth);
+    return indentation_joins() && sets_words_apart(text, v.depth);
   }
 
   // What comments out a line that continues a key: the comment mark, and a
@@ -940,9 +938,7 @@ class Rewrite {
   // only by lines indented deeper: the lines of a list that each hold an
   // "=" are key lines of their own, and the lines between them are not
   // theirs.)
-  bool continues_key(const LineView& v) const {
-    return v.continues && v.depth > key_indent_;
-  }
+  bool continues_key(const LineView& v) const { return EntryGrouping::continues(v, key_indent_); }
 
   // A line that continues the key line above it, handled as that line was.
   void continuation_line() {
@@ -968,7 +964,7 @@ class Rewrite {
   void drop_continuations() {
     while (line_.next(CurrentLine::Detail::all)) {
       if (!line_.view().continues_known && !line_.whole()) line_.take_whole();
-      if (spans_ && !line_.view().class_known && !line_.whole()) line_.take_whole();
+      if (lines_inside() && !line_.view().class_known && !line_.whole()) line_.take_whole();
       if (inside_value_without_piece()) {
         if (!hold_as_it_lies()) return;
         continue;
@@ -1056,39 +1052,16 @@ class Rewrite {
   }
 
   std::string new_key_line(std::string_view value_text) {
-    if (!section_model_.empty())
-      return rules_.key_line_like(section_indent_ + section_model_, key_, value_text);
-    outcome_.styled_by_file = true;
-    return rules_.key_line_like(file_model_, key_, value_text);
+    return style_.make(key_, value_text, outcome_.styled_by_file);
   }
 
-  // --- The style of new key lines ---
+  bool learning() const { return style_.learning(); }
 
-  bool learning() const { return follows_file_ && !file_model_known_; }
-
-  // The front of a key line up to its value, from its name on.
-  static std::string model_of(const LineView& v, std::string_view text) {
-    return std::string(text.substr(v.name.begin, v.value.begin - v.name.begin));
-  }
-
-  void learn_file_model(const LineView& v, std::string_view text) {
-    if (file_model_known_ || v.delimiter_at == npos) return;
-    file_model_ = model_of(v, text);
-    file_model_known_ = true;
-  }
-
-  // A key line of the section: a new key line below it takes its style;
-  // its indentation too, unless a line without a delimiter (which a line
-  // indented deeper would go on) stands between them.
-  void learn_section_model(const LineView& v, std::string_view text) {
-    learn_file_model(v, text);
-    if (v.delimiter_at == npos) {
-      section_indent_.clear();
-      return;
-    }
-    section_model_ = model_of(v, text);
-    section_indent_ = text.substr(0, v.name.begin);
-  }
+  // What the rules' grouping of lines into entries says (entry_grouping.h).
+  bool values_go_on() const { return entries_.value_goes_on(); }
+  bool lines_inside() const { return entries_.blank_and_comment_lines_inside(); }
+  bool needs_delimiter() const { return entries_.entry_needs_delimiter(); }
+  bool indentation_joins() const { return entries_.indentation_joins_values(); }
 
   void end_of_input() {
     if (is_adding_mode(mode_)) {
@@ -1108,17 +1081,11 @@ class Rewrite {
   // As a line's value, or where values span lines a whole value, is
   // compared with it.
   const std::string wanted_value_;
-  const bool spans_;        // values span lines under the rules
+  const EntryGrouping& entries_;  // which lines make one entry
   const bool multi_line_;   // the value holds LF: its pieces go on lines of their own
-  const bool follows_file_;  // new key lines take the style of the file's
   const std::string written_;  // the value as a new or changed line holds it
   const std::vector<std::string_view> pieces_;  // written_ between its LFs
-  // The front of the file's first key line, and of the section's last one
-  // above (with its indentation apart), that new key lines are made like.
-  std::string file_model_;
-  bool file_model_known_ = false;
-  std::string section_model_;
-  std::string section_indent_;
+  KeyLineStyle style_;  // how new key lines are made
   // A changed line held back until the lines below show how the lines
   // that continue the key are indented.
   struct Pending {
