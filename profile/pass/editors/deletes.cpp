@@ -1,0 +1,39 @@
+// The delete editors: drop the lines of a key (of a pair) with the lines
+// that continue it, or a whole section.
+#include "profile/pass/section_rewrite.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/rules/value_pieces.h"
+#include "profile/text/text_conventions.h"
+
+namespace quill::profile {
+
+void SectionRewrite::drop_continuations() {
+  while (line_.next(CurrentLine::Detail::all)) {
+    if (!line_.view().continues_known && !line_.whole()) line_.take_whole();
+    if (lines_inside() && !line_.view().class_known && !line_.whole()) line_.take_whole();
+    if (inside_value_without_piece()) {
+      if (!hold_as_it_lies()) return;
+      continue;
+    }
+    if (!continues_key(line_.view())) {
+      write_pending(false);
+      write_held();
+      // A line taken into memory is no longer in the input: copied here.
+      if (line_.taken()) out_.copy_line();
+      return;
+    }
+    learn_indent(line_.text());
+    held_.drop();
+    out_.skip_line();
+  }
+  write_pending(false);
+  write_held();
+}
+
+}  // namespace quill::profile

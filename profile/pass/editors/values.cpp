@@ -1,0 +1,158 @@
+// The value editors: set, quoted, insert, append and blind write, and the
+// values they write over several lines.
+#include "profile/pass/section_rewrite.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/rules/value_pieces.h"
+#include "profile/text/text_conventions.h"
+
+namespace quill::profile {
+
+void SectionRewrite::hold_changed_line(const ChangedLine& change) {
+  std::string line = applied_to(change, line_.text(), rules_.runs());
+  pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
+  if (mode_ == mode_insert) {
+    // The old value goes on the line of the last piece: where that piece
+    // holds no text and the old value begins with a comment mark, the
+    // line would read as a comment. The write is refused.
+    std::string& last = pending_.tail.back();
+    last += line_.view().value.of(line_.text());
+    LineView joined = rules_.view(last, true);
+    if (joined.kind == LineKind::comment) {
+      outcome_.comment_begun = last[joined.marker_end - 1];
+      outcome_.complete = false;
+    }
+  }
+  hold_pending(std::move(line), !piece_has_text(pieces_.front()));
+  out_.skip_line();
+}
+
+void SectionRewrite::hold_pending(std::string line, bool value_below) {
+  if (value_below && !pending_.tail.empty()) line.resize(without_trailing_blanks(line).size());
+  pending_.key_indent = line.substr(0, rules_.view(line, true).depth);
+  pending_.line = std::move(line);
+  pending_.held = true;
+}
+
+void SectionRewrite::learn_indent(std::string_view text) {
+  if (!pending_.indent) pending_.indent = std::string(text.substr(0, rules_.view(text, true).depth));
+}
+
+void SectionRewrite::write_pending(bool value_goes_on) {
+  if (!pending_.held) return;
+  pending_.held = false;
+  std::string indent = pending_.indent ? *pending_.indent : pending_.key_indent + "    ";
+  std::string text = std::move(pending_.line);
+  text += continuation_lines_of(pending_.tail, indent, value_goes_on);
+  out_.write_new_line(text);
+}
+
+std::string SectionRewrite::continuation_lines_of(const std::vector<std::string>& tail, std::string_view indent, bool value_goes_on) {
+  std::vector<std::string_view> pieces(tail.begin(), tail.end());
+  return continuation_lines(pieces, 0, indent, value_goes_on);
+}
+
+void SectionRewrite::write_pending_before_value() {
+  while (next_below_key()) {
+    if (inside_value_without_piece()) {
+      if (!hold_as_it_lies()) return;
+      continue;
+    }
+    bool goes_on = continues_key(line_.view());
+    if (goes_on) learn_indent(line_.text());
+    write_pending(goes_on);
+    write_held();
+    if (line_.taken()) out_.copy_line();
+    return;
+  }
+  write_pending(false);
+  write_held();
+}
+
+bool SectionRewrite::append_to_key_line() {
+  if (!line_.taken()) line_.take_whole();
+  std::optional<ChangedLine> change = rules_.appended(line_.view(), line_.text(), pieces_.front());
+  if (!change) return false;
+  write_held();
+  pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
+  pending_.original = std::string(line_.raw()) + std::string(in_.line_end());
+  hold_pending(applied_to(*change, line_.text(), rules_.runs()), false);
+  finish(Following::append);
+  return true;
+}
+
+void SectionRewrite::append_behind_value() {
+  const ByteSet& value_end = rules_.runs().value_end;
+  while (next_below_key()) {
+    if (inside_value_without_piece()) {
+      if (!hold_as_it_lies()) return;
+      continue;
+    }
+    std::string_view text = line_.text();
+    if (!continues_key(line_.view())) break;
+    learn_indent(text);
+    if (!line_.taken()) line_.take_whole();
+    text = line_.text();
+    // The line held is not the value's last: it stays as it lay.
+    out_.settle();
+    out_.out().write_raw(pending_.original);
+    write_held();
+    pending_.original = std::string(line_.raw()) + std::string(in_.line_end());
+    std::size_t end = text.size();
+    while (end > 0 && value_end.has(text[end - 1])) --end;
+    std::string line(text.substr(0, end));
+    line += pieces_.front();
+    line += text.substr(end);
+    pending_.line = std::move(line);
+  }
+  write_pending(false);
+  write_held();
+  // A line taken into memory is no longer in the input: copied here.
+  if (line_.taken()) out_.copy_line();
+}
+
+std::string SectionRewrite::quoted_value() const {
+  std::string quoted = "\"";
+  quoted += value_;
+  quoted += '"';
+  return quoted;
+}
+
+void SectionRewrite::resolve_rewrite() {
+  pair_.rewrite = false;
+  finish(Following::none);
+  if (mode_ == mode_quoted) add_to_result(2);
+  out_.settle();
+  if (pair_.value == as_read(written_)) {
+    for (const PairLine& line : pair_.lines) write_as_it_lies(line);
+    pair_.lines.clear();
+    return;
+  }
+  const PairLine& key_line = pair_.lines.front();
+  LineView v = rules_.view(key_line.text, true);
+  std::optional<ChangedLine> change =
+      rules_.replaced(v, key_line.text, key_, multi_line_ ? pieces_.front() : written_);
+  std::string line = applied_to(*change, key_line.text, rules_.runs());
+  for (const PairLine& held : pair_.lines)
+    if (held.role == PairLine::Role::value) {
+      learn_indent(held.text);
+      break;
+    }
+  if (multi_line_) {
+    pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
+    hold_pending(std::move(line), !piece_has_text(pieces_.front()));
+    write_pending(false);
+  } else {
+    out_.write_new_line(line);
+  }
+  for (const PairLine& held : pair_.lines)
+    if (held.role == PairLine::Role::between) write_as_it_lies(held);
+  pair_.lines.clear();
+}
+
+}  // namespace quill::profile
