@@ -8,6 +8,7 @@
 #include "profile/replace/file_replacement.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/clean_up.h"
+#include "profile/pass/editor.h"
 #include "profile/pass/rewrite.h"
 #include "profile/text/text_conventions.h"
 
@@ -44,7 +45,7 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
     mode = mode_delete_key;
   // Every mode but the section delete needs a key; the adding and pair modes
   // need a value too. Without them nothing is touched.
-  bool needs_value = is_adding_mode(mode) || is_pair_mode(mode) || mode == mode_rename_key;
+  bool needs_value = editor_for(mode).needs_value;
   if ((mode != mode_delete_section && !key) || (needs_value && !value)) return std::nullopt;
   // A rename needs names that are not empty under rules: the new one (the
   // key of a section rename, the value of a key rename), and the old key.
@@ -55,7 +56,7 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
 }
 
 std::int16_t missing_file_result(Mode mode) {
-  return is_uncomment_mode(mode) || is_rename_mode(mode) ? 0 : 1;
+  return editor_for(mode).counts_changes ? 0 : 1;
 }
 
 WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
@@ -71,7 +72,8 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
   bool declined = false;     // an uncomment or a rename that changed no line
   bool name_taken = false;   // a rename whose new name is there already
   char comment_begun = '\0';  // an insert that would begin a value's line as a comment
-  WhenMissing when_missing = is_adding_mode(mode) ? WhenMissing::create : WhenMissing::leave;
+  const Editor& editor = editor_for(mode);
+  WhenMissing when_missing = editor.adds_missing ? WhenMissing::create : WhenMissing::leave;
   ReplaceOutcome outcome = replacer.replace(
       fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
         if (!old) {
@@ -86,7 +88,7 @@ WriteOutcome write_profile(platform::FileSystem& fs, Mode requested_mode,
         read_failed = old->failed();
         // An uncomment or a rename that changed no line leaves the file as
         // it was.
-        declined = (is_uncomment_mode(mode) || is_rename_mode(mode)) && result == 0;
+        declined = editor.counts_changes && result == 0;
         name_taken = rewritten.name_taken;
         comment_begun = rewritten.comment_begun;
         return rewritten.complete && !declined;

@@ -2,10 +2,10 @@
 // one streaming pass, applying one write mode to one section, with names
 // and values read under a rule set. Lines the change is not about pass
 // through byte for byte, each with its own line end; a new or changed line
-// ends like the file's first line. Its parts: the run (rewrite.cpp: where
-// it stands and what each line becomes), the line it decides on
-// (current_line.h), the blank lines it holds back (held_blanks.h) and how
-// it writes (line_output.h).
+// ends like the file's first line. Its parts: the pass every walk shares
+// (section_pass.h), the mode's editor (editor.h, found by the mode), the
+// rewrite of the section (section_rewrite.h) with the editors' handlers
+// (editors/), and the renames (rename.h).
 #pragma once
 
 #include <string_view>
@@ -27,7 +27,6 @@ namespace quill::profile {
 // name on), if any: otherwise it is learned from input.
 RewriteOutcome rewrite_text(PhysicalLines& input, platform::TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
-                            NameRules rules = NameRules::exact(),
-                            std::string_view file_key_model = {});
+                            NameRules rules, std::string_view file_key_model = {});
 
 }  // namespace quill::profile

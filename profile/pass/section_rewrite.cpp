@@ -11,11 +11,11 @@
 
 namespace quill::profile {
 
-SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, Mode mode,
+SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, const Editor& editor,
                                const char* section, const char* key, const char* value,
                                const LineRules& rules, std::string_view file_key_model)
     : in_(in),
-      mode_(mode),
+      editor_(editor),
       rules_(rules),
       section_(rules.given_name(section)),
       key_(rules.given_name(key ? key : "")),
@@ -23,7 +23,7 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, Mod
       wanted_value_(rules.value_as_compared(value_)),
       entries_(rules.entries()),
       multi_line_(values_go_on() && value_.find('\n') != std::string_view::npos),
-      written_(mode == mode_quoted ? quoted_value() : std::string(value_)),
+      written_(editor.quotes_value ? quoted_value() : std::string(value_)),
       pieces_(value_pieces(written_)),
       style_(rules, file_key_model),
       pass_(in, out),
@@ -31,8 +31,8 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, Mod
                                 section_.size() + key_.size() + value_.size() + 64)),
       out_(in, out, line_, rules.runs()),
       held_(in) {
-  // The uncomment modes count the lines they change, from none.
-  if (is_uncomment_mode(mode))
+  // Editors that count the lines they change count from none.
+  if (editor.counts_changes)
     outcome_.result_count = 0;
   else
     outcome_.result_count = value ? saturated_count(value_.size()) : 1;
@@ -110,7 +110,7 @@ bool SectionRewrite::decide() {
     if (done && following_ != Following::uncomment && !lines_inside()) below_key_ = false;
     return done;
   }
-  if (mode_ == mode_blind) {
+  if (editor_.writes_at_head) {
     // Where values span lines, blank lines at the head of the section are
     // passed as comments are: a line indented deeper below them would go
     // on the new key's value.
@@ -152,7 +152,7 @@ bool SectionRewrite::decide() {
     case LineKind::header:
       // The target section ends here.
       finished_ = true;
-      if (is_adding_mode(mode_)) write_key_line();
+      if (editor_.adds_missing) write_key_line();
       write_held();
       out_.copy_line();
       return true;
@@ -172,7 +172,7 @@ bool SectionRewrite::line_outside() {
     if (names == Match::undecided) return false;
     in_target_ = names == Match::yes;
   }
-  if (in_target_ && mode_ == mode_delete_section)
+  if (in_target_ && editor_.drops_section)
     out_.skip_line();
   else
     out_.copy_line();
@@ -186,7 +186,7 @@ bool SectionRewrite::content_line() {
   below_key_ = v.kind == LineKind::key && (!needs_delimiter() || v.delimiter_at != npos);
   key_indent_ = v.depth;
   if (v.kind == LineKind::key) style_.saw_section_line(v, line_.text());
-  if (mode_ == mode_delete_section) {
+  if (editor_.drops_section) {
     write_held();
     out_.skip_line();
     return true;
@@ -209,66 +209,24 @@ bool SectionRewrite::content_line() {
   return line_of_key();
 }
 
-bool SectionRewrite::line_of_key() {
-  const LineView& v = line_.view();
-  std::string_view text = line_.text();
-  std::optional<ChangedLine> change;
-  switch (mode_) {
-    case mode_plain:
-    case mode_quoted:
-      if (values_go_on()) {
-        // The old value is read whole first: a write of the value the key
-        // has changes no byte.
-        write_held();
-        start_pair();
-        pair_.rewrite = true;
-        return true;
-      }
-      change = rules_.replaced(v, text, key_, multi_line_ ? pieces_.front() : written_);
-      break;
-    case mode_insert:
-      if (multi_line_)
-        change = rules_.replaced(v, text, key_, pieces_.front());
-      else
-        change = rules_.inserted(v, text, key_, value_);
-      break;
-    case mode_append:
-      if (values_go_on()) return append_to_key_line();
-      change = rules_.appended(v, text, value_);
-      break;
-    case mode_comment_key:
-      write_held();
-      if (commented_behind_blank(v, text))
-        out_.write_changed(ChangedLine{1, std::string(rules_.comment_mark()), 1, false});
-      else
-        out_.write_commented(rules_.comment_mark());
-      add_to_result(1);
-      following_ = Following::comment;
-      return true;
-    case mode_delete_key:
-      write_held();
-      out_.skip_line();
-      finish(Following::drop);
-      return true;
-    case mode_pair:
-    case mode_delete_pair:
-    case mode_comment_pair:
-      return pair_test();
-    default:
-      write_held();
-      out_.copy_line();
-      return true;
-  }
+bool SectionRewrite::line_of_key() { return (this->*editor_.key_line)(); }
+
+bool SectionRewrite::leave_key_line() {
+  write_held();
+  out_.copy_line();
+  return true;
+}
+
+bool SectionRewrite::write_change(const std::optional<ChangedLine>& change,
+                                  bool old_value_behind, Following following) {
   if (!change) return false;
   write_held();
-  if (mode_ == mode_quoted) add_to_result(2);
+  if (editor_.quotes_value) add_to_result(2);
   if (multi_line_)
-    hold_changed_line(*change);
+    hold_changed_line(*change, old_value_behind);
   else
     out_.write_changed(*change);
-  // A new value stands alone; one put in front of or behind the old
-  // value keeps the lines that continue it.
-  finish(mode_plain == mode_ || mode_quoted == mode_ ? Following::drop : Following::keep);
+  finish(following);
   return true;
 }
 
@@ -353,17 +311,17 @@ void SectionRewrite::blank_line() {
   }
   if (white) return held_.hold_line();
   // Text after all: the held lines, then this one as it lies.
-  if (mode_ == mode_delete_section)
+  if (editor_.drops_section)
     held_.drop_line();
   else
     held_.hold_line();
   write_held();
-  if (mode_ != mode_delete_section) out_.set_open_line(in_.line_end().empty());
+  if (!editor_.drops_section) out_.set_open_line(in_.line_end().empty());
 }
 
 void SectionRewrite::line_in_place() {
   write_held();
-  if (mode_ == mode_delete_section) return out_.skip_line();
+  if (editor_.drops_section) return out_.skip_line();
   out_.copy_line();
 }
 
@@ -388,7 +346,7 @@ std::string SectionRewrite::new_key_line(std::string_view value_text) {
 }
 
 void SectionRewrite::end_of_input() {
-  if (is_adding_mode(mode_)) {
+  if (editor_.adds_missing) {
     if (!in_target_) out_.write_header(rules_.header_line(section_));
     write_key_line();
   }

@@ -15,6 +15,7 @@
 
 #include "platform/text_output.h"
 #include "profile/pass/current_line.h"
+#include "profile/pass/editor.h"
 #include "profile/pass/held_blanks.h"
 #include "profile/pass/line_output.h"
 #include "profile/pass/pass_outcome.h"
@@ -22,7 +23,6 @@
 #include "profile/rules/key_line_style.h"
 #include "profile/rules/line_rules.h"
 #include "profile/text/physical_lines.h"
-#include "profile/write_mode.h"
 
 namespace quill::profile {
 
@@ -45,11 +45,31 @@ class SectionRewrite {
   };
 
  public:
-  SectionRewrite(PhysicalLines& in, platform::TextOutput& out, Mode mode, const char* section,
-                 const char* key, const char* value, const LineRules& rules,
-                 std::string_view file_key_model);
+  // A write of section (key, value: as rewrite_text takes them) by editor,
+  // names and values read under rules.
+  SectionRewrite(PhysicalLines& in, platform::TextOutput& out, const Editor& editor,
+                 const char* section, const char* key, const char* value,
+                 const LineRules& rules, std::string_view file_key_model);
 
   RewriteOutcome run();
+
+  // --- The editors' handlers of a line of the key (editor.h) ---
+
+  // set, set_quoted: the key line with the new value (values.cpp).
+  bool set_key_line();
+  // insert: the new value in front of the old one (values.cpp).
+  bool insert_key_line();
+  // append: the new value behind the old one (values.cpp).
+  bool append_key_line();
+  // comment_key: the line and the lines that continue it become comments
+  // (comments.cpp).
+  bool comment_key_line();
+  // delete_key: the line and the lines that continue it go (deletes.cpp).
+  bool delete_key_line();
+  // The pair editors: the line's value against the caller's (pairs.cpp).
+  bool pair_test();
+  // The editors that change no key line: the line as it lies.
+  bool leave_key_line();
 
  private:
   // Copies the lines in front of the next header that may name the
@@ -76,8 +96,14 @@ class SectionRewrite {
   // belong to it.
   bool content_line();
 
-  // A line of the key, handled by the mode.
+  // A line of the key, handled by the editor.
   bool line_of_key();
+  // A changed key line (none where the bytes looked at don't settle it)
+  // written in place of the line, or held with the pieces of a value that
+  // holds LF; then the change is made, and following says what becomes of
+  // the lines that continued the key line.
+  bool write_change(const std::optional<ChangedLine>& change, bool old_value_behind,
+                    Following following);
 
   // --- Values that span lines ---
 
@@ -85,7 +111,9 @@ class SectionRewrite {
   // below show how the lines that continue it are indented: the line, and
   // the pieces that go on lines of their own behind it. Insert puts the
   // old value of the key line behind the last piece.
-  void hold_changed_line(const ChangedLine& change);
+  // old_value_behind: the old value of the key line goes behind the last
+  // piece (an insert).
+  void hold_changed_line(const ChangedLine& change, bool old_value_behind);
 
   // The line held as the pending one; a key line whose value begins on the
   // next line (value_below) ends at its delimiter.
@@ -125,9 +153,6 @@ class SectionRewrite {
   void append_behind_value();
 
   std::string quoted_value() const;
-
-  // A line of the key in a pair mode: its value against the caller's.
-  bool pair_test();
 
   // --- Pair tests where values span lines ---
 
@@ -296,7 +321,7 @@ class SectionRewrite {
   void end_of_input();
 
   PhysicalLines& in_;
-  const Mode mode_;
+  const Editor& editor_;
   const LineRules& rules_;
   const std::string_view section_;
   const std::string_view key_;

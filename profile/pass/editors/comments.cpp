@@ -13,8 +13,22 @@
 
 namespace quill::profile {
 
+// Every line of the key becomes a comment: the key line, and the lines
+// that continue it as they come.
+bool SectionRewrite::comment_key_line() {
+  const LineView& v = line_.view();
+  write_held();
+  if (commented_behind_blank(v, line_.text()))
+    out_.write_changed(ChangedLine{1, std::string(rules_.comment_mark()), 1, false});
+  else
+    out_.write_commented(rules_.comment_mark());
+  add_to_result(1);
+  following_ = Following::comment;
+  return true;
+}
+
 bool SectionRewrite::comment_line() {
-  if (is_uncomment_mode(mode_)) {
+  if (editor_.takes_back_comments) {
     const LineView& v = line_.view();
     std::string_view commented = line_.text().substr(v.marker_end);
     const LineView behind = behind_mark(v, commented, line_.whole());
@@ -87,7 +101,7 @@ Match SectionRewrite::comments_out_key(const LineView& v, std::string_view text)
   if (v.delimiter_at == npos) return Match::no;
   // Where values span lines the whole value is compared, once its lines
   // have been seen.
-  if (mode_ != mode_uncomment_pair || values_go_on()) return Match::yes;
+  if (!editor_.compares_values || values_go_on()) return Match::yes;
   return value_match(v, text, wanted_value_);
 }
 
@@ -149,7 +163,7 @@ bool SectionRewrite::comments_out_own_key(const LineView& behind) const {
 
 void SectionRewrite::resolve_uncomment() {
   pair_.uncomment = false;
-  bool equal = (mode_ == mode_uncomment_key || equal_ignoring_ascii_case(pair_.value, wanted_value_)) &&
+  bool equal = (!editor_.compares_values || equal_ignoring_ascii_case(pair_.value, wanted_value_)) &&
                !pair_.captures_next;
   for (const PairLine& line : pair_.lines) {
     bool of_value = line.role == PairLine::Role::key || line.role == PairLine::Role::value;

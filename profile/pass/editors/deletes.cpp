@@ -13,6 +13,14 @@
 
 namespace quill::profile {
 
+// The key's first line goes, with the lines that continue it.
+bool SectionRewrite::delete_key_line() {
+  write_held();
+  out_.skip_line();
+  finish(Following::drop);
+  return true;
+}
+
 void SectionRewrite::drop_continuations() {
   while (line_.next(CurrentLine::Detail::all)) {
     if (!line_.view().continues_known && !line_.whole()) line_.take_whole();

@@ -107,8 +107,8 @@ void SectionRewrite::resolve_pair() {
   if (pair_.rewrite) return resolve_rewrite();
   if (pair_.uncomment) return resolve_uncomment();
   bool equal = equal_ignoring_ascii_case(pair_.value, wanted_value_);
-  bool drop = equal && mode_ == mode_delete_pair;
-  bool comment = equal && mode_ == mode_comment_pair;
+  bool drop = equal && editor_.on_equal == OnEqualValue::drop;
+  bool comment = equal && editor_.on_equal == OnEqualValue::comment;
   out_.settle();
   for (const PairLine& line : pair_.lines) {
     bool of_value = line.role == PairLine::Role::key || line.role == PairLine::Role::value;
@@ -132,15 +132,15 @@ void SectionRewrite::resolve_pair() {
     out_.set_open_line(line.end.empty());
   }
   pair_.lines.clear();
-  if (equal && mode_ != mode_comment_pair) finish(Following::none);
+  if (equal && editor_.on_equal != OnEqualValue::comment) finish(Following::none);
   if (!equal || comment) below_key_ = false;
 }
 
 void SectionRewrite::pair_matched() {
-  if (mode_ == mode_pair) {
+  if (editor_.on_equal == OnEqualValue::keep) {
     out_.copy_line();
     finish(Following::keep);
-  } else if (mode_ == mode_delete_pair) {
+  } else if (editor_.on_equal == OnEqualValue::drop) {
     out_.skip_line();
     finish(Following::drop);
   } else {
@@ -182,12 +182,12 @@ void SectionRewrite::pair_test_streamed() {
   long long end = in_.position();
   long long content_end = end - static_cast<long long>(in_.line_end().size());
   bool copied = true;
-  if (!equal || mode_ == mode_pair) {
+  if (!equal || editor_.on_equal == OnEqualValue::keep) {
     out_.settle();
     copied = in_.copy_again(out_.out(), start, end);
     out_.set_open_line(in_.line_end().empty());
     if (equal) finish(Following::keep);
-  } else if (mode_ == mode_delete_pair) {
+  } else if (editor_.on_equal == OnEqualValue::drop) {
     finish(Following::drop);
   } else {
     following_ = Following::comment;

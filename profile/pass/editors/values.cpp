@@ -13,10 +13,40 @@
 
 namespace quill::profile {
 
-void SectionRewrite::hold_changed_line(const ChangedLine& change) {
+// A new value stands alone: the lines that continued the key line go.
+bool SectionRewrite::set_key_line() {
+  if (values_go_on()) {
+    // The old value is read whole first: a write of the value the key has
+    // changes no byte.
+    write_held();
+    start_pair();
+    pair_.rewrite = true;
+    return true;
+  }
+  const LineView& v = line_.view();
+  return write_change(rules_.replaced(v, line_.text(), key_, multi_line_ ? pieces_.front() : written_),
+                      false, Following::drop);
+}
+
+// A value put in front of the old one keeps the lines that continue it.
+bool SectionRewrite::insert_key_line() {
+  const LineView& v = line_.view();
+  std::string_view text = line_.text();
+  if (multi_line_) return write_change(rules_.replaced(v, text, key_, pieces_.front()), true, Following::keep);
+  return write_change(rules_.inserted(v, text, key_, value_), true, Following::keep);
+}
+
+// A value put behind the old one: behind its last line, where the value
+// goes on over lines.
+bool SectionRewrite::append_key_line() {
+  if (values_go_on()) return append_to_key_line();
+  return write_change(rules_.appended(line_.view(), line_.text(), value_), false, Following::keep);
+}
+
+void SectionRewrite::hold_changed_line(const ChangedLine& change, bool old_value_behind) {
   std::string line = applied_to(change, line_.text(), rules_.runs());
   pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
-  if (mode_ == mode_insert) {
+  if (old_value_behind) {
     // The old value goes on the line of the last piece: where that piece
     // holds no text and the old value begins with a comment mark, the
     // line would read as a comment. The write is refused.
@@ -126,7 +156,7 @@ std::string SectionRewrite::quoted_value() const {
 void SectionRewrite::resolve_rewrite() {
   pair_.rewrite = false;
   finish(Following::none);
-  if (mode_ == mode_quoted) add_to_result(2);
+  if (editor_.quotes_value) add_to_result(2);
   out_.settle();
   if (pair_.value == as_read(written_)) {
     for (const PairLine& line : pair_.lines) write_as_it_lies(line);
