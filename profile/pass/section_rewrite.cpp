@@ -26,6 +26,7 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       written_(editor.quotes_value ? quoted_value() : std::string(value_)),
       pieces_(value_pieces(written_)),
       style_(rules, file_key_model),
+      pending_(rules),
       pass_(in, out),
       line_(in, rules, std::max(LineReader::rewrite_look,
                                 section_.size() + key_.size() + value_.size() + 64)),
@@ -66,7 +67,7 @@ RewriteOutcome SectionRewrite::run() {
       drop_continuations();
     else if (following_ == Following::append)
       append_behind_value();
-    else if (pending_.held)
+    else if (pending_.held())
       write_pending_before_value();
     if (outcome_.complete) pass_.copy_rest();
   }
@@ -336,8 +337,8 @@ void SectionRewrite::add_to_result(std::size_t n) {
 void SectionRewrite::write_key_line(std::string_view indent) {
   std::string line(indent);
   if (!multi_line_) return out_.write_new_line(line + new_key_line(written_));
-  pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
-  hold_pending(line + new_key_line(pieces_.front()), !piece_has_text(pieces_.front()));
+  pending_.set_tail(pieces_.begin() + 1, pieces_.end());
+  pending_.hold(line + new_key_line(pieces_.front()), !piece_has_text(pieces_.front()));
   write_pending(false);
 }
 

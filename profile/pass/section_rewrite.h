@@ -19,6 +19,7 @@
 #include "profile/pass/held_blanks.h"
 #include "profile/pass/line_output.h"
 #include "profile/pass/pass_outcome.h"
+#include "profile/pass/pending_key_line.h"
 #include "profile/pass/section_pass.h"
 #include "profile/rules/key_line_style.h"
 #include "profile/rules/line_rules.h"
@@ -115,20 +116,9 @@ class SectionRewrite {
   // piece (an insert).
   void hold_changed_line(const ChangedLine& change, bool old_value_behind);
 
-  // The line held as the pending one; a key line whose value begins on the
-  // next line (value_below) ends at its delimiter.
-  void hold_pending(std::string line, bool value_below);
-
-
-  // Learns how the lines that continue the key are indented from the first.
-  void learn_indent(std::string_view text);
-
-  // Writes the pending line and the lines of the pieces behind it, indented
-  // like the key's first old continuation (four blanks deeper than the key
-  // line where it has none); value_goes_on: old lines of the value follow.
+  // Writes the pending key line and the lines of its pieces;
+  // value_goes_on: old lines of the value follow.
   void write_pending(bool value_goes_on);
-
-  static std::string continuation_lines_of(const std::vector<std::string>& tail, std::string_view indent, bool value_goes_on);
 
   // Holds a blank or comment line that may lie inside a value, as it lies;
   // false (the outcome incomplete) when too much is held.
@@ -334,16 +324,7 @@ class SectionRewrite {
   const std::string written_;  // the value as a new or changed line holds it
   const std::vector<std::string_view> pieces_;  // written_ between its LFs
   KeyLineStyle style_;  // how new key lines are made
-  // A changed line held back until the lines below show how the lines
-  // that continue the key are indented.
-  struct Pending {
-    bool held = false;
-    std::string line;      // as it is to be written
-    std::string original;  // append: the line as it lay, its line end included
-    std::vector<std::string> tail;  // the pieces behind it, on lines of their own
-    std::string key_indent;
-    std::optional<std::string> indent;  // of the key's first old continuation
-  } pending_;
+  PendingKeyLine pending_;  // a changed key line held with the pieces of its value
   struct PairCandidate {
     bool collecting = false;
     bool rewrite = false;    // a plain or quoted write, not a pair test

@@ -36,7 +36,7 @@ void SectionRewrite::drop_continuations() {
       if (line_.taken()) out_.copy_line();
       return;
     }
-    learn_indent(line_.text());
+    pending_.learn_indent(line_.text());
     held_.drop();
     out_.skip_line();
   }

@@ -45,12 +45,12 @@ bool SectionRewrite::append_key_line() {
 
 void SectionRewrite::hold_changed_line(const ChangedLine& change, bool old_value_behind) {
   std::string line = applied_to(change, line_.text(), rules_.runs());
-  pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
+  pending_.set_tail(pieces_.begin() + 1, pieces_.end());
   if (old_value_behind) {
     // The old value goes on the line of the last piece: where that piece
     // holds no text and the old value begins with a comment mark, the
     // line would read as a comment. The write is refused.
-    std::string& last = pending_.tail.back();
+    std::string& last = pending_.last_piece();
     last += line_.view().value.of(line_.text());
     LineView joined = rules_.view(last, true);
     if (joined.kind == LineKind::comment) {
@@ -58,33 +58,12 @@ void SectionRewrite::hold_changed_line(const ChangedLine& change, bool old_value
       outcome_.complete = false;
     }
   }
-  hold_pending(std::move(line), !piece_has_text(pieces_.front()));
+  pending_.hold(std::move(line), !piece_has_text(pieces_.front()));
   out_.skip_line();
 }
 
-void SectionRewrite::hold_pending(std::string line, bool value_below) {
-  if (value_below && !pending_.tail.empty()) line.resize(without_trailing_blanks(line).size());
-  pending_.key_indent = line.substr(0, rules_.view(line, true).depth);
-  pending_.line = std::move(line);
-  pending_.held = true;
-}
-
-void SectionRewrite::learn_indent(std::string_view text) {
-  if (!pending_.indent) pending_.indent = std::string(text.substr(0, rules_.view(text, true).depth));
-}
-
 void SectionRewrite::write_pending(bool value_goes_on) {
-  if (!pending_.held) return;
-  pending_.held = false;
-  std::string indent = pending_.indent ? *pending_.indent : pending_.key_indent + "    ";
-  std::string text = std::move(pending_.line);
-  text += continuation_lines_of(pending_.tail, indent, value_goes_on);
-  out_.write_new_line(text);
-}
-
-std::string SectionRewrite::continuation_lines_of(const std::vector<std::string>& tail, std::string_view indent, bool value_goes_on) {
-  std::vector<std::string_view> pieces(tail.begin(), tail.end());
-  return continuation_lines(pieces, 0, indent, value_goes_on);
+  if (std::optional<std::string> text = pending_.take(value_goes_on)) out_.write_new_line(*text);
 }
 
 void SectionRewrite::write_pending_before_value() {
@@ -94,7 +73,7 @@ void SectionRewrite::write_pending_before_value() {
       continue;
     }
     bool goes_on = continues_key(line_.view());
-    if (goes_on) learn_indent(line_.text());
+    if (goes_on) pending_.learn_indent(line_.text());
     write_pending(goes_on);
     write_held();
     if (line_.taken()) out_.copy_line();
@@ -109,9 +88,9 @@ bool SectionRewrite::append_to_key_line() {
   std::optional<ChangedLine> change = rules_.appended(line_.view(), line_.text(), pieces_.front());
   if (!change) return false;
   write_held();
-  pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
+  pending_.set_tail(pieces_.begin() + 1, pieces_.end());
   pending_.original = std::string(line_.raw()) + std::string(in_.line_end());
-  hold_pending(applied_to(*change, line_.text(), rules_.runs()), false);
+  pending_.hold(applied_to(*change, line_.text(), rules_.runs()), false);
   finish(Following::append);
   return true;
 }
@@ -125,7 +104,7 @@ void SectionRewrite::append_behind_value() {
     }
     std::string_view text = line_.text();
     if (!continues_key(line_.view())) break;
-    learn_indent(text);
+    pending_.learn_indent(text);
     if (!line_.taken()) line_.take_whole();
     text = line_.text();
     // The line held is not the value's last: it stays as it lay.
@@ -138,7 +117,7 @@ void SectionRewrite::append_behind_value() {
     std::string line(text.substr(0, end));
     line += pieces_.front();
     line += text.substr(end);
-    pending_.line = std::move(line);
+    pending_.replace_line(std::move(line));
   }
   write_pending(false);
   write_held();
@@ -170,12 +149,12 @@ void SectionRewrite::resolve_rewrite() {
   std::string line = applied_to(*change, key_line.text, rules_.runs());
   for (const PairLine& held : pair_.lines)
     if (held.role == PairLine::Role::value) {
-      learn_indent(held.text);
+      pending_.learn_indent(held.text);
       break;
     }
   if (multi_line_) {
-    pending_.tail.assign(pieces_.begin() + 1, pieces_.end());
-    hold_pending(std::move(line), !piece_has_text(pieces_.front()));
+    pending_.set_tail(pieces_.begin() + 1, pieces_.end());
+    pending_.hold(std::move(line), !piece_has_text(pieces_.front()));
     write_pending(false);
   } else {
     out_.write_new_line(line);
