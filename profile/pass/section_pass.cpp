@@ -2,7 +2,8 @@
 
 namespace quill::profile {
 
-SectionPass::SectionPass(PhysicalLines& in, platform::TextOutput& out) : in_(in), out_(out) {
+SectionPass::SectionPass(PhysicalLines& in, platform::TextOutput& out)
+    : in_(in), out_(out), held_(in) {
   in_.writes_to(out_);
   if (in_.has_byte_order_mark()) out_.write_raw(PhysicalLines::byte_order_mark);
 }

@@ -2,8 +2,9 @@
 // to the lines it meets: it reads the text source (a text whose lines end
 // in CR is shown with LF and handed back with CR), carries the byte-order
 // mark over, copies in bulk the lines up to a header that may open the
-// section a write is about, and ends the new text so that it reads back as
-// the lines written. What a command does to the lines of its section is an
+// section a write is about, holds the blank lines whose place the lines
+// below them settle, and ends the new text so that it reads back as the
+// lines written. What a command does to the lines of its section is an
 // editor's; the pass is what they share.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "platform/text_output.h"
+#include "profile/pass/held_blanks.h"
 #include "profile/rules/line_rules.h"
 #include "profile/text/physical_lines.h"
 
@@ -26,6 +28,8 @@ class SectionPass {
 
   PhysicalLines& in() { return in_; }
   platform::TextOutput& out() { return out_; }
+  // The blank lines held back (held_blanks.h).
+  HeldBlanks& held() { return held_; }
 
   // Copies the lines as they lie up to the next header (begun as start
   // says) whose bytes behind the mark may_open does not rule out; true
@@ -52,6 +56,7 @@ class SectionPass {
  private:
   PhysicalLines& in_;
   platform::TextOutput& out_;
+  HeldBlanks held_;
 };
 
 }  // namespace quill::profile

@@ -31,7 +31,7 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       line_(in, rules, std::max(LineReader::rewrite_look,
                                 section_.size() + key_.size() + value_.size() + 64)),
       out_(in, out, line_, rules.runs()),
-      held_(in) {
+      held_(pass_.held()) {
   // Editors that count the lines they change count from none.
   if (editor.counts_changes)
     outcome_.result_count = 0;

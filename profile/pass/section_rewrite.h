@@ -340,7 +340,7 @@ class SectionRewrite {
   SectionPass pass_;
   CurrentLine line_;
   LineOutput out_;
-  HeldBlanks held_;
+  HeldBlanks& held_;  // the pass's
   bool in_target_ = false;
   // The last line of the target section was a key line, or a line that
   // continues one.
