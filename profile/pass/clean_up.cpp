@@ -69,7 +69,7 @@ void clean_up_keeping_values(PhysicalLines& in, TextOutput& out,
         continue;
       }
       // Text behind a long indentation: a line as any other.
-      bool continues = below_key && v.continues && v.depth > key_depth;
+      bool continues = below_key && EntryGrouping::continues(v, key_depth);
       if (!continues) held.clear();
       out.write_raw(held);
       held.clear();
@@ -90,7 +90,7 @@ void clean_up_keeping_values(PhysicalLines& in, TextOutput& out,
       default:
         break;
     }
-    if (below_key && v.continues && v.depth > key_depth) {
+    if (below_key && EntryGrouping::continues(v, key_depth)) {
       out.write_raw(held);
     } else {
       below_key = v.kind == LineKind::key;

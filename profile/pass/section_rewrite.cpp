@@ -61,7 +61,7 @@ RewriteOutcome SectionRewrite::run() {
     }
     if (!outcome_.complete) return outcome_;
   }
-  if (pair_.collecting) resolve_pair();
+  if (pair_.collecting()) resolve_pair();
   if (finished_) {
     if (following_ == Following::drop)
       drop_continuations();
@@ -90,7 +90,7 @@ bool SectionRewrite::decide() {
   const LineView& v = line_.view();
   if (!v.class_known) return false;
   if (!in_target_) return line_outside();
-  if (pair_.collecting) {
+  if (pair_.collecting()) {
     if (!v.continues_known) return false;
     if (pair_.uncomment && v.kind == LineKind::comment && !line_.whole()) return false;
     if (goes_on_pair(v)) return hold_pair_line();

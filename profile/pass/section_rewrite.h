@@ -17,6 +17,7 @@
 #include "profile/pass/current_line.h"
 #include "profile/pass/editor.h"
 #include "profile/pass/held_blanks.h"
+#include "profile/pass/held_entry.h"
 #include "profile/pass/line_output.h"
 #include "profile/pass/pass_outcome.h"
 #include "profile/pass/pending_key_line.h"
@@ -32,18 +33,7 @@ class SectionRewrite {
   // (append: the value's last line gets the value behind it).
   enum class Following : std::uint8_t { none, keep, drop, comment, uncomment, append };
   // The lines of a pair test held until the key's value ends.
-  struct PairLine {
-    enum class Role : std::uint8_t {
-      key,      // the key line
-      value,    // a line that continues it
-      between,  // a blank or comment line below them, inside the value if more of it follows
-      inside,   // such a line with more of the value below it
-    };
-    Role role;
-    std::string bytes;
-    std::string end;
-    std::string text;  // as the rules read it
-  };
+  using PairLine = HeldEntry::Line;
 
  public:
   // A write of section (key, value: as rewrite_text takes them) by editor,
@@ -223,7 +213,7 @@ class SectionRewrite {
   bool hold_pair_line();
 
 
-  void keep_pair_line(PairLine::Role role);
+  void keep_pair_line(HeldEntry::Role role);
 
   // The held lines, written as the pair test and the mode say.
   void resolve_pair();
@@ -325,18 +315,7 @@ class SectionRewrite {
   const std::vector<std::string_view> pieces_;  // written_ between its LFs
   KeyLineStyle style_;  // how new key lines are made
   PendingKeyLine pending_;  // a changed key line held with the pieces of its value
-  struct PairCandidate {
-    bool collecting = false;
-    bool rewrite = false;    // a plain or quoted write, not a pair test
-    bool uncomment = false;  // an uncomment mode: the lines held are comments
-    // The line behind the held ones would go on the value taken back: the
-    // uncomment would take it from the key or value it belongs to.
-    bool captures_next = false;
-    std::string value;  // the value so far, as a read gives it
-    std::size_t blank_pieces = 0;
-    std::vector<PairLine> lines;
-    std::size_t size = 0;
-  } pair_;
+  HeldEntry pair_;  // an entry held until its value ends
   SectionPass pass_;
   CurrentLine line_;
   LineOutput out_;

@@ -163,21 +163,21 @@ bool SectionRewrite::comments_out_own_key(const LineView& behind) const {
 
 void SectionRewrite::resolve_uncomment() {
   pair_.uncomment = false;
-  bool equal = (!editor_.compares_values || equal_ignoring_ascii_case(pair_.value, wanted_value_)) &&
+  bool equal = (!editor_.compares_values || equal_ignoring_ascii_case(pair_.value(), wanted_value_)) &&
                !pair_.captures_next;
-  for (const PairLine& line : pair_.lines) {
-    bool of_value = line.role == PairLine::Role::key || line.role == PairLine::Role::value;
+  for (const PairLine& line : pair_.lines()) {
+    bool of_value = line.of_value();
     if (!equal || !of_value) {
       write_as_it_lies(line);
       continue;
     }
     LineView v = rules_.view(line.text, true);
-    std::optional<ChangedLine> change = line.role == PairLine::Role::key
+    std::optional<ChangedLine> change = line.role == HeldEntry::Role::key
                                             ? key_line_again(v, line.text)
                                             : rules_.uncommented(v, line.text);
     out_.write_new_line(applied_to(*change, line.text, rules_.runs()));
   }
-  pair_.lines.clear();
+  pair_.clear_lines();
   if (equal) add_to_result(1);
   below_key_ = equal;
   following_ = Following::none;

@@ -46,15 +46,13 @@ bool SectionRewrite::pair_test() {
 
 void SectionRewrite::start_pair() {
   if (!line_.taken()) line_.take_whole();
-  pair_ = {};
-  pair_.collecting = true;
   std::string_view text = key_text(line_.view(), line_.text());
   LineView v = line_.view().kind == LineKind::comment ? behind_mark(line_.view(), text, true)
                                                       : rules_.view(text, true);
-  pair_.value = v.value.of(text);
+  pair_.start(v.value.of(text));
   below_key_ = true;
   key_indent_ = v.depth;
-  keep_pair_line(PairLine::Role::key);
+  keep_pair_line(HeldEntry::Role::key);
 }
 
 std::string_view SectionRewrite::key_text(const LineView& v, std::string_view text) {
@@ -79,43 +77,36 @@ bool SectionRewrite::hold_pair_line() {
     piece = comments_out_continuation(v, text, behind_mark(v, text, true));
   }
   if (!piece) {
-    if (v.kind == LineKind::blank) ++pair_.blank_pieces;
-    keep_pair_line(PairLine::Role::between);
+    if (v.kind == LineKind::blank) pair_.blank_between();
+    keep_pair_line(HeldEntry::Role::between);
     return true;
   }
   // A line of the value: what lay between it and the line above is
   // inside the value.
-  for (PairLine& line : pair_.lines)
-    if (line.role == PairLine::Role::between) line.role = PairLine::Role::inside;
-  pair_.value.append(pair_.blank_pieces + 1, '\n');
-  pair_.blank_pieces = 0;
-  pair_.value += rules_.given_value(text);
-  keep_pair_line(PairLine::Role::value);
+  pair_.add_piece(rules_.given_value(text));
+  keep_pair_line(HeldEntry::Role::value);
   return true;
 }
 
-void SectionRewrite::keep_pair_line(PairLine::Role role) {
+void SectionRewrite::keep_pair_line(HeldEntry::Role role) {
   out_.skip_line();
-  pair_.size += line_.raw().size() + in_.line_end().size();
-  if (pair_.size > LineReader::held_memory_limit) outcome_.complete = false;
-  pair_.lines.push_back(
-      {role, std::string(line_.raw()), std::string(in_.line_end()), std::string(line_.text())});
+  if (!pair_.keep(role, line_.raw(), in_.line_end(), line_.text())) outcome_.complete = false;
 }
 
 void SectionRewrite::resolve_pair() {
-  pair_.collecting = false;
+  pair_.stop();
   if (pair_.rewrite) return resolve_rewrite();
   if (pair_.uncomment) return resolve_uncomment();
-  bool equal = equal_ignoring_ascii_case(pair_.value, wanted_value_);
+  bool equal = equal_ignoring_ascii_case(pair_.value(), wanted_value_);
   bool drop = equal && editor_.on_equal == OnEqualValue::drop;
   bool comment = equal && editor_.on_equal == OnEqualValue::comment;
   out_.settle();
-  for (const PairLine& line : pair_.lines) {
-    bool of_value = line.role == PairLine::Role::key || line.role == PairLine::Role::value;
+  for (const PairLine& line : pair_.lines()) {
+    bool of_value = line.of_value();
     if (of_value && drop) continue;
-    if (line.role == PairLine::Role::inside && drop) continue;
+    if (line.role == HeldEntry::Role::inside && drop) continue;
     std::string_view bytes = line.bytes;
-    if (line.role == PairLine::Role::value && comment) {
+    if (line.role == HeldEntry::Role::value && comment) {
       out_.out().write_raw(continuation_comment_mark(rules_.view(line.text, true), line.text));
     } else if (of_value && comment) {
       if (commented_behind_blank(rules_.view(line.text, true), line.text)) {
@@ -131,7 +122,7 @@ void SectionRewrite::resolve_pair() {
     out_.out().write_raw(line.end);
     out_.set_open_line(line.end.empty());
   }
-  pair_.lines.clear();
+  pair_.clear_lines();
   if (equal && editor_.on_equal != OnEqualValue::comment) finish(Following::none);
   if (!equal || comment) below_key_ = false;
 }

@@ -137,18 +137,18 @@ void SectionRewrite::resolve_rewrite() {
   finish(Following::none);
   if (editor_.quotes_value) add_to_result(2);
   out_.settle();
-  if (pair_.value == as_read(written_)) {
-    for (const PairLine& line : pair_.lines) write_as_it_lies(line);
-    pair_.lines.clear();
+  if (pair_.value() == as_read(written_)) {
+    for (const PairLine& line : pair_.lines()) write_as_it_lies(line);
+    pair_.clear_lines();
     return;
   }
-  const PairLine& key_line = pair_.lines.front();
+  const PairLine& key_line = pair_.lines().front();
   LineView v = rules_.view(key_line.text, true);
   std::optional<ChangedLine> change =
       rules_.replaced(v, key_line.text, key_, multi_line_ ? pieces_.front() : written_);
   std::string line = applied_to(*change, key_line.text, rules_.runs());
-  for (const PairLine& held : pair_.lines)
-    if (held.role == PairLine::Role::value) {
+  for (const PairLine& held : pair_.lines())
+    if (held.role == HeldEntry::Role::value) {
       pending_.learn_indent(held.text);
       break;
     }
@@ -159,9 +159,9 @@ void SectionRewrite::resolve_rewrite() {
   } else {
     out_.write_new_line(line);
   }
-  for (const PairLine& held : pair_.lines)
-    if (held.role == PairLine::Role::between) write_as_it_lies(held);
-  pair_.lines.clear();
+  for (const PairLine& held : pair_.lines())
+    if (held.role == HeldEntry::Role::between) write_as_it_lies(held);
+  pair_.clear_lines();
 }
 
 }  // namespace quill::profile
