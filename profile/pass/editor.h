@@ -50,11 +50,11 @@ struct Editor {
   // What the walk of the section does with a line of the key (a key line,
   // not a comment), where the walk is the section rewrite's.
   bool (SectionRewrite::*key_line)() = nullptr;
-  bool needs_value = false;    // nothing is touched without one
-  bool adds_missing = false;   // the key line (and the section) are added where missing
+  bool needs_value = false;     // nothing is touched without one
+  bool adds_missing = false;    // the key line (and the section) are added where missing
   bool writes_at_head = false;  // the key line goes at the section's head, unlooked for
-  bool quotes_value = false;   // the value is written between double quotes
-  bool drops_section = false;  // the section's header and lines go
+  bool quotes_value = false;    // the value is written between double quotes
+  bool drops_section = false;   // the section's header and lines go
   // Commented-out lines of the key are made key lines again.
   bool takes_back_comments = false;
   // The value of a line of the key is compared with the caller's.

@@ -28,8 +28,8 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       style_(rules, file_key_model),
       pending_(rules),
       pass_(in, out),
-      line_(in, rules, std::max(LineReader::rewrite_look,
-                                section_.size() + key_.size() + value_.size() + 64)),
+      line_(in, rules,
+            std::max(LineReader::rewrite_look, section_.size() + key_.size() + value_.size() + 64)),
       out_(in, out, line_, rules.runs()),
       held_(pass_.held()) {
   // Editors that count the lines they change count from none.
@@ -70,17 +70,15 @@ RewriteOutcome SectionRewrite::run() {
     else if (pending_.held())
       write_pending_before_value();
     if (outcome_.complete) pass_.copy_rest();
-  }
-  else
+  } else
     end_of_input();
   pass_.end_text();
   return outcome_;
 }
 
 bool SectionRewrite::copy_to_candidate(const HeaderStart& start) {
-  bool found = pass_.copy_to_header(start, [&](std::string_view bytes) {
-    return rules_.header_may_name(bytes, section_);
-  });
+  bool found = pass_.copy_to_header(
+      start, [&](std::string_view bytes) { return rules_.header_may_name(bytes, section_); });
   // A last line without a line end gets one before a new section.
   if (!found && pass_.ended_open_line()) out_.set_open_line(true);
   return found;
@@ -218,8 +216,8 @@ bool SectionRewrite::leave_key_line() {
   return true;
 }
 
-bool SectionRewrite::write_change(const std::optional<ChangedLine>& change,
-                                  bool old_value_behind, Following following) {
+bool SectionRewrite::write_change(const std::optional<ChangedLine>& change, bool old_value_behind,
+                                  Following following) {
   if (!change) return false;
   write_held();
   if (editor_.quotes_value) add_to_result(2);

@@ -39,8 +39,8 @@ class SectionRewrite {
   // A write of section (key, value: as rewrite_text takes them) by editor,
   // names and values read under rules.
   SectionRewrite(PhysicalLines& in, platform::TextOutput& out, const Editor& editor,
-                 const char* section, const char* key, const char* value,
-                 const LineRules& rules, std::string_view file_key_model);
+                 const char* section, const char* key, const char* value, const LineRules& rules,
+                 std::string_view file_key_model);
 
   RewriteOutcome run();
 
@@ -181,7 +181,8 @@ class SectionRewrite {
   // that text from behind_mark) comments out a line that continues the key
   // being taken back: the line would go on the key's value, and the mark
   // stands in front of its indentation.
-  bool comments_out_continuation(const LineView& v, std::string_view commented, const LineView& behind) const;
+  bool comments_out_continuation(const LineView& v, std::string_view commented,
+                                 const LineView& behind) const;
 
   // Whether a key line (v: its view) is commented out behind its
   // indentation: one indented by one blank alone, where values span lines.
@@ -211,7 +212,6 @@ class SectionRewrite {
 
   // A line below the key line while its value may go on.
   bool hold_pair_line();
-
 
   void keep_pair_line(HeldEntry::Role role);
 
@@ -305,17 +305,17 @@ class SectionRewrite {
   const LineRules& rules_;
   const std::string_view section_;
   const std::string_view key_;
-  const std::string_view value_;         // as it is written
+  const std::string_view value_;  // as it is written
   // As a line's value, or where values span lines a whole value, is
   // compared with it.
   const std::string wanted_value_;
   const EntryGrouping& entries_;  // which lines make one entry
-  const bool multi_line_;   // the value holds LF: its pieces go on lines of their own
-  const std::string written_;  // the value as a new or changed line holds it
+  const bool multi_line_;         // the value holds LF: its pieces go on lines of their own
+  const std::string written_;     // the value as a new or changed line holds it
   const std::vector<std::string_view> pieces_;  // written_ between its LFs
-  KeyLineStyle style_;  // how new key lines are made
+  KeyLineStyle style_;                          // how new key lines are made
   PendingKeyLine pending_;  // a changed key line held with the pieces of its value
-  HeldEntry pair_;  // an entry held until its value ends
+  HeldEntry pair_;          // an entry held until its value ends
   SectionPass pass_;
   CurrentLine line_;
   LineOutput out_;

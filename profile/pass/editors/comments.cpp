@@ -2,13 +2,6 @@
 // commented-out lines of one (of a pair), as a read would read them.
 #include "profile/pass/section_rewrite.h"
 
-#include <algorithm>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "profile/rules/value_pieces.h"
 #include "profile/text/text_conventions.h"
 
 namespace quill::profile {
@@ -105,7 +98,8 @@ Match SectionRewrite::comments_out_key(const LineView& v, std::string_view text)
   return value_match(v, text, wanted_value_);
 }
 
-LineView SectionRewrite::behind_mark(const LineView& v, std::string_view commented, bool whole) const {
+LineView SectionRewrite::behind_mark(const LineView& v, std::string_view commented,
+                                     bool whole) const {
   LineView behind = rules_.view(commented, whole);
   behind.depth += v.depth;
   return behind;
@@ -119,10 +113,12 @@ bool SectionRewrite::sets_words_apart(std::string_view commented, std::size_t de
   return depth == 1 && commented.starts_with(' ');
 }
 
-std::optional<ChangedLine> SectionRewrite::key_line_again(const LineView& v, std::string_view text) const {
+std::optional<ChangedLine> SectionRewrite::key_line_again(const LineView& v,
+                                                          std::string_view text) const {
   std::optional<ChangedLine> change = rules_.uncommented(v, text);
   std::string_view commented = text.substr(v.marker_end);
-  if (!change || !indentation_joins() || !sets_words_apart(commented, rules_.view(commented, true).depth))
+  if (!change || !indentation_joins() ||
+      !sets_words_apart(commented, rules_.view(commented, true).depth))
     return change;
   std::string closer(text.substr(0, v.marker_end));
   closer += commented.substr(1);
@@ -139,7 +135,8 @@ bool SectionRewrite::stands_as_key(const LineView& made) const {
   return !values_go_on() || !below_key_ || !continues_key(made);
 }
 
-bool SectionRewrite::comments_out_continuation(const LineView& v, std::string_view commented, const LineView& behind) const {
+bool SectionRewrite::comments_out_continuation(const LineView& v, std::string_view commented,
+                                               const LineView& behind) const {
   // Where values span lines, a comment whose mark is indented deeper than
   // the key line lies inside the value as a comment, whatever it holds.
   if (lines_inside() && v.depth > key_indent_) return false;
@@ -150,21 +147,22 @@ bool SectionRewrite::commented_behind_blank(const LineView& v, std::string_view 
   return indentation_joins() && sets_words_apart(text, v.depth);
 }
 
-std::string SectionRewrite::continuation_comment_mark(const LineView& v, std::string_view text) const {
+std::string SectionRewrite::continuation_comment_mark(const LineView& v,
+                                                      std::string_view text) const {
   std::string mark(rules_.comment_mark());
   if (sets_words_apart(text, v.depth)) mark += ' ';
   return mark;
 }
 
 bool SectionRewrite::comments_out_own_key(const LineView& behind) const {
-  return behind.kind == LineKind::key && behind.delimiter_at != npos &&
-         behind.depth <= key_indent_;
+  return behind.kind == LineKind::key && behind.delimiter_at != npos && behind.depth <= key_indent_;
 }
 
 void SectionRewrite::resolve_uncomment() {
   pair_.uncomment = false;
-  bool equal = (!editor_.compares_values || equal_ignoring_ascii_case(pair_.value(), wanted_value_)) &&
-               !pair_.captures_next;
+  bool equal =
+      (!editor_.compares_values || equal_ignoring_ascii_case(pair_.value(), wanted_value_)) &&
+      !pair_.captures_next;
   for (const PairLine& line : pair_.lines()) {
     bool of_value = line.of_value();
     if (!equal || !of_value) {

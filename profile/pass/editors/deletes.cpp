@@ -1,15 +1,7 @@
-// The delete editors: drop the lines of a key (of a pair) with the lines
-// that continue it, or a whole section.
+// The delete editor of a key: its first line goes with the lines that
+// continue it. (A pair's delete is a pair editor's; a section's delete
+// drops every line the walk meets in the section.)
 #include "profile/pass/section_rewrite.h"
-
-#include <algorithm>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "profile/rules/value_pieces.h"
-#include "profile/text/text_conventions.h"
 
 namespace quill::profile {
 

@@ -3,13 +3,6 @@
 // over lines.
 #include "profile/pass/section_rewrite.h"
 
-#include <algorithm>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "profile/rules/value_pieces.h"
 #include "profile/text/text_conventions.h"
 
 namespace quill::profile {

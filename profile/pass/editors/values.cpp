@@ -2,14 +2,7 @@
 // values they write over several lines.
 #include "profile/pass/section_rewrite.h"
 
-#include <algorithm>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "profile/rules/value_pieces.h"
-#include "profile/text/text_conventions.h"
 
 namespace quill::profile {
 
@@ -24,15 +17,17 @@ bool SectionRewrite::set_key_line() {
     return true;
   }
   const LineView& v = line_.view();
-  return write_change(rules_.replaced(v, line_.text(), key_, multi_line_ ? pieces_.front() : written_),
-                      false, Following::drop);
+  return write_change(
+      rules_.replaced(v, line_.text(), key_, multi_line_ ? pieces_.front() : written_), false,
+      Following::drop);
 }
 
 // A value put in front of the old one keeps the lines that continue it.
 bool SectionRewrite::insert_key_line() {
   const LineView& v = line_.view();
   std::string_view text = line_.text();
-  if (multi_line_) return write_change(rules_.replaced(v, text, key_, pieces_.front()), true, Following::keep);
+  if (multi_line_)
+    return write_change(rules_.replaced(v, text, key_, pieces_.front()), true, Following::keep);
   return write_change(rules_.inserted(v, text, key_, value_), true, Following::keep);
 }
 
