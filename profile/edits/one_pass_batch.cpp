@@ -23,12 +23,6 @@ constexpr char ctrl_z = '\x1a';
 // group's name tried on it.
 constexpr std::size_t names_tried_at_most = 16;
 
-// A section name as the batch keys its groups by: as the rules compare
-// section names.
-std::string section_key(std::string_view name, const LineRules& rules) {
-  return rules.section_key(name);
-}
-
 const char* text_or_null(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
 }
@@ -65,7 +59,7 @@ OnePassBatch::OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> mod
     : edits_(&edits), modes_(std::move(modes)), rules_(rules) {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     std::string_view name = rules_.given_name(edits[i].section);
-    auto [at, added] = group_of_name_.try_emplace(section_key(name, rules_.rules()), groups_.size());
+    auto [at, added] = group_of_name_.try_emplace(rules_.rules().section_key(name), groups_.size());
     if (added) {
       groups_.emplace_back();
       names_.emplace_back(name);
@@ -87,7 +81,7 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
     // must be nowhere) and changes what the edits behind it name.
     if (*mode == mode_rename_section) return std::nullopt;
     if (*mode == mode_delete_section) {
-      if (!deleted.try_emplace(section_key(rules.given_name(edit.section), rules.rules()), true).second)
+      if (!deleted.try_emplace(rules.rules().section_key(rules.given_name(edit.section)), true).second)
         return std::nullopt;
       after_delete = true;
     } else if (after_delete) {
@@ -100,7 +94,7 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
 }
 
 std::optional<std::size_t> OnePassBatch::group_named(std::string_view name) const {
-  auto at = group_of_name_.find(section_key(name, rules_.rules()));
+  auto at = group_of_name_.find(rules_.rules().section_key(name));
   if (at == group_of_name_.end()) return std::nullopt;
   return at->second;
 }

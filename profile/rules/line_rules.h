@@ -98,11 +98,6 @@ class LineRules {
   // header line of section ("key=value" and "[section]" unless overridden).
   virtual std::string key_line(std::string_view key, std::string_view value_text) const;
   virtual std::string header_line(std::string_view section) const;
-  // Whether a new key line takes the style of the file's key lines
-  // (key_line_like), so a write learns a model from the lines it passes;
-  // false where key_line alone makes new key lines. Asked by the style
-  // of new key lines (key_line_style.h).
-  virtual bool key_lines_follow_file() const;
   // A new key line like model, the front of a key line of the file up to
   // its value (its indentation, where that is to be copied, its name, the
   // blanks around its delimiter and the delimiter); key_line where the
@@ -133,6 +128,14 @@ class LineRules {
   virtual bool writable_key_name(std::string_view name) const;
 
   virtual const RunRules& runs() const = 0;
+
+ protected:
+  // Whether a new key line takes the style of the file's key lines
+  // (key_line_like), so a write learns a model from the lines it passes;
+  // false where key_line alone makes new key lines. Asked only by the
+  // style of new key lines, which learns that model.
+  friend class KeyLineStyle;
+  virtual bool key_lines_follow_file() const;
 };
 
 // The rule sets. Exact: a line's first byte decides its class, nothing is
