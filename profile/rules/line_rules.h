@@ -1,10 +1,12 @@
 // How the text of a profile line is read, as one interface that each rule
-// set implements in a file of its own (exact_rules.cpp, trim_rules.cpp): a
-// rule set looks at a line's text, or its first bytes, and says what the
-// line is (a LineView); it says how a changed key line is made; and it
-// describes as sets of bytes how names and values that arrive in runs are
-// read, for text longer than one look. The engine, the readers and the
-// header scans ask these and know no rule set.
+// set implements in a file of its own (exact_rules.cpp, trim_rules.cpp,
+// config_rules.cpp): a rule set looks at a line's text, or its first bytes,
+// and says what the line is (a LineView); it says how a changed key line
+// and a new entry are made, which lines make one entry (entry_grouping.h),
+// how section names compare and which section fills in another's keys;
+// and it describes as sets of bytes how names and values that arrive in
+// runs are read, for text longer than one look. The engine, the readers
+// and the header scans ask these and know no rule set.
 #pragma once
 
 #include <cstddef>
