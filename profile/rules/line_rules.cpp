@@ -1,8 +1,5 @@
 #include "profile/rules/line_rules.h"
 
-#include <vector>
-
-#include "profile/rules/value_pieces.h"
 #include "profile/text/text_conventions.h"
 
 namespace quill::profile {
@@ -66,24 +63,6 @@ bool LineRules::key_lines_follow_file() const { return false; }
 std::string LineRules::key_line_like(std::string_view, std::string_view key,
                                      std::string_view value_text) const {
   return key_line(key, value_text);
-}
-
-std::string LineRules::new_entry_lines(std::string_view key, std::string_view value_text) const {
-  if (!entries().value_goes_on()) return key_line(key, value_text);
-  // A value holding LF goes on over lines indented deeper than its key
-  // line; a key line whose value begins on the next line ends at its
-  // delimiter.
-  std::vector<std::string_view> pieces = value_pieces(value_text);
-  std::string line = key_line(key, pieces.front());
-  if (pieces.size() > 1 && !piece_has_text(pieces.front()))
-    line.resize(without_trailing_blanks(line).size());
-  line += continuation_lines(pieces, 1, "    ", false);
-  return line;
-}
-
-std::string LineRules::value_as_compared(std::string_view value) const {
-  if (entries().value_goes_on()) return value_as_read(value, *this);
-  return std::string(given_value(value));
 }
 
 const EntryGrouping& LineRules::entries() const { return EntryGrouping::one_line_values(); }
