@@ -63,7 +63,7 @@ const char* section_flaw(std::string_view section, profile::NameRules rules) {
 
 const char* key_flaw(std::string_view key, profile::NameRules rules) {
   if (const char* why = line_break_or_nul(key)) return why;
-  if (key.empty() && !rules.rules().key_names_may_be_empty()) return "is empty";
+  if (key.empty() && !rules.rules().writable_key_name(key)) return "is empty";
   if (key.find('=') != std::string_view::npos) return "holds '='";
   // The key line as it would be written: a delimiter of the rules inside
   // the key would end its name there.
@@ -100,7 +100,7 @@ const char* key_flaw(std::string_view key, profile::NameRules rules) {
 // continues the key line; a line the rules read as a comment there would
 // be left out of the value.
 const char* value_flaw(std::string_view value, profile::NameRules rules) {
-  if (!rules.rules().values_span_lines()) return line_break_or_nul(value);
+  if (!rules.rules().entries().value_goes_on()) return line_break_or_nul(value);
   if (value.find('\r') != std::string_view::npos) return "holds a carriage return";
   if (value.find('\0') != std::string_view::npos) return "holds a NUL byte";
   for (std::size_t lf = value.find('\n'); lf != std::string_view::npos;

@@ -1,6 +1,7 @@
 // The write modes: what one write does to the section it is about. The
 // names carry the prefix mode_ and are usable unqualified, as the modes of
-// a write are named everywhere.
+// a write are named everywhere. What each mode needs and does is its
+// editor's (profile/pass/editor.h).
 #pragma once
 
 #include <cstdint>
@@ -33,21 +34,5 @@ inline constexpr Mode all_modes[] = {
     mode_delete_pair,    mode_comment_pair,  mode_delete_section, mode_uncomment_key,
     mode_uncomment_pair, mode_rename_section, mode_rename_key,
 };
-
-// Modes below this one add a key line (and the section) where missing.
-constexpr bool is_adding_mode(Mode mode) { return mode < mode_comment_key; }
-// Modes that take the ";" from commented-out lines of the key.
-constexpr bool is_uncomment_mode(Mode mode) {
-  return mode == mode_uncomment_key || mode == mode_uncomment_pair;
-}
-// Modes that give a section or a key a new name in place.
-constexpr bool is_rename_mode(Mode mode) {
-  return mode == mode_rename_section || mode == mode_rename_key;
-}
-// Modes that compare a line's value with the caller's.
-constexpr bool is_pair_mode(Mode mode) {
-  return mode == mode_pair || mode == mode_delete_pair || mode == mode_comment_pair ||
-         mode == mode_uncomment_pair;
-}
 
 }  // namespace quill::profile

@@ -6,6 +6,7 @@
 #include "platform/text_output.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/edits/one_pass_batch.h"
+#include "profile/pass/editor.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/rewrite.h"
 #include "profile/text/text_conventions.h"
@@ -77,7 +78,7 @@ class Chain {
       if (!mode)
         return edit_failed(i, Outcome(unsettled_reason(edit.mode, edit.section.c_str(), key,
                                                        value, rules_)));
-      if (!current && !is_adding_mode(*mode)) {
+      if (!current && !editor_for(*mode).adds_missing) {
         // Nothing to comment or delete in a missing profile; nothing is created.
         if (missing_file_result(*mode) == 0) return edit_failed(i, Outcome(declined_reason(*mode)));
         if (last) return NewContent::unchanged;
@@ -187,7 +188,7 @@ bool adds_anything(const std::vector<Edit>& edits, NameRules rules) {
   for (const Edit& edit : edits) {
     std::optional<Mode> mode = settled_mode(
         edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value), rules);
-    if (mode && is_adding_mode(*mode)) return true;
+    if (mode && editor_for(*mode).adds_missing) return true;
   }
   return false;
 }

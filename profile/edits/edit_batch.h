@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/edits/edit.h"
 #include "profile/outcome/outcome.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/rules/name_rules.h"
 #include "profile/write_mode.h"
 
 namespace quill::profile {
-
-// One write as the single write takes it: a mode, a section, and a key and a
-// value that may be absent (mode_plain without a key deletes the section,
-// without a value the key).
-struct Edit {
-  Mode mode = mode_plain;
-  std::string section;
-  std::optional<std::string> key;
-  std::optional<std::string> value;
-};
 
 // Applies edits to file, matching names and values under rules, the final
 // text carried out by replacer. done (or nothing_to_do, where the profile

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "profile/pass/current_line.h"
+#include "profile/rules/key_line_style.h"
 #include "profile/text/line_reader.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/rewrite.h"
+#include "profile/pass/section_pass.h"
 #include "profile/text/text_conventions.h"
 #include "profile/edits/writer.h"
 
@@ -21,15 +23,6 @@ constexpr char ctrl_z = '\x1a';
 // group's name tried on it.
 constexpr std::size_t names_tried_at_most = 16;
 
-// A section name as the batch keys its groups by: as the rules compare
-// section names.
-std::string section_key(std::string_view name, const LineRules& rules) {
-  std::string out(name);
-  if (!rules.section_names_keep_case())
-    for (char& c : out) c = fold_ascii(c);
-  return out;
-}
-
 const char* text_or_null(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
 }
@@ -37,7 +30,7 @@ const char* text_or_null(const std::optional<std::string>& text) {
 // The front of a key line up to its value, from its name on, as the rewrite
 // engine keeps it of the file's first key line.
 std::string key_model_of(const LineView& v, std::string_view text) {
-  return std::string(text.substr(v.name.begin, v.value.begin - v.name.begin));
+  return KeyLineStyle::model_of(v, text);
 }
 
 // The front of the first key line with a delimiter in text, a part of a
@@ -66,7 +59,7 @@ OnePassBatch::OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> mod
     : edits_(&edits), modes_(std::move(modes)), rules_(rules) {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     std::string_view name = rules_.given_name(edits[i].section);
-    auto [at, added] = group_of_name_.try_emplace(section_key(name, rules_.rules()), groups_.size());
+    auto [at, added] = group_of_name_.try_emplace(rules_.rules().section_key(name), groups_.size());
     if (added) {
       groups_.emplace_back();
       names_.emplace_back(name);
@@ -88,7 +81,7 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
     // must be nowhere) and changes what the edits behind it name.
     if (*mode == mode_rename_section) return std::nullopt;
     if (*mode == mode_delete_section) {
-      if (!deleted.try_emplace(section_key(rules.given_name(edit.section), rules.rules()), true).second)
+      if (!deleted.try_emplace(rules.rules().section_key(rules.given_name(edit.section)), true).second)
         return std::nullopt;
       after_delete = true;
     } else if (after_delete) {
@@ -101,7 +94,7 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
 }
 
 std::optional<std::size_t> OnePassBatch::group_named(std::string_view name) const {
-  auto at = group_of_name_.find(section_key(name, rules_.rules()));
+  auto at = group_of_name_.find(rules_.rules().section_key(name));
   if (at == group_of_name_.end()) return std::nullopt;
   return at->second;
 }
@@ -161,13 +154,12 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   lines.open(old);
   // A text whose lines end in CR is handed on with CR and LF exchanged, and
   // lifted sections are held so; out exchanges them back.
-  lines.writes_to(out);
-  if (lines.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
+  SectionPass pass(lines, out);
   const long long text_start = lines.position();
   CurrentLine line(lines, rules_.rules(), LineReader::rewrite_look);
   const HeaderStart& start = *rules_.rules().header_start();
   KeyModel model;
-  model.learn = rules_.rules().key_lines_follow_file();
+  model.learn = KeyLineStyle(rules_.rules(), {}).learning();
 
   // The section lifted out now, and its group.
   std::string section;
@@ -188,10 +180,10 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   };
 
   auto copy_to_header = [&]() {
-    return lines.copy_to_next_header(sink(), start.mark, start.indentation,
-                                     [&](std::string_view bytes) {
-                                       return open_group || may_name_a_group(bytes);
-                                     });
+    // Lines go to the section lifted out, where one is, else on to out.
+    return pass.copy_to_header(sink(), start, [&](std::string_view bytes) {
+      return open_group || may_name_a_group(bytes);
+    });
   };
   // While the first key line is still to be learned (outside a lifted
   // section, whose edits tell it), the lines are looked at one by one up to
@@ -250,9 +242,9 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
         out.write_raw(line.raw());
         out.write_raw(lines.line_end());
       }
-      lines.copy_rest(out);
+      pass.copy_rest();
       if (lines.failed()) return Result::read_failed;
-      PhysicalLines::end_text(out);
+      pass.end_text();
       return Result::written;
     }
     // Deleting the section that opens the text makes another line the
@@ -282,7 +274,7 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   for (const Group& group : groups_)
     if (!group.found) at_end.insert(at_end.end(), group.edits.begin(), group.edits.end());
   if (at_end.empty()) {
-    PhysicalLines::end_text(out);
+    pass.end_text();
     return Result::written;
   }
   std::sort(at_end.begin(), at_end.end());

@@ -17,7 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/text/byte_source.h"
-#include "profile/edits/edit_batch.h"
+#include "profile/edits/edit.h"
 #include "profile/rules/name_rules.h"
 #include "profile/write_mode.h"
 

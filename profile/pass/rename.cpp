@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "profile/pass/current_line.h"
+#include "profile/pass/section_pass.h"
 #include "profile/rules/line_rules.h"
 
 namespace quill::profile {
@@ -75,9 +76,9 @@ std::size_t look_size(std::string_view a, std::string_view b, std::string_view c
 
 // The end of a rename: renamed and not taken gives the new text; a taken
 // name gives up, whatever was written.
-RewriteOutcome finished(bool renamed, bool taken, TextOutput& out) {
+RewriteOutcome finished(bool renamed, bool taken, SectionPass& pass) {
   if (renamed && taken) return {0, false, true};
-  if (renamed) PhysicalLines::end_text(out);
+  if (renamed) pass.end_text();
   return {static_cast<std::int16_t>(renamed ? 1 : 0), true, false};
 }
 
@@ -106,8 +107,7 @@ RewriteOutcome rename_section(PhysicalLines& in, TextOutput& out, std::string_vi
                               std::string_view new_given, NameRules rules) {
   std::string_view old_name = rules.given_name(old_given);
   std::string_view new_name = rules.given_name(new_given);
-  in.writes_to(out);  // lines that end in CR are shown ending in LF
-  if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
+  SectionPass pass(in, out);
   bool renamed = false;
   bool taken = false;
   RenameLine line(in, rules.rules(), look_size(old_name, new_name));
@@ -118,7 +118,7 @@ RewriteOutcome rename_section(PhysicalLines& in, TextOutput& out, std::string_vi
     }
     if (settle_line(line, out, old_name, new_name, renamed, taken)) break;
   }
-  return finished(renamed, taken, out);
+  return finished(renamed, taken, pass);
 }
 
 RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view section_given,
@@ -127,23 +127,24 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
   std::string_view section = rules.given_name(section_given);
   std::string_view old_key = rules.given_name(old_given);
   std::string_view new_key = rules.given_name(new_given);
-  in.writes_to(out);  // lines that end in CR are shown ending in LF
-  if (in.has_byte_order_mark()) out.write_raw(PhysicalLines::byte_order_mark);
+  SectionPass pass(in, out);
   bool in_target = false;
   bool renamed = false;
   bool taken = false;
   // Where values span lines, a line indented deeper than the key line above
   // it (blank and comment lines between them aside) goes on that key's
   // value: it is no key line.
-  const bool spans = rules.rules().values_span_lines();
+  const bool values_go_on = rules.rules().entries().value_goes_on();
   bool below_key = false;      // a key line above may be continued
   std::size_t key_indent = 0;  // that key line's depth
   RenameLine line(in, rules.rules(), look_size(section, old_key, new_key));
-  while (line.next()) {
+  // The lines before the section pass in bulk up to each header that may
+  // open it.
+  while ((in_target || pass.copy_to_section(rules.rules(), section)) && line.next()) {
     LineKind kind = line.view().kind;
-    if (spans && in_target && kind == LineKind::key) {
+    if (values_go_on && in_target && kind == LineKind::key) {
       std::size_t indent = line.view().depth;
-      if (below_key && line.view().continues && indent > key_indent) {
+      if (below_key && EntryGrouping::continues(line.view(), key_indent)) {
         line.copy(out);
         continue;
       }
@@ -160,7 +161,7 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
     if (kind == LineKind::header) {
       // The section ends here; the rest of the text passes as it lies.
       line.copy(out);
-      if (renamed) in.copy_rest(out);
+      if (renamed) pass.copy_rest();
       break;
     }
     // Comments, blank lines and continuations hold no key; every other
@@ -172,7 +173,7 @@ RewriteOutcome rename_key(PhysicalLines& in, TextOutput& out, std::string_view s
     }
     if (settle_line(line, out, old_key, new_key, renamed, taken)) break;
   }
-  return finished(renamed, taken, out);
+  return finished(renamed, taken, pass);
 }
 
 }  // namespace quill::profile

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "platform/text_output.h"
+#include "profile/pass/pass_outcome.h"
 #include "profile/rules/name_rules.h"
 #include "profile/text/physical_lines.h"
-#include "profile/pass/rewrite.h"
 
 namespace quill::profile {
 

@@ -2,35 +2,21 @@
 // one streaming pass, applying one write mode to one section, with names
 // and values read under a rule set. Lines the change is not about pass
 // through byte for byte, each with its own line end; a new or changed line
-// ends like the file's first line. Its parts: the run (rewrite.cpp: where
-// it stands and what each line becomes), the line it decides on
-// (current_line.h), the blank lines it holds back (held_blanks.h) and how
-// it writes (line_output.h).
+// ends like the file's first line. Its parts: the pass every walk shares
+// (section_pass.h), the mode's editor (editor.h, found by the mode), the
+// rewrite of the section (section_rewrite.h) with the editors' handlers
+// (editors/), and the renames (rename.h).
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "platform/text_output.h"
+#include "profile/pass/pass_outcome.h"
 #include "profile/rules/name_rules.h"
 #include "profile/text/physical_lines.h"
 #include "profile/write_mode.h"
 
 namespace quill::profile {
-
-struct RewriteOutcome {
-  std::int16_t result_count = 0;
-  bool complete = true;  // false when the text could not be carried through whole
-  bool name_taken = false;  // a rename found its new name there already (not complete)
-  bool held_limit = false;  // more lines were to be held than the limit allows (not complete)
-  // Where values span lines: the comment mark an insert would have begun a
-  // line of the value with, so that the line would have been read as a
-  // comment and left out of the value (not complete); '\0' for none.
-  char comment_begun = '\0';
-  // A new key line was made like the file's first key line, or as the
-  // rules make one alone: no key line of its section stood above it.
-  bool styled_by_file = false;
-};
 
 // Rewrites input into output under mode, matching names and values under
 // rules. key is absent only when deleting a section; value is absent in the
@@ -41,7 +27,6 @@ struct RewriteOutcome {
 // name on), if any: otherwise it is learned from input.
 RewriteOutcome rewrite_text(PhysicalLines& input, platform::TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
-                            NameRules rules = NameRules::exact(),
-                            std::string_view file_key_model = {});
+                            NameRules rules, std::string_view file_key_model = {});
 
 }  // namespace quill::profile

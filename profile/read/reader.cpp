@@ -137,7 +137,7 @@ std::size_t list_section_keys(TextLines& in, std::string_view section, char* buf
                               std::size_t size, const LineRules& rules) {
   if (size <= 1) return 0;
   NameList list(buffer, size);
-  if (rules.default_section().empty()) {
+  if (rules.fallback_for(section).empty()) {
     visit_sections(in, rules, section, [&](Opened) {
       each_key_name(in, rules, size, [&](std::string_view name, std::size_t length) {
         list.add(name, length);
@@ -218,7 +218,7 @@ ReadFound stream_section(platform::FileSystem& fs, const char* file, const char*
   TextLines in(fs);
   const LineRules& rules = names.rules();
   if (!file || !in.open(file) || !present(section, names)) return {};
-  const bool has_defaults = !rules.default_section().empty();
+  const bool has_defaults = !rules.fallback_for(names.given_name(section)).empty();
   bool any = false;
   bool failed = false;
   bool section_seen = false;

@@ -14,7 +14,8 @@ bool SectionBody::next_key(TextLines::Look& line) {
         if (continues(line)) break;
         // Where values span lines, a line without a delimiter is no key
         // line: it names no key and holds no value.
-        if (spans_ && line.view.delimiter_at == npos && line.view.whole) {
+        if (entries_.entry_needs_delimiter() && line.view.delimiter_at == npos &&
+            line.view.whole) {
           below_key_ = false;
           break;
         }
@@ -28,7 +29,7 @@ bool SectionBody::next_key(TextLines::Look& line) {
       case LineKind::blank:
       case LineKind::comment:
         // Inside a value, where values span lines, they do not end it.
-        if (!spans_) below_key_ = false;
+        if (!entries_.blank_and_comment_lines_inside()) below_key_ = false;
         break;
       case LineKind::continuation:
         break;
@@ -45,7 +46,7 @@ TextLines::Name SectionBody::name_is(const TextLines::Look& line, std::string_vi
   if (name.read) learn_delimiter(name.delimited);
   // Where values span lines, a line without a delimiter names no key (a
   // shorter one is passed over before it is given out).
-  if (spans_ && !name.delimited) name.matches = false;
+  if (entries_.entry_needs_delimiter() && !name.delimited) name.matches = false;
   return name;
 }
 

@@ -22,7 +22,7 @@ class SectionBody {
  public:
   // The reader stands at the start of the first line behind a header.
   SectionBody(TextLines& in, const LineRules& rules)
-      : in_(in), rules_(rules), spans_(rules.values_span_lines()) {}
+      : in_(in), rules_(rules), entries_(rules.entries()) {}
 
   // Moves to the next key line of the section and looks at it; false at
   // the section's end (a header, not consumed, or the end of the input).
@@ -59,13 +59,13 @@ class SectionBody {
 
   // Whether the line looked at goes on the value of the key line above.
   bool continues(const TextLines::Look& line) const {
-    return spans_ && below_key_ && line.view.continues &&
-           line.view.depth > key_indent_;
+    return entries_.value_goes_on() && below_key_ &&
+           EntryGrouping::continues(line.view, key_indent_);
   }
 
   TextLines& in_;
   const LineRules& rules_;
-  const bool spans_;  // the rules' values span lines
+  const EntryGrouping& entries_;  // which lines make one entry
   bool below_key_ = false;      // the last line that mattered was a key line or continued one
   std::size_t key_indent_ = 0;  // that key line's indentation
   // The key line last given out is longer than its look, with no delimiter
@@ -91,7 +91,7 @@ bool SectionBody::take_value(Sink&& sink, bool& failed) {
     failed = failed || span.failed;
   }
   in_.skip_line();
-  if (!spans_) return any;
+  if (!entries_.value_goes_on()) return any;
   std::size_t blank_pieces = 0;  // held until a piece with text follows them
   TextLines::Look line;
   while (!failed && in_.look(rules_, line)) {
@@ -129,8 +129,8 @@ bool same_name(const LineView& view, std::string_view name, std::string_view wan
 template <typename Visit>
 void visit_sections(TextLines& in, const LineRules& rules, std::string_view section,
                     Visit&& visit) {
-  std::string_view defaults = rules.default_section();
-  if (defaults.empty() || defaults == section) {
+  std::string_view defaults = rules.fallback_for(section);
+  if (defaults.empty()) {
     if (!in.find_header(rules, section)) return;
     in.skip_line();
     visit(Opened::section);

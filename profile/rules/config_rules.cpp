@@ -169,11 +169,15 @@ class ConfigRules final : public LineRules {
     return line;
   }
 
-  bool values_span_lines() const override { return true; }
-  std::string_view default_section() const override { return "DEFAULT"; }
-  bool section_names_keep_case() const override { return true; }
+  const EntryGrouping& entries() const override { return EntryGrouping::values_over_lines(); }
+  // Every section has the keys of DEFAULT it lacks; DEFAULT itself none.
+  std::string_view fallback_for(std::string_view section) const override {
+    return section == default_section ? std::string_view() : default_section;
+  }
+  // Section names compare with their letter case.
+  std::string section_key(std::string_view name) const override { return std::string(name); }
   // The parser refuses a file with a key line of no name.
-  bool key_names_may_be_empty() const override { return false; }
+  bool writable_key_name(std::string_view name) const override { return !name.empty(); }
 
   const RunRules& runs() const override {
     static const RunRules rules{white, white, white, {}};
@@ -182,6 +186,7 @@ class ConfigRules final : public LineRules {
 
  private:
   static constexpr bool section_names_keep_case_ = true;
+  static constexpr std::string_view default_section = "DEFAULT";
 
   // The line with the key as given and value behind its delimiter (and the
   // blanks around it), then the line's bytes from keep on: the blanks behind

@@ -65,9 +65,15 @@ std::string LineRules::key_line_like(std::string_view, std::string_view key,
   return key_line(key, value_text);
 }
 
-bool LineRules::values_span_lines() const { return false; }
-std::string_view LineRules::default_section() const { return {}; }
-bool LineRules::section_names_keep_case() const { return false; }
-bool LineRules::key_names_may_be_empty() const { return true; }
+const EntryGrouping& LineRules::entries() const { return EntryGrouping::one_line_values(); }
+std::string_view LineRules::fallback_for(std::string_view) const { return {}; }
+
+std::string LineRules::section_key(std::string_view name) const {
+  std::string key(name);
+  for (char& c : key) c = fold_ascii(c);
+  return key;
+}
+
+bool LineRules::writable_key_name(std::string_view) const { return true; }
 
 }  // namespace quill::profile

@@ -1,10 +1,12 @@
 // How the text of a profile line is read, as one interface that each rule
-// set implements in a file of its own (exact_rules.cpp, trim_rules.cpp): a
-// rule set looks at a line's text, or its first bytes, and says what the
-// line is (a LineView); it says how a changed key line is made; and it
-// describes as sets of bytes how names and values that arrive in runs are
-// read, for text longer than one look. The engine, the readers and the
-// header scans ask these and know no rule set.
+// set implements in a file of its own (exact_rules.cpp, trim_rules.cpp,
+// config_rules.cpp): a rule set looks at a line's text, or its first bytes,
+// and says what the line is (a LineView); it says how a changed key line
+// and a new entry are made, which lines make one entry (entry_grouping.h),
+// how section names compare and which section fills in another's keys;
+// and it describes as sets of bytes how names and values that arrive in
+// runs are read, for text longer than one look. The engine, the readers
+// and the header scans ask these and know no rule set.
 #pragma once
 
 #include <cstddef>
@@ -13,67 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "profile/rules/entry_grouping.h"
+#include "profile/rules/line_view.h"
 #include "profile/text/byte_set.h"
 
 namespace quill::profile {
-
-constexpr std::size_t npos = std::string_view::npos;
-
-// The bytes [begin, end) of a text.
-struct Span {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::string_view of(std::string_view text) const { return text.substr(begin, end - begin); }
-};
-
-enum class LineKind : std::uint8_t {
-  blank,         // white space alone, or nothing
-  continuation,  // begun by white space, with text behind it: it goes on the value above
-  comment,
-  header,
-  key,           // may hold a key: a name, and from its delimiter on a value
-  other,         // none of these: no key to a read; to a write, a line like any key line
-};
-
-// What a rule set sees in a line's text (CRs dropped, up to a NUL): all of
-// it (whole), or its first bytes, which settle only what lies in them.
-// Offsets are into that text.
-struct LineView {
-  LineKind kind = LineKind::blank;
-  bool whole = false;
-  // False when the first bytes are all indentation: the class lies behind
-  // them. The indentation may then be passed over and the rest looked at.
-  bool class_known = true;
-  std::size_t indent = 0;      // the bytes in front of the byte that makes the class
-  // How deep the line is indented, as continuation lines are told by: the
-  // leading white space the rules count for it.
-  std::size_t depth = 0;
-  std::size_t marker_end = 0;  // behind that byte, for a comment or a header
-  // A header's section name, a key line's key name: as far as the bytes go.
-  Span name;
-  bool name_whole = false;  // the name ends among the bytes looked at
-  // The name compares as it lies: with its letter case, and no bytes of
-  // the rules' white space dropped at its ends.
-  bool name_exact = false;
-  char delimiter = '\0';     // the byte that ends the name ("]" or "=")
-  // Where the bytes looked at hold no delimiter and a rule set has two: the
-  // other byte that may end the name further on ('\n': none).
-  char other_delimiter = '\n';
-  std::size_t delimiter_at = npos;  // where it stands; npos when not among the bytes
-  // A key line's value, from its delimiter on: the bytes the rule set keeps.
-  Span value;
-  bool value_whole = false;  // its end is known
-  bool quoted = false;       // a pair of quotes around it is left out
-  // The value runs to the line's end as it lies (nothing at its end is
-  // dropped), so it can be compared or copied as it is read.
-  bool value_runs_to_end = false;
-  // The line goes on the value of a key line directly above it (or of the
-  // key line above a run of such lines): it begins with a blank or tab,
-  // holds more than white space, and is no key line under these rules.
-  // Known when the bytes looked at settle it (continues_known).
-  bool continues = false;
-  bool continues_known = true;
-};
 
 // A changed line as the engine writes it: the old line's bytes in front of
 // text offset keep_before (npos: all of the line, however long), then
@@ -115,6 +61,10 @@ class LineRules {
   // view's; a value as a caller gave it, ready to compare with a view's.
   virtual std::string_view given_name(std::string_view name) const = 0;
   virtual std::string_view given_value(std::string_view value) const = 0;
+  // A value as a caller gave it, as a write compares it with the whole
+  // value of an entry (a value that goes on over lines, as a read gives it
+  // back once written).
+  std::string value_as_compared(std::string_view value) const;
 
   // How header lines begin, where the rule set can tell by one byte (null
   // where it can't: every line is then looked at).
@@ -150,10 +100,6 @@ class LineRules {
   // header line of section ("key=value" and "[section]" unless overridden).
   virtual std::string key_line(std::string_view key, std::string_view value_text) const;
   virtual std::string header_line(std::string_view section) const;
-  // Whether a new key line follows the style of the file's key lines
-  // (key_line_like), so a write learns a model from the lines it passes;
-  // false where key_line alone makes new key lines.
-  virtual bool key_lines_follow_file() const;
   // A new key line like model, the front of a key line of the file up to
   // its value (its indentation, where that is to be copied, its name, the
   // blanks around its delimiter and the delimiter); key_line where the
@@ -161,21 +107,37 @@ class LineRules {
   virtual std::string key_line_like(std::string_view model, std::string_view key,
                                     std::string_view value_text) const;
 
-  // Whether a key's value goes on over the lines that continue its key
-  // line (reads join them with LF), with blank and comment lines among them
-  // inside it; false where a value is its key line's alone.
-  virtual bool values_span_lines() const;
-  // The section whose keys every other section has where it lacks them;
-  // empty where there is none.
-  virtual std::string_view default_section() const;
-  // Whether section names compare with their letter case (key names never
-  // do); false unless overridden.
-  virtual bool section_names_keep_case() const;
-  // Whether a key line may have an empty name ("=value"); true unless
+  // The lines a new entry of key is written as where no line of the file
+  // is its model (a missing file's), value_text as it is to be written: a
+  // value given with LF in it goes on over lines where the entries let it.
+  std::string new_entry_lines(std::string_view key, std::string_view value_text) const;
+
+  // Which lines make one entry, and which entry of a repeated key counts
+  // (one-line values, the first entry, unless overridden).
+  virtual const EntryGrouping& entries() const;
+  // The section that gives section the keys it lacks (a read of a key the
+  // section lacks gives that section's, and its keys follow the section's
+  // own in a list); empty where none does (section given as the rules give
+  // names). None unless overridden.
+  virtual std::string_view fallback_for(std::string_view section) const;
+  // The key by which two section names (as the rules give them) name one
+  // section: equal keys, one section. Letter case is folded unless
   // overridden.
-  virtual bool key_names_may_be_empty() const;
+  virtual std::string section_key(std::string_view name) const;
+  // Whether a caller's key name (given as the rules give names) can be
+  // written as a key line that a read finds again: any name, the empty one
+  // included, unless overridden.
+  virtual bool writable_key_name(std::string_view name) const;
 
   virtual const RunRules& runs() const = 0;
+
+ protected:
+  // Whether a new key line takes the style of the file's key lines
+  // (key_line_like), so a write learns a model from the lines it passes;
+  // false where key_line alone makes new key lines. Asked only by the
+  // style of new key lines, which learns that model.
+  friend class KeyLineStyle;
+  virtual bool key_lines_follow_file() const;
 };
 
 // The rule sets. Exact: a line's first byte decides its class, nothing is

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -81,15 +82,17 @@ std::vector<std::pair<std::string, std::string>> keys_of(const std::string& path
                                                          NameRules rules) {
   std::vector<std::pair<std::string, std::string>> keys;
   std::set<std::string> seen_sections;
-  std::set<std::string> inherited;
-  const std::string defaults(rules.rules().default_section());
-  if (!defaults.empty())
-    for (const std::string& key : entry_names(path, defaults, rules)) inherited.insert(folded(key));
+  // The names each default section holds, by its name.
+  std::map<std::string, std::set<std::string>> inherited;
   for (const std::string& section : sections_of(path, rules)) {
     if (section.empty() || !seen_sections.insert(folded(section)).second) continue;
+    const std::string defaults(rules.rules().fallback_for(rules.given_name(section)));
+    if (!defaults.empty() && !inherited.contains(defaults))
+      for (const std::string& key : entry_names(path, defaults, rules))
+        inherited[defaults].insert(folded(key));
     std::set<std::string> seen_keys;
     for (const std::string& key : entry_names(path, section, rules)) {
-      if (section != defaults && inherited.contains(folded(key))) continue;
+      if (!defaults.empty() && inherited[defaults].contains(folded(key))) continue;
       if (seen_keys.insert(folded(rules.given_name(key))).second) keys.emplace_back(section, key);
     }
   }
@@ -214,7 +217,8 @@ TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
       write_file(path, text);
       for (const auto& [section, key] : keys_of(path, set.rules)) {
         SCOPED_TRACE(section + " / " + key);
-        if (!set.rules.rules().values_span_lines() && continued(text, section, key, set.rules))
+        if (!set.rules.rules().entries().value_goes_on() &&
+            continued(text, section, key, set.rules))
           continue;
         Text value;
         if (!quill::profile::stream_value(host_file_system(), path.c_str(), section.c_str(),
@@ -244,7 +248,7 @@ TEST(RoundTrip, MergingAFileIntoACopyOfItselfChangesNoByte) {
       // A merge copies the first line of a value alone where values are
       // one line (which cannot round-trip, as the README says): the files
       // kept for the Python parser are merged under the config rules only.
-      if (name.starts_with("config/") && !set.rules.rules().values_span_lines()) continue;
+      if (name.starts_with("config/") && !set.rules.rules().entries().value_goes_on()) continue;
       SCOPED_TRACE(set.name);
       write_file(source, text);
       write_file(target, text);

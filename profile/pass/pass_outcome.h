@@ -1,0 +1,23 @@
+// What one pass over a profile's text gave: the count the write reports and
+// why the new text, where it is not complete, may not replace the old.
+#pragma once
+
+#include <cstdint>
+
+namespace quill::profile {
+
+struct RewriteOutcome {
+  std::int16_t result_count = 0;
+  bool complete = true;  // false when the text could not be carried through whole
+  bool name_taken = false;  // a rename found its new name there already (not complete)
+  bool held_limit = false;  // more lines were to be held than the limit allows (not complete)
+  // Where values span lines: the comment mark an insert would have begun a
+  // line of the value with, so that the line would have been read as a
+  // comment and left out of the value (not complete); '\0' for none.
+  char comment_begun = '\0';
+  // A new key line was made like the file's first key line, or as the
+  // rules make one alone: no key line of its section stood above it.
+  bool styled_by_file = false;
+};
+
+}  // namespace quill::profile

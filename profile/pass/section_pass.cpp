@@ -1,0 +1,24 @@
+#include "profile/pass/section_pass.h"
+
+namespace quill::profile {
+
+SectionPass::SectionPass(PhysicalLines& in, platform::TextOutput& out)
+    : in_(in), out_(out), held_(in) {
+  in_.writes_to(out_);
+  if (in_.has_byte_order_mark()) out_.write_raw(PhysicalLines::byte_order_mark);
+}
+
+bool SectionPass::copy_to_header(platform::TextOutput& into, const HeaderStart& start,
+                                 const std::function<bool(std::string_view)>& may_open) {
+  return in_.copy_to_next_header(into, start.mark, start.indentation, may_open);
+}
+
+bool SectionPass::copy_to_section(const LineRules& rules, std::string_view section) {
+  const HeaderStart* start = rules.header_start();
+  if (!start) return true;
+  return copy_to_header(*start, [&](std::string_view bytes) {
+    return rules.header_may_name(bytes, section);
+  });
+}
+
+}  // namespace quill::profile
