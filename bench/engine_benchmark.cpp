@@ -112,7 +112,8 @@ void read_behind_long_line(benchmark::State& state, char byte) {
   char value[16];
   for (auto _ : state) {
     auto length = quill::profile::get_string(quill::platform::host_file_system(), "S", "k", "",
-                                             value, sizeof value, path.c_str());
+                                             value, sizeof value, path.c_str(),
+                                             quill::profile::NameRules::exact());
     if (length != 1) state.SkipWithError("the value behind the line was not found");
   }
   state.SetComplexityN(state.range(0));

@@ -65,27 +65,35 @@ std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
 // same value.
 class OutputSink final : public profile::TextSink, public profile::SectionSink {
  public:
-  void put(std::string_view text) override { platform::write_output(text); }
+  explicit OutputSink(platform::Console& console) : console_(console) {}
+  void put(std::string_view text) override { console_.write_output(text); }
   void begin_entry(std::string_view name) override {
-    platform::write_output(name);
-    platform::write_output("=");
+    console_.write_output(name);
+    console_.write_output("=");
   }
   void put_value(std::string_view text) override {
     for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;
          text.remove_prefix(lf + 1)) {
-      platform::write_output(text.substr(0, lf + 1));
-      platform::write_output("\t");
+      console_.write_output(text.substr(0, lf + 1));
+      console_.write_output("\t");
     }
-    platform::write_output(text);
+    console_.write_output(text);
   }
-  void end_entry() override { platform::write_output("\n"); }
+  void end_entry() override { console_.write_output("\n"); }
+
+ private:
+  platform::Console& console_;
 };
 
 // Values streamed to standard output, one per line.
 class ValueLines final : public profile::ValueSink {
  public:
-  void put_value(std::string_view text) override { platform::write_output(text); }
-  void end_value() override { platform::write_output("\n"); }
+  explicit ValueLines(platform::Console& console) : console_(console) {}
+  void put_value(std::string_view text) override { console_.write_output(text); }
+  void end_value() override { console_.write_output("\n"); }
+
+ private:
+  platform::Console& console_;
 };
 
 // The keys of a section with their values, each name once (its first line
@@ -132,20 +140,21 @@ class Dispatch {
  public:
   Dispatch(const CommandEntry& row, CommandArguments arguments, const ProgramFileName& program,
            const RunContext& context)
-      : row_(row), args_(std::move(arguments)), program_(program), fs_(context.fs),
-        rules_(context.rules), dry_run_(context.dry_run) {}
+      : row_(row), args_(std::move(arguments)), program_(program), context_(context),
+        fs_(context.fs), console_(context.console), rules_(context.rules),
+        dry_run_(context.dry_run) {}
 
   CommandResult run() {
     // A fourth argument that begins with '-' is replaced by a word from
     // standard input. Without a word the command is not carried out.
     if (args_.value && !args_.value->empty() && (*args_.value)[0] == '-') {
       std::string word;
-      switch (platform::read_input_word(word, word_limit)) {
+      switch (console_.read_input_word(word, word_limit)) {
         case platform::WordRead::ok:
           args_.value = std::move(word);
           break;
         case platform::WordRead::failed:
-          report(program_, "standard input could not be read; the command was not carried out.");
+          report(console_, program_, "standard input could not be read; the command was not carried out.");
           return host_failure();
         case platform::WordRead::no_word:
         case platform::WordRead::too_long:
@@ -178,15 +187,15 @@ class Dispatch {
         return shown(merge());
       case Action::apply: {
         CommandResult applied =
-            apply_script(file(), *args_.script(), program_, fs_, rules_, replacer());
+            apply_script(file(), *args_.script(), program_, context_, replacer());
         show_change(file());
         return shown(applied);
       }
       case Action::help:
-        show_help_pages(program_);
+        show_help_pages(program_, console_);
         return done();
       case Action::version:
-        print_version();
+        print_version(console_);
         return done();
     }
     return nothing();
@@ -209,7 +218,7 @@ class Dispatch {
     const profile::ReplacementPreview::Texts& texts = *preview_.texts();
     std::optional<std::string_view> old_text;
     if (texts.old_text) old_text = *texts.old_text;
-    platform::write_output(unified_diff(old_text, texts.new_text, name));
+    console_.write_output(unified_diff(old_text, texts.new_text, name));
   }
 
   // A dry run's diff is its output, which must reach standard output whole.
@@ -226,7 +235,7 @@ class Dispatch {
     int tested = row_.action == Action::edit ? 1 : max_args(row_);
     for (int i = 0; i < tested && i < 4; ++i) {
       if (*used[i] && holds_nul(**used[i])) {
-        report(program_, std::string(argument_name(row_, i)) +
+        report(console_, program_, std::string(argument_name(row_, i)) +
                              " holds a NUL byte; the command was not carried out.");
         return true;
       }
@@ -237,28 +246,28 @@ class Dispatch {
   // What a command that prints its findings reports: its own result when
   // all of its output was written, else 0 and one line on standard error.
   CommandResult with_output_checked(CommandResult result) {
-    if (platform::flush_output()) return result;
-    report(program_, "the output could not be written (" + platform::output_failure() + ").");
+    if (console_.flush_output()) return result;
+    report(console_, program_, "the output could not be written (" + console_.output_failure() + ").");
     return host_failure();
   }
 
   // A read cut short by a read error reports it and fails, whatever it found.
   CommandResult found_unless_failed(bool found, bool read_failed) {
     if (!read_failed) return found_or_not(found);
-    report(program_, not_read_whole(file()));
+    report(console_, program_, not_read_whole(file()));
     return host_failure();
   }
 
   CommandResult read_value() {
-    OutputSink out;
+    OutputSink out(console_);
     profile::ReadFound found = profile::stream_value(fs_, file().c_str(), args_.section->c_str(),
                                                      args_.key->c_str(), out, rules_);
-    platform::write_output("\n");
+    console_.write_output("\n");
     return found_unless_failed(found.found, found.read_failed);
   }
 
   CommandResult read_section() {
-    OutputSink out;
+    OutputSink out(console_);
     profile::ReadFound found =
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), out, rules_);
     return found_unless_failed(found.found, found.read_failed);
@@ -299,7 +308,7 @@ class Dispatch {
       std::string line(sections.data() + at, strnlen(sections.data() + at, sections.size() - at));
       at += line.size() + 1;
       line += '\n';
-      platform::write_output(line);
+      console_.write_output(line);
     }
     return found_or_not(listed.count != 0);
   }
@@ -313,7 +322,7 @@ class Dispatch {
     for_each_name(keys, names_in_bytes(keys, listed.count), [&](const char* key) {
       std::string line = key;
       line += '\n';
-      platform::write_output(line);
+      console_.write_output(line);
     });
     return done();
   }
@@ -327,13 +336,13 @@ class Dispatch {
                             value.size(), file().c_str(), rules_);
     if (length.read_failed) return found_unless_failed(false, true);
     std::string name = *args_.variable();
-    if (!dry_run_) env::env_set_parent_variable(name.data(), value.data());
+    if (!dry_run_) context_.parent.set_variable(std::move(name), value.data());
     return found_or_not(length.count != 0);
   }
 
   // Every value of the key in the first section of its name, one per line.
   CommandResult read_all() {
-    ValueLines out;
+    ValueLines out(console_);
     profile::ReadFound found = profile::stream_all_values(
         fs_, file().c_str(), args_.section->c_str(), args_.key->c_str(), out, rules_);
     return found_unless_failed(found.found, found.read_failed);
@@ -355,16 +364,16 @@ class Dispatch {
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), keys, rules_);
     if (found.read_failed) return found_unless_failed(false, true);
     const std::string prefix = args_.prefix().value_or("");
-    const platform::ShellAssignments& shell = platform::host_shell_assignments();
+    const platform::ShellAssignments& shell = context_.shell;
     bool any = false;
     for (const SectionKeys::Key& key : keys.keys()) {
       std::string variable = prefix + key.name;
       platform::AssignmentText text = shell.assignment(variable, key.value);
       if (!text.ok()) {
-        report(program_, not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
+        report(console_, program_, not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
         continue;
       }
-      platform::write_output(text.text);
+      console_.write_output(text.text);
       any = true;
     }
     return found_or_not(any);
@@ -373,18 +382,18 @@ class Dispatch {
   CommandResult edit() {
     profile::Edit edit = edit_of(row_, args_);
     if (std::optional<Flaw> flaw = structure_flaw(edit, rules_)) {
-      report(program_, not_changed(file(), flaw->text()));
+      report(console_, program_, not_changed(file(), flaw->text()));
       return usage_error();
     }
     profile::WriteOutcome written = profile::write_profile(
         fs_, edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value),
         file().c_str(), rules_, replacer());
     if (written.name_taken)
-      report(program_, not_changed(file(), name_taken(edit)));
+      report(console_, program_, not_changed(file(), name_taken(edit)));
     else if (written.comment_begun)
-      report(program_, not_changed(file(), comment_begun(written.comment_begun)));
+      report(console_, program_, not_changed(file(), comment_begun(written.comment_begun)));
     else
-      report_replacement(program_, file(), written.replacement);
+      report_replacement(console_, program_, file(), written.replacement);
     show_change(file());
     return edit_result(edit, written);
   }
@@ -416,7 +425,7 @@ class Dispatch {
 
   CommandResult clean_up() {
     profile::WriteOutcome cleaned = profile::clean_up_profile(fs_, file().c_str(), rules_, replacer());
-    report_replacement(program_, file(), cleaned.replacement);
+    report_replacement(console_, program_, file(), cleaned.replacement);
     show_change(file());
     int status = cleaned.count != 0 ? 1 : 0;
     if (!cleaned.replacement) return usage_error(status);
@@ -437,7 +446,7 @@ class Dispatch {
     const std::string& source = *args_.source();
     profile::MergePlan plan = profile::plan_merge(fs_, source.c_str(), rules_);
     if (plan.read_failed) {
-      report(program_,
+      report(console_, program_,
              not_changed(target, "the source " + source + " could not be read to its end"));
       return host_failure();
     }
@@ -448,7 +457,7 @@ class Dispatch {
         why += flaw->part;
         why += " of the source ";
         why += flaw->why;
-        report(program_, not_changed(target, why));
+        report(console_, program_, not_changed(target, why));
         return usage_error();
       }
     }
@@ -460,13 +469,13 @@ class Dispatch {
       case profile::BatchOutcome::Status::done:
         return done();
       case profile::BatchOutcome::Status::not_replaced:
-        report_replacement(program_, target, outcome.replacement);
+        report_replacement(console_, program_, target, outcome.replacement);
         return host_failure();
       case profile::BatchOutcome::Status::edit_failed:
         // A value the target's encoding cannot hold is said; an empty one,
         // as a write alone reports it, is not.
         if (outcome.replacement.reason == profile::ReplaceReason::not_encodable)
-          report(program_, not_changed(target, not_encodable(outcome.replacement.encoding)));
+          report(console_, program_, not_changed(target, not_encodable(outcome.replacement.encoding)));
         break;
     }
     return nothing();
@@ -475,7 +484,9 @@ class Dispatch {
   const CommandEntry& row_;
   CommandArguments args_;
   const ProgramFileName& program_;
+  const RunContext& context_;
   platform::FileSystem& fs_;
+  platform::Console& console_;
   profile::NameRules rules_;
   bool dry_run_;
   profile::ReplacementPreview preview_;

@@ -62,12 +62,12 @@ std::optional<std::string> why_not_replaced(const profile::ReplaceOutcome& outco
 
 }  // namespace
 
-void report(const ProgramFileName& program, std::string_view text) {
+void report(platform::Console& console, const ProgramFileName& program, std::string_view text) {
   std::string line = program.base_name;
   line += " : ";
   line += text;
   line += '\n';
-  platform::write_error(line);
+  console.write_error(line);
 }
 
 std::string not_changed(std::string_view file, std::string_view why) {
@@ -89,10 +89,12 @@ std::optional<std::string> replacement_message(std::string_view file,
   return std::nullopt;
 }
 
-void report_replacement(const ProgramFileName& program, std::string_view file,
+void report_replacement(platform::Console& console, const ProgramFileName& program,
+                        std::string_view file,
                         const std::optional<profile::ReplaceOutcome>& outcome) {
   if (!outcome) return;
-  if (std::optional<std::string> text = replacement_message(file, *outcome)) report(program, *text);
+  if (std::optional<std::string> text = replacement_message(file, *outcome))
+    report(console, program, *text);
 }
 
 std::string not_encodable(std::string_view encoding) {
@@ -153,9 +155,23 @@ std::string too_many_arguments(std::string_view word, int least, int most, std::
   return text;
 }
 
-void report_out_of_memory(const ProgramFileName& program) {
-  platform::write_error(program.base_name);
-  platform::write_error(" : there was not enough memory; nothing was changed.\n");
+void report_out_of_memory(platform::Console& console, const ProgramFileName& program) {
+  console.write_error(program.base_name);
+  console.write_error(" : there was not enough memory; nothing was changed.\n");
+}
+
+std::string unknown_setting(const UnknownSetting& setting) {
+  return setting.variable + "='" + setting.value + "' is not a value it takes (" +
+         setting.accepted + "); the command was not carried out.";
+}
+
+std::string encoding_shown(std::string_view file, std::string_view encoding) {
+  std::string text = "# ";
+  text += file;
+  text += " is in ";
+  text += encoding;
+  text += "; the lines below are its text in UTF-8.\n";
+  return text;
 }
 
 }  // namespace quill::front

@@ -8,13 +8,15 @@
 #include <string_view>
 
 #include "front/program_file_name.h"
+#include "front/run_settings.h"
+#include "platform/console.h"
 #include "profile/edits/edit_batch.h"
 #include "profile/replace/file_replacement.h"
 
 namespace quill::front {
 
-// Writes "<base name> : <text>" and a line end to standard error.
-void report(const ProgramFileName& program, std::string_view text);
+// Writes "<base name> : <text>" and a line end to the console's standard error.
+void report(platform::Console& console, const ProgramFileName& program, std::string_view text);
 
 // "<file> was not changed: <why>."
 std::string not_changed(std::string_view file, std::string_view why);
@@ -26,7 +28,8 @@ std::optional<std::string> replacement_message(std::string_view file,
                                                const profile::ReplaceOutcome& outcome);
 
 // Reports the replacement's outcome when there is something to say.
-void report_replacement(const ProgramFileName& program, std::string_view file,
+void report_replacement(platform::Console& console, const ProgramFileName& program,
+                        std::string_view file,
                         const std::optional<profile::ReplaceOutcome>& outcome);
 
 // "the new text holds a character that <encoding> cannot hold"
@@ -52,6 +55,15 @@ std::string not_exported(std::string_view key, std::string_view variable, std::s
 std::string too_many_arguments(std::string_view word, int least, int most, std::size_t given);
 
 // The line for a run that ran out of memory; writes without taking any.
-void report_out_of_memory(const ProgramFileName& program);
+void report_out_of_memory(platform::Console& console, const ProgramFileName& program);
+
+// "QUILL_X='VALUE' is not a value it takes (ACCEPTED); the command was not
+// carried out."
+std::string unknown_setting(const UnknownSetting& setting);
+
+// The line a dry run's diff begins with for a file whose text is not its
+// bytes: "# FILE is in ENCODING; the lines below are its text in UTF-8.",
+// with its line end. A patch program passes such a line over.
+std::string encoding_shown(std::string_view file, std::string_view encoding);
 
 }  // namespace quill::front

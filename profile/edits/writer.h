@@ -21,7 +21,7 @@ namespace quill::profile {
 // missing key or value the mode needs); such a write touches nothing and
 // reports 0.
 std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
-                                 const char* value, NameRules rules = NameRules::exact());
+                                 const char* value, NameRules rules);
 
 // The result of a write to a missing file in a mode that adds nothing: 1
 // for the comment and delete modes (nothing to do), 0 for the uncomment and
@@ -31,7 +31,7 @@ std::int16_t missing_file_result(Mode mode);
 // The whole text a missing profile is created with: the section and the key
 // line, the names as rules give them.
 void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
-                       const char* key, const char* value, NameRules rules = NameRules::exact());
+                       const char* key, const char* value, NameRules rules);
 
 // What a write did: the count the 16-bit interface reports, and how the
 // replacement of the file ended, so a caller can tell why a write was not
@@ -57,15 +57,15 @@ struct WriteOutcome {
 // text carried out by replacer. The count as profile_write describes it.
 WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
                            const char* key, const char* value, const char* file,
-                           NameRules rules = NameRules::exact(),
-                           Replacer& replacer = file_replacer());
+                           NameRules rules,
+                           Replacer& replacer);
 
 // Rewrites file without comment, indented and empty lines: the count is 1
 // when done. Where the rules' values span lines, the lines that continue a
 // value (and the empty lines inside one) are part of it and stay, and
 // comment lines are the lines the rules read as comments.
 WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file,
-                              NameRules rules = NameRules::exact(),
-                              Replacer& replacer = file_replacer());
+                              NameRules rules,
+                              Replacer& replacer);
 
 }  // namespace quill::profile

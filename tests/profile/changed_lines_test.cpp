@@ -70,7 +70,7 @@ TEST_P(ChangedLines, KeepAllButTheValue) {
     SCOPED_TRACE(set.name);
     write_file(path, before);
     EXPECT_NE(quill::profile::write_profile(host_file_system(), c.mode, "A", c.key, c.value,
-                                            path.c_str(), set.rules)
+                                            path.c_str(), set.rules, quill::profile::file_replacer())
                   .count,
               0);
     std::string expected;

@@ -313,7 +313,7 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
     SCOPED_TRACE(std::string(c.old_text) + " / " + c.value);
     write_file(path, c.old_text);
     WriteOutcome written = write_profile(host_file_system(), mode_insert, "s", "k", c.value,
-                                         path.c_str(), NameRules::config());
+                                         path.c_str(), NameRules::config(), quill::profile::file_replacer());
     EXPECT_EQ(written.comment_begun, c.refused_for);
     EXPECT_EQ(written.count != 0, c.refused_for == '\0');
     EXPECT_EQ(read_file(path), c.written ? c.written : c.old_text);
@@ -321,7 +321,7 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
     write_file(path, c.old_text);
     std::vector<Edit> edits{{mode_plain, "s", std::string("new"), std::string("1")},
                             {mode_insert, "s", std::string("k"), std::string(c.value)}};
-    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(), quill::profile::file_replacer());
     if (c.refused_for) {
       EXPECT_EQ(batch.status, BatchOutcome::Status::edit_failed);
       EXPECT_EQ(batch.failed_edit, 1u);
@@ -354,7 +354,7 @@ TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
     SCOPED_TRACE(c.value);
     WriteOutcome written =
         write_profile(host_file_system(), c.mode, "Main", "k", c.value, path.c_str(),
-                      NameRules::config());
+                      NameRules::config(), quill::profile::file_replacer());
     EXPECT_NE(written.count, 0);
     EXPECT_EQ(read_file(path), c.written);
     std::remove(path.c_str());
@@ -362,7 +362,7 @@ TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
     // The first edit of a batch makes the file the same way.
     std::vector<Edit> edits{{c.mode, "Main", std::string("k"), std::string(c.value)},
                             {mode_plain, "Main", std::string("z"), std::string("1")}};
-    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(), quill::profile::file_replacer());
     EXPECT_EQ(batch.status, BatchOutcome::Status::done);
     EXPECT_EQ(read_file(path), std::string(c.written) + "z = 1\r\n");
     std::remove(path.c_str());
