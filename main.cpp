@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "platform/shell_assignments.h"
+#include "profile/replace/file_replacement.h"
 
 // The host's services, the run's name rules and the choices made in the
 // environment are made here, once, and handed down; nothing below reaches
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   front::RunContext context{
       platform::host_file_system(settings.new_files_in_utf8 ? platform::NewTextFiles::utf8
                                                             : platform::NewTextFiles::host_page),
+      quill::profile::file_replacer(),
       platform::host_console(),
       platform::host_shell_assignments(),
       parent,

@@ -207,7 +207,7 @@ class Dispatch {
   // Where a change goes: to the file, or, in a dry run, into the preview.
   profile::Replacer& replacer() {
     if (dry_run_) return preview_;
-    return profile::file_replacer();
+    return context_.replacer;
   }
 
   // In a dry run: the change the preview holds, as a unified diff of the

@@ -1,5 +1,6 @@
 // What one run works with, made once by main and handed down: the host's
-// file services, console, shell assignments and parent environment, the
+// file services and the replacer that carries a change out on them, the
+// console, shell assignments and parent environment, the
 // name rules the run reads and matches names under, and the choices made
 // in the environment. Nothing below main reaches for any of them; tests
 // hand in their own.
@@ -12,12 +13,14 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/shell_assignments.h"
+#include "profile/replace/file_replacement.h"
 #include "profile/rules/name_rules.h"
 
 namespace quill::front {
 
 struct RunContext {
   platform::FileSystem& fs;
+  profile::Replacer& replacer;  // a real run's; a dry run shows the change instead
   platform::Console& console;
   const platform::ShellAssignments& shell;
   env::ParentEnvironment& parent;

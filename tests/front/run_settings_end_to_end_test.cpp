@@ -225,8 +225,9 @@ TEST(DryRunEnvironment, ReadToEnvironmentSetsNothingInADryRun) {
     SCOPED_TRACE(dry ? "dry" : "real");
     NotedEnvironment parent;
     front::RunContext context = host_context(platform::host_file_system(), profile::NameRules::exact());
-    front::RunContext run_context{context.fs,    context.console, context.shell, parent,
-                                  context.rules, false,           dry};
+    front::RunContext run_context{
+        context.fs, context.replacer, context.console, context.shell, parent, context.rules};
+    run_context.dry_run = dry;
     ProgramRun run =
         run_entry_in_process({"read_to_environment", path, "Main", "Title", "title"}, run_context);
     EXPECT_EQ(run.status, 1);
