@@ -170,7 +170,7 @@ std::string encoding_shown(std::string_view file, std::string_view encoding) {
   text += file;
   text += " is in ";
   text += encoding;
-  text += "; the lines below are its text in UTF-8.\n";
+  text += "; the lines below show its text, not its bytes.\n";
   return text;
 }
 

@@ -62,7 +62,7 @@ void report_out_of_memory(platform::Console& console, const ProgramFileName& pro
 std::string unknown_setting(const UnknownSetting& setting);
 
 // The line a dry run's diff begins with for a file whose text is not its
-// bytes: "# FILE is in ENCODING; the lines below are its text in UTF-8.",
+// bytes: "# FILE is in ENCODING; the lines below show its text, not its bytes.",
 // with its line end. A patch program passes such a line over.
 std::string encoding_shown(std::string_view file, std::string_view encoding);
 

@@ -174,7 +174,7 @@ TEST(DryRunEncodings, AUtf16ChangeIsShownAsItsTextWithTheRealRunsStatus) {
       EXPECT_EQ(shown.status, made.status);
       EXPECT_EQ(shown.err, made.err);
       EXPECT_EQ(shown.out, "# app.ini is in " + std::string(o.name) +
-                               "; the lines below are its text in UTF-8.\n" +
+                               "; the lines below show its text, not its bytes.\n" +
                                front::unified_diff(text_of(old_bytes, o.order),
                                                    text_of(new_bytes, o.order), "app.ini"));
     }
