@@ -120,10 +120,11 @@ ReplaceOutcome ReplacementPreview::replace(platform::FileSystem& fs, const std::
     TextSource old_text(held, MarklessRule::for_profiles(fs));
     texts.old_text = all_text(old_text.text());
     outcome.old_size = static_cast<long long>(old_bytes.size());
+    if (*texts.old_text != old_bytes) texts.encoding = encoding.name();
   }
   outcome.new_size = static_cast<long long>(new_bytes.size());
   texts.new_text = text_of(new_bytes, encoding);
-  if (encoding.codec) texts.encoding = encoding.name();
+  if (texts.new_text != new_bytes) texts.encoding = encoding.name();
   texts_ = std::move(texts);
   return outcome;
 }

@@ -22,8 +22,9 @@ class ReplacementPreview final : public Replacer {
   struct Texts {
     std::optional<std::string> old_text;  // none for a file that would be created
     std::string new_text;
-    // The file's encoding where its bytes are not this text (UTF-16, a code
-    // page): "UTF-16 LE", "code page 1252"; empty where they are.
+    // The file's encoding where its bytes, old or new, are not this text
+    // (UTF-16; a code page, for text beyond ASCII): "UTF-16 LE", "code page
+    // 1252"; empty where they are.
     std::string encoding;
   };
 

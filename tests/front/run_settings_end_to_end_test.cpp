@@ -37,7 +37,7 @@ TEST(DryRunSetting, EachSpellingShowsOrMakesTheChange) {
     TempDir dir;
     write_file(dir.file("app.ini"), profile_text);
     ProgramRun run = write_title(dir, {std::string("QUILL_DRY_RUN=") + on});
-    EXPECT_EQ(run.out, diff_text);
+    EXPECT_EQ(run.out, console_text(diff_text));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(read_file(dir.file("app.ini")), profile_text);
@@ -173,10 +173,11 @@ TEST(DryRunEncodings, AUtf16ChangeIsShownAsItsTextWithTheRealRunsStatus) {
       ASSERT_NE(new_bytes, old_bytes);
       EXPECT_EQ(shown.status, made.status);
       EXPECT_EQ(shown.err, made.err);
-      EXPECT_EQ(shown.out, "# app.ini is in " + std::string(o.name) +
-                               "; the lines below show its text, not its bytes.\n" +
-                               front::unified_diff(text_of(old_bytes, o.order),
-                                                   text_of(new_bytes, o.order), "app.ini"));
+      EXPECT_EQ(shown.out, console_text("# app.ini is in " + std::string(o.name) +
+                                        "; the lines below show its text, not its bytes.\n" +
+                                        front::unified_diff(text_of(old_bytes, o.order),
+                                                            text_of(new_bytes, o.order),
+                                                            "app.ini")));
     }
   }
 }
@@ -202,7 +203,8 @@ TEST(DryRunEncodings, OtherEncodingsAgreeWithTheRealRun) {
     EXPECT_EQ(shown.err, made.err);
     EXPECT_EQ(read_file(dir.file("app.ini")) != c.bytes, c.changed);
     if (c.changed)
-      EXPECT_EQ(shown.out, front::unified_diff(c.bytes, read_file(dir.file("app.ini")), "app.ini"));
+      EXPECT_EQ(shown.out, console_text(front::unified_diff(
+                               c.bytes, read_file(dir.file("app.ini")), "app.ini")));
     else
       EXPECT_EQ(shown.out, "");
   }
