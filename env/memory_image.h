@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 
 #include "dos_memory.h"
 

@@ -140,8 +140,13 @@ class Dispatch {
  public:
   Dispatch(const CommandEntry& row, CommandArguments arguments, const ProgramFileName& program,
            const RunContext& context)
-      : row_(row), args_(std::move(arguments)), program_(program), context_(context),
-        fs_(context.fs), console_(context.console), rules_(context.rules),
+      : row_(row),
+        args_(std::move(arguments)),
+        program_(program),
+        context_(context),
+        fs_(context.fs),
+        console_(context.console),
+        rules_(context.rules),
         dry_run_(context.dry_run) {}
 
   CommandResult run() {
@@ -154,7 +159,8 @@ class Dispatch {
           args_.value = std::move(word);
           break;
         case platform::WordRead::failed:
-          report(console_, program_, "standard input could not be read; the command was not carried out.");
+          report(console_, program_,
+                 "standard input could not be read; the command was not carried out.");
           return host_failure();
         case platform::WordRead::no_word:
         case platform::WordRead::too_long:
@@ -240,8 +246,9 @@ class Dispatch {
     int tested = row_.action == Action::edit ? 1 : max_args(row_);
     for (int i = 0; i < tested && i < 4; ++i) {
       if (*used[i] && holds_nul(**used[i])) {
-        report(console_, program_, std::string(argument_name(row_, i)) +
-                             " holds a NUL byte; the command was not carried out.");
+        report(console_, program_,
+               std::string(argument_name(row_, i)) +
+                   " holds a NUL byte; the command was not carried out.");
         return true;
       }
     }
@@ -252,7 +259,8 @@ class Dispatch {
   // all of its output was written, else 0 and one line on standard error.
   CommandResult with_output_checked(CommandResult result) {
     if (console_.flush_output()) return result;
-    report(console_, program_, "the output could not be written (" + console_.output_failure() + ").");
+    report(console_, program_,
+           "the output could not be written (" + console_.output_failure() + ").");
     return host_failure();
   }
 
@@ -375,7 +383,8 @@ class Dispatch {
       std::string variable = prefix + key.name;
       platform::AssignmentText text = shell.assignment(variable, key.value);
       if (!text.ok()) {
-        report(console_, program_, not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
+        report(console_, program_,
+               not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
         continue;
       }
       console_.write_output(text.text);
@@ -480,7 +489,8 @@ class Dispatch {
         // A value the target's encoding cannot hold is said; an empty one,
         // as a write alone reports it, is not.
         if (outcome.replacement.reason == profile::ReplaceReason::not_encodable)
-          report(console_, program_, not_changed(target, not_encodable(outcome.replacement.encoding)));
+          report(console_, program_,
+                 not_changed(target, not_encodable(outcome.replacement.encoding)));
         break;
     }
     return nothing();

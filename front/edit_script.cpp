@@ -56,8 +56,8 @@ class ScriptLines {
   profile::TextLines file_;
 };
 
-void report_line(platform::Console& console, const ProgramFileName& program, std::size_t line_number,
-                 std::string_view why) {
+void report_line(platform::Console& console, const ProgramFileName& program,
+                 std::size_t line_number, std::string_view why) {
   std::string text = "line ";
   text += std::to_string(line_number);
   text += " of the script: ";
@@ -98,7 +98,8 @@ LineEdit edit_of_line(const std::string& file, const std::string& line, std::siz
       report_line(console, program, number, "a quoted argument has no closing quote");
       return {std::nullopt, 0};
     case SplitResult::text_after_quote:
-      report_line(console, program, number, "a closing quote is not followed by a blank or the line end");
+      report_line(console, program, number,
+                  "a closing quote is not followed by a blank or the line end");
       return {std::nullopt, 0};
   }
   if (words.empty()) return {};
@@ -116,13 +117,14 @@ LineEdit edit_of_line(const std::string& file, const std::string& line, std::siz
   int taken = row.min_args - 1;
   int given = static_cast<int>(words.size()) - 1;
   if (given < taken) {
-    report_line(console, program, number, "the command " + quoted(words[0]) + " needs more arguments");
+    report_line(console, program, number,
+                "the command " + quoted(words[0]) + " needs more arguments");
     return {std::nullopt, 3};
   }
   if (given > taken) {
     report_line(console, program, number,
-                "the command " + quoted(words[0]) + " takes " + arguments_count(taken) +
-                    ", not " + std::to_string(given));
+                "the command " + quoted(words[0]) + " takes " + arguments_count(taken) + ", not " +
+                    std::to_string(given));
     return {std::nullopt, 0};
   }
   words[0] = file;

@@ -88,11 +88,13 @@ CommandResult run(int argc, char** argv, const ProgramFileName& program,
       case ResponseRead::not_opened:
         return usage_error(4);
       case ResponseRead::read_failed:
-        report(console, program, not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
+        report(console, program,
+               not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
         return usage_error();
       case ResponseRead::wide_text:
-        report(console, program, std::string("the response file '") + (argv[1] + 1) +
-                            "' is in UTF-32, which is not supported.");
+        report(console, program,
+               std::string("the response file '") + (argv[1] + 1) +
+                   "' is in UTF-32, which is not supported.");
         return usage_error(4);
       case ResponseRead::done:
         break;

@@ -33,8 +33,8 @@ struct RunSettings {
   // QUILL_RULES: exact, windows or config; else QUILL_TRIM on: windows;
   // else exact.
   profile::NameRules rules = profile::NameRules::exact();
-  bool posix_statuses = false;  // QUILL_STATUS=posix
-  bool dry_run = false;         // QUILL_DRY_RUN on: changes are shown, not made
+  bool posix_statuses = false;     // QUILL_STATUS=posix
+  bool dry_run = false;            // QUILL_DRY_RUN on: changes are shown, not made
   bool new_files_in_utf8 = false;  // QUILL_ENCODING=utf-8
   // QUILL_DOS_MEMORY: the file that holds the DOS machine's memory.
   std::optional<std::string> dos_memory;

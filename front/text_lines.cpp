@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-
 namespace quill::front {
 
 bool open_text_file(profile::TextLines& input, const char* path,

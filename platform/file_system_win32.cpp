@@ -2,8 +2,8 @@
 // points; a directory opened as a lock keeps its path, and names inside it are
 // joined to that path. The replacement is one MoveFileExW over the target,
 // which either happens whole or leaves both files under their own names.
-#include <windows.h>
 #include <aclapi.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>

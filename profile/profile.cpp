@@ -47,14 +47,14 @@ std::int16_t profile_file_exists(const char* file) { return host().exists(file) 
 
 std::int16_t profile_get_string(const char* section, const char* key, const char* default_value,
                                 char* buffer, std::int16_t size, const char* file) {
-  return saturated_count(
-      quill::profile::get_string(host(), section, key, default_value, buffer, widen(size), file,
-                                 rules));
+  return saturated_count(quill::profile::get_string(host(), section, key, default_value, buffer,
+                                                    widen(size), file, rules));
 }
 
 std::int16_t profile_list_keys(const char* section, char* buffer, std::int16_t size,
                                const char* file) {
-  return saturated_count(quill::profile::list_keys(host(), section, buffer, widen(size), file, rules));
+  return saturated_count(
+      quill::profile::list_keys(host(), section, buffer, widen(size), file, rules));
 }
 
 std::int16_t profile_list_sections(char* buffer, std::int16_t size, const char* file) {
@@ -112,8 +112,8 @@ std::int16_t write_in_mode(quill::profile::Mode mode, const char* section, const
 
 std::int16_t profile_write(const char* section, const char* key, const char* value,
                            const char* file) {
-  return quill::profile::write_profile(host(), quill::profile::WriteMode, section, key, value,
-                                       file, rules, replacer());
+  return quill::profile::write_profile(host(), quill::profile::WriteMode, section, key, value, file,
+                                       rules, replacer());
 }
 
 std::int16_t profile_write_winini(const char* section, const char* key, const char* value) {

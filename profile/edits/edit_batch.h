@@ -52,14 +52,12 @@ struct BatchOutcome {
 // in one pass over the text where that gives the same bytes
 // (one_pass_batch.h), otherwise one by one.
 BatchOutcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                         NameRules rules,
-                         Replacer& replacer);
+                         NameRules rules, Replacer& replacer);
 
 // As apply_edits, always one by one: a full pass over the text for each
 // edit, each reading the text the one before it left. The reference the
 // single pass is checked against.
 BatchOutcome apply_edits_one_by_one(platform::FileSystem& fs, const char* file,
-                                    const std::vector<Edit>& edits,
-                                    NameRules rules);
+                                    const std::vector<Edit>& edits, NameRules rules);
 
 }  // namespace quill::profile

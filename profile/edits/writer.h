@@ -20,8 +20,8 @@ namespace quill::profile {
 // arguments can't make a write (no section, or one empty under rules, a
 // missing key or value the mode needs); such a write touches nothing and
 // reports 0.
-std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
-                                 const char* value, NameRules rules);
+std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key, const char* value,
+                                 NameRules rules);
 
 // The result of a write to a missing file in a mode that adds nothing: 1
 // for the comment and delete modes (nothing to do), 0 for the uncomment and
@@ -30,8 +30,8 @@ std::int16_t missing_file_result(Mode mode);
 
 // The whole text a missing profile is created with: the section and the key
 // line, the names as rules give them.
-void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
-                       const char* key, const char* value, NameRules rules);
+void write_new_profile(platform::TextOutput& out, Mode mode, const char* section, const char* key,
+                       const char* value, NameRules rules);
 
 // What a write did: the count the 16-bit interface reports, and how the
 // replacement of the file ended, so a caller can tell why a write was not
@@ -56,16 +56,14 @@ struct WriteOutcome {
 // value or key is absent), matching names and values under rules, the new
 // text carried out by replacer. The count as profile_write describes it.
 WriteOutcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
-                           const char* key, const char* value, const char* file,
-                           NameRules rules,
+                           const char* key, const char* value, const char* file, NameRules rules,
                            Replacer& replacer);
 
 // Rewrites file without comment, indented and empty lines: the count is 1
 // when done. Where the rules' values span lines, the lines that continue a
 // value (and the empty lines inside one) are part of it and stay, and
 // comment lines are the lines the rules read as comments.
-WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file,
-                              NameRules rules,
+WriteOutcome clean_up_profile(platform::FileSystem& fs, const char* file, NameRules rules,
                               Replacer& replacer);
 
 }  // namespace quill::profile

@@ -1,5 +1,6 @@
-// The opt-in POSIX exit statuses: the status of each outcome, which a shell's `set -e`, `if` and `&&` read as success
-// only for a command that did what it was asked.
+// The opt-in POSIX exit statuses: the status of each outcome, which a
+// shell's `set -e`, `if` and `&&` read as success only for a command that
+// did what it was asked.
 #include "front/posix_status.h"
 
 #include <gtest/gtest.h>

@@ -173,11 +173,11 @@ TEST(DryRunEncodings, AUtf16ChangeIsShownAsItsTextWithTheRealRunsStatus) {
       ASSERT_NE(new_bytes, old_bytes);
       EXPECT_EQ(shown.status, made.status);
       EXPECT_EQ(shown.err, made.err);
-      EXPECT_EQ(shown.out, console_text("# app.ini is in " + std::string(o.name) +
-                                        "; the lines below show its text, not its bytes.\n" +
-                                        front::unified_diff(text_of(old_bytes, o.order),
-                                                            text_of(new_bytes, o.order),
-                                                            "app.ini")));
+      EXPECT_EQ(shown.out,
+                console_text("# app.ini is in " + std::string(o.name) +
+                             "; the lines below show its text, not its bytes.\n" +
+                             front::unified_diff(text_of(old_bytes, o.order),
+                                                 text_of(new_bytes, o.order), "app.ini")));
     }
   }
 }
@@ -190,8 +190,7 @@ TEST(DryRunEncodings, OtherEncodingsAgreeWithTheRealRun) {
     std::string bytes;
     bool changed;
   } cases[] = {
-      {utf8_mark + profile_text, true},
-      {std::string("\xFF\xFE\0\0[\0\0\0", 8), false},  // UTF-32
+      {utf8_mark + profile_text, true}, {std::string("\xFF\xFE\0\0[\0\0\0", 8), false},  // UTF-32
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -203,8 +202,8 @@ TEST(DryRunEncodings, OtherEncodingsAgreeWithTheRealRun) {
     EXPECT_EQ(shown.err, made.err);
     EXPECT_EQ(read_file(dir.file("app.ini")) != c.bytes, c.changed);
     if (c.changed)
-      EXPECT_EQ(shown.out, console_text(front::unified_diff(
-                               c.bytes, read_file(dir.file("app.ini")), "app.ini")));
+      EXPECT_EQ(shown.out, console_text(front::unified_diff(c.bytes, read_file(dir.file("app.ini")),
+                                                            "app.ini")));
     else
       EXPECT_EQ(shown.out, "");
   }
@@ -226,14 +225,16 @@ TEST(DryRunEnvironment, ReadToEnvironmentSetsNothingInADryRun) {
   for (bool dry : {false, true}) {
     SCOPED_TRACE(dry ? "dry" : "real");
     NotedEnvironment parent;
-    front::RunContext context = host_context(platform::host_file_system(), profile::NameRules::exact());
-    front::RunContext run_context{
-        context.fs, context.replacer, context.console, context.shell, parent, context.rules};
+    front::RunContext context =
+        host_context(platform::host_file_system(), profile::NameRules::exact());
+    front::RunContext run_context{context.fs,    context.replacer, context.console,
+                                  context.shell, parent,           context.rules};
     run_context.dry_run = dry;
     ProgramRun run =
         run_entry_in_process({"read_to_environment", path, "Main", "Title", "title"}, run_context);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(parent.sets, dry ? std::vector<std::string>{} : std::vector<std::string>{"title=Old"});
+    EXPECT_EQ(parent.sets,
+              dry ? std::vector<std::string>{} : std::vector<std::string>{"title=Old"});
   }
 }
 

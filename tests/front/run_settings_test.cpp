@@ -55,11 +55,11 @@ TEST(RunSettings, TheDryRunSwitchTakesItsSpellingsAndNoOther) {
     std::optional<bool> dry_run;  // none: refused
   };
   const Case cases[] = {
-      {"1", true},      {"true", true},   {"TRUE", true},   {"yes", true},  {"Yes", true},
-      {"on", true},     {"ON", true},     {"", false},      {"0", false},   {"false", false},
-      {"False", false}, {"no", false},    {"NO", false},    {"off", false}, {"Off", false},
-      {"2", {}},        {"y", {}},        {"maybe", {}},    {" 1", {}},     {"1 ", {}},
-      {"true!", {}},    {"dry", {}},      {"-1", {}},
+      {"1", true},      {"true", true}, {"TRUE", true}, {"yes", true},  {"Yes", true},
+      {"on", true},     {"ON", true},   {"", false},    {"0", false},   {"false", false},
+      {"False", false}, {"no", false},  {"NO", false},  {"off", false}, {"Off", false},
+      {"2", {}},        {"y", {}},      {"maybe", {}},  {" 1", {}},     {"1 ", {}},
+      {"true!", {}},    {"dry", {}},    {"-1", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("[") + c.value + "]");
@@ -96,7 +96,8 @@ TEST(RunSettings, EachRuleSettingChoosesOneRuleSet) {
       {{{"QUILL_TRIM", "on"}}, NameRules::trim(), {}},
       {{{"QUILL_TRIM", "0"}}, NameRules::exact(), {}},
       {{{"QUILL_TRIM", "off"}}, NameRules::exact(), {}},
-      {{{"QUILL_RULES", "exact"}, {"QUILL_TRIM", "1"}}, NameRules::exact(), {}},  // QUILL_RULES decides
+      // QUILL_RULES decides.
+      {{{"QUILL_RULES", "exact"}, {"QUILL_TRIM", "1"}}, NameRules::exact(), {}},
       {{{"QUILL_RULES", "config"}, {"QUILL_TRIM", "1"}}, NameRules::config(), {}},
       {{{"QUILL_RULES", "conifg"}}, NameRules::exact(), {{"QUILL_RULES", "conifg", rule_names}}},
       {{{"QUILL_RULES", "ini"}, {"QUILL_TRIM", "1"}},
@@ -158,8 +159,8 @@ TEST(RunSettings, TheMemoryImageIsAPathTakenAsItIs) {
 }
 
 TEST(RunSettings, EveryUnknownValueIsNamedInOrder) {
-  RunSettings settings = settings_of(
-      {{"QUILL_DRY_RUN", "perhaps"}, {"QUILL_RULES", "ini"}, {"QUILL_STATUS", "sh"}});
+  RunSettings settings =
+      settings_of({{"QUILL_DRY_RUN", "perhaps"}, {"QUILL_RULES", "ini"}, {"QUILL_STATUS", "sh"}});
   ASSERT_EQ(settings.unknown.size(), 3u);
   EXPECT_EQ(settings.unknown[0].variable, "QUILL_RULES");
   EXPECT_EQ(settings.unknown[1].variable, "QUILL_STATUS");

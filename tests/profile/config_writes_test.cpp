@@ -312,8 +312,9 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
   for (const Case& c : inserts) {
     SCOPED_TRACE(std::string(c.old_text) + " / " + c.value);
     write_file(path, c.old_text);
-    WriteOutcome written = write_profile(host_file_system(), mode_insert, "s", "k", c.value,
-                                         path.c_str(), NameRules::config(), quill::profile::file_replacer());
+    WriteOutcome written =
+        write_profile(host_file_system(), mode_insert, "s", "k", c.value, path.c_str(),
+                      NameRules::config(), quill::profile::file_replacer());
     EXPECT_EQ(written.comment_begun, c.refused_for);
     EXPECT_EQ(written.count != 0, c.refused_for == '\0');
     EXPECT_EQ(read_file(path), c.written ? c.written : c.old_text);
@@ -321,7 +322,8 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
     write_file(path, c.old_text);
     std::vector<Edit> edits{{mode_plain, "s", std::string("new"), std::string("1")},
                             {mode_insert, "s", std::string("k"), std::string(c.value)}};
-    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(), quill::profile::file_replacer());
+    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(),
+                                     quill::profile::file_replacer());
     if (c.refused_for) {
       EXPECT_EQ(batch.status, BatchOutcome::Status::edit_failed);
       EXPECT_EQ(batch.failed_edit, 1u);
@@ -362,7 +364,8 @@ TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
     // The first edit of a batch makes the file the same way.
     std::vector<Edit> edits{{c.mode, "Main", std::string("k"), std::string(c.value)},
                             {mode_plain, "Main", std::string("z"), std::string("1")}};
-    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(), quill::profile::file_replacer());
+    BatchOutcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(),
+                                     quill::profile::file_replacer());
     EXPECT_EQ(batch.status, BatchOutcome::Status::done);
     EXPECT_EQ(read_file(path), std::string(c.written) + "z = 1\r\n");
     std::remove(path.c_str());

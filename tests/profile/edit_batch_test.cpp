@@ -37,7 +37,8 @@ std::optional<std::size_t> write_one_by_one(const std::string& path, const std::
     const Edit& e = edits[i];
     if (write_profile(platform::host_file_system(), e.mode, e.section.c_str(),
                       e.key ? e.key->c_str() : nullptr, e.value ? e.value->c_str() : nullptr,
-                      path.c_str(), quill::profile::NameRules::exact(), quill::profile::file_replacer()) == 0)
+                      path.c_str(), quill::profile::NameRules::exact(),
+                      quill::profile::file_replacer()) == 0)
       return i;
   }
   return std::nullopt;
@@ -63,7 +64,9 @@ TEST_P(BatchTable, GivesTheBytesOfTheWritesMadeOneByOne) {
     write_file(batch, *c.before);
   }
   ASSERT_EQ(write_one_by_one(single, c.edits), std::nullopt) << "every edit must succeed alone";
-  BatchOutcome outcome = apply_edits(platform::host_file_system(), batch.c_str(), c.edits, quill::profile::NameRules::exact(), quill::profile::file_replacer());
+  BatchOutcome outcome =
+      apply_edits(platform::host_file_system(), batch.c_str(), c.edits,
+                  quill::profile::NameRules::exact(), quill::profile::file_replacer());
   EXPECT_EQ(outcome.status, BatchOutcome::Status::done);
   std::vector<std::string> names = names_in(dir.path());
   bool single_exists = std::count(names.begin(), names.end(), "single.ini") == 1;
@@ -122,7 +125,9 @@ TEST(Batch, AnEditThatReportsZeroLeavesTheFileUntouched) {
       {{write("A", "x", "5"), {mode_pair, "A", std::string("k"), {}}, write("B", "z", "1")}, 1},
   };
   for (const auto& c : cases) {
-    BatchOutcome outcome = apply_edits(platform::host_file_system(), path.c_str(), c.edits, quill::profile::NameRules::exact(), quill::profile::file_replacer());
+    BatchOutcome outcome =
+        apply_edits(platform::host_file_system(), path.c_str(), c.edits,
+                    quill::profile::NameRules::exact(), quill::profile::file_replacer());
     EXPECT_EQ(outcome.status, BatchOutcome::Status::edit_failed);
     EXPECT_EQ(outcome.failed_edit, c.failing);
     EXPECT_EQ(read_file(path), base);
@@ -154,8 +159,11 @@ TEST(Batch, AnEditTheEncodingCannotHoldFailsAtThatEdit) {
       SCOPED_TRACE(one_by_one ? "one by one" : "batch");
       write_file(path, wide);
       BatchOutcome outcome =
-          one_by_one ? apply_edits_one_by_one(platform::host_file_system(), path.c_str(), c.edits, quill::profile::NameRules::exact())
-                     : apply_edits(platform::host_file_system(), path.c_str(), c.edits, quill::profile::NameRules::exact(), quill::profile::file_replacer());
+          one_by_one
+              ? apply_edits_one_by_one(platform::host_file_system(), path.c_str(), c.edits,
+                                       quill::profile::NameRules::exact())
+              : apply_edits(platform::host_file_system(), path.c_str(), c.edits,
+                            quill::profile::NameRules::exact(), quill::profile::file_replacer());
       EXPECT_EQ(outcome.status, BatchOutcome::Status::edit_failed);
       EXPECT_EQ(outcome.failed_edit, c.failing);
       EXPECT_EQ(outcome.replacement.reason, ReplaceReason::not_encodable);
@@ -222,7 +230,9 @@ TEST(BatchFaults, EveryFailingCallLeavesTheOldOrTheNewText) {
   ASSERT_EQ(write_one_by_one(after_path, edits), std::nullopt);
   std::string after = read_file(after_path);
   auto run = [&](platform::FileSystem& fs, const std::string& path) {
-    return apply_edits(fs, path.c_str(), edits, quill::profile::NameRules::exact(), quill::profile::file_replacer()).status == BatchOutcome::Status::done;
+    return apply_edits(fs, path.c_str(), edits, quill::profile::NameRules::exact(),
+                       quill::profile::file_replacer())
+               .status == BatchOutcome::Status::done;
   };
   check_every_failure(before, after, run, false);
   check_every_failure(before, after, run, true);
@@ -269,9 +279,12 @@ int merge_by_single_writes(const std::string& target, const std::string& source)
 }
 
 int merge_in_one(platform::FileSystem& fs, const std::string& target, const std::string& source) {
-  profile::MergePlan plan = profile::plan_merge(fs, source.c_str(), quill::profile::NameRules::exact());
+  profile::MergePlan plan =
+      profile::plan_merge(fs, source.c_str(), quill::profile::NameRules::exact());
   if (plan.header_count == 0) return 0;
-  return apply_edits(fs, target.c_str(), plan.writes, quill::profile::NameRules::exact(), quill::profile::file_replacer()).status == BatchOutcome::Status::done;
+  return apply_edits(fs, target.c_str(), plan.writes, quill::profile::NameRules::exact(),
+                     quill::profile::file_replacer())
+             .status == BatchOutcome::Status::done;
 }
 
 struct MergeCase {

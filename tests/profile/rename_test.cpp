@@ -150,9 +150,9 @@ TEST_P(RenameTable, ChangesOnlyTheName) {
   std::string path = dir.file("p.ini");
   write_file(path, c.before);
   ino_t before = inode_of(path);
-  profile::WriteOutcome written =
-      profile::write_profile(platform::host_file_system(), c.mode, c.section, c.key, c.value,
-                             path.c_str(), c.trim ? NameRules::trim() : NameRules::exact(), quill::profile::file_replacer());
+  profile::WriteOutcome written = profile::write_profile(
+      platform::host_file_system(), c.mode, c.section, c.key, c.value, path.c_str(),
+      c.trim ? NameRules::trim() : NameRules::exact(), quill::profile::file_replacer());
   EXPECT_EQ(written.count, c.result);
   EXPECT_EQ(written.name_taken, c.taken);
   std::string after = read_file(path);
@@ -194,7 +194,8 @@ TEST(Rename, EmptyNewNamesAndMissingFilesChangeNothing) {
   };
   for (const Refused& r : refused) {
     profile::WriteOutcome written =
-        profile::write_profile(fs, r.mode, r.section, r.key, r.value, path.c_str(), r.rules, quill::profile::file_replacer());
+        profile::write_profile(fs, r.mode, r.section, r.key, r.value, path.c_str(), r.rules,
+                               quill::profile::file_replacer());
     EXPECT_EQ(written.count, 0);
     EXPECT_FALSE(written.replacement) << "the file was looked at";
   }
@@ -202,9 +203,11 @@ TEST(Rename, EmptyNewNamesAndMissingFilesChangeNothing) {
 
   std::string missing = dir.file("missing.ini");
   profile::WriteOutcome section =
-      profile::write_profile(fs, mode_rename_section, "Main", "New", nullptr, missing.c_str(), quill::profile::NameRules::exact(), quill::profile::file_replacer());
+      profile::write_profile(fs, mode_rename_section, "Main", "New", nullptr, missing.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer());
   profile::WriteOutcome key =
-      profile::write_profile(fs, mode_rename_key, "Main", "Title", "Name", missing.c_str(), quill::profile::NameRules::exact(), quill::profile::file_replacer());
+      profile::write_profile(fs, mode_rename_key, "Main", "Title", "Name", missing.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer());
   EXPECT_EQ(section.count, 0);
   EXPECT_EQ(key.count, 0);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"p.ini"});

@@ -220,11 +220,12 @@ TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
         if (!quill::profile::stream_value(host_file_system(), path.c_str(), section.c_str(),
                                           key.c_str(), value, set.rules))
           continue;  // an empty value reads as none
-        ASSERT_NE(quill::profile::write_profile(host_file_system(), quill::profile::Mode::mode_plain,
-                                                section.c_str(), key.c_str(), value.text.c_str(),
-                                                path.c_str(), set.rules, quill::profile::file_replacer())
-                      .count,
-                  0);
+        ASSERT_NE(
+            quill::profile::write_profile(host_file_system(), quill::profile::Mode::mode_plain,
+                                          section.c_str(), key.c_str(), value.text.c_str(),
+                                          path.c_str(), set.rules, quill::profile::file_replacer())
+                .count,
+            0);
         ASSERT_TRUE(read_file(path) == text) << "after the write:\n" << read_file(path);
         ++written;
       }
