@@ -182,17 +182,22 @@ TEST(DryRunEncodings, AUtf16ChangeIsShownAsItsTextWithTheRealRunsStatus) {
   }
 }
 
-// The encodings the real run keeps as bytes show no such line; the one it
-// refuses is refused alike.
+// The encodings the real run keeps as bytes show no such line; what it
+// refuses is refused alike, with the same line.
 TEST(DryRunEncodings, OtherEncodingsAgreeWithTheRealRun) {
   const std::string utf8_mark = "\xEF\xBB\xBF";
   const struct {
+    const char* name;
     std::string bytes;
     bool changed;
   } cases[] = {
-      {utf8_mark + profile_text, true}, {std::string("\xFF\xFE\0\0[\0\0\0", 8), false},  // UTF-32
+      {"UTF-8 with its mark", utf8_mark + profile_text, true},
+      {"UTF-32", std::string("\xFF\xFE\0\0[\0\0\0", 8), false},
+      {"UTF-16 of an odd number of bytes",
+       utf16_of(profile_text, platform::ByteOrder::little_endian) + "x", false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     write_file(dir.file("app.ini"), c.bytes);
     ProgramRun shown = write_title(dir, {"QUILL_DRY_RUN=1"});
@@ -206,6 +211,7 @@ TEST(DryRunEncodings, OtherEncodingsAgreeWithTheRealRun) {
                                                             "app.ini")));
     else
       EXPECT_EQ(shown.out, "");
+    EXPECT_EQ(made.err.empty(), c.changed);  // a refusal says why, in both runs
   }
 }
 
