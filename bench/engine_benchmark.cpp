@@ -111,8 +111,9 @@ void read_behind_long_line(benchmark::State& state, char byte) {
   const std::string path = long_line_profile(n, byte);
   char value[16];
   for (auto _ : state) {
-    auto length = quill::profile::get_string(quill::platform::host_file_system(), "S", "k", "",
-                                             value, sizeof value, path.c_str());
+    auto length =
+        quill::profile::get_string(quill::platform::host_file_system(), "S", "k", "", value,
+                                   sizeof value, path.c_str(), quill::profile::NameRules::exact());
     if (length != 1) state.SkipWithError("the value behind the line was not found");
   }
   state.SetComplexityN(state.range(0));

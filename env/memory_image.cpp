@@ -30,12 +30,15 @@ bool MemoryImage::store(std::size_t address, std::span<const char> bytes) {
   return file_->write_at(static_cast<long long>(address), bytes);
 }
 
-std::unique_ptr<DosMemory> open_host_memory() {
-  std::optional<std::string> path = platform::environment_value(memory_image_variable);
-  if (path) {
-    if (std::unique_ptr<MemoryImage> image = MemoryImage::open(path->c_str())) return image;
+std::unique_ptr<DosMemory> open_memory(const std::optional<std::string>& image_path) {
+  if (image_path) {
+    if (std::unique_ptr<MemoryImage> image = MemoryImage::open(image_path->c_str())) return image;
   }
   return std::make_unique<AbsentMemory>();
+}
+
+std::unique_ptr<DosMemory> open_host_memory() {
+  return open_memory(platform::environment_value(memory_image_variable));
 }
 
 }  // namespace quill::env

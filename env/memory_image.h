@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "dos_memory.h"
 
@@ -42,9 +44,12 @@ class MemoryImage final : public DosMemory {
   std::size_t size_;
 };
 
-// The memory of the DOS machine this run works on: the image named by
-// QUILL_DOS_MEMORY, or, when that is not set or cannot be opened, memory that
-// refuses every access.
+// The memory held by the image file at image_path, or, when there is none
+// or it cannot be opened, memory that refuses every access.
+std::unique_ptr<DosMemory> open_memory(const std::optional<std::string>& image_path);
+
+// For the library's own entry points (parent_environment.h): the image
+// named by QUILL_DOS_MEMORY, as open_memory opens it.
 std::unique_ptr<DosMemory> open_host_memory();
 
 }  // namespace quill::env

@@ -191,6 +191,10 @@ std::int16_t get_variable(const DosMemory& memory, const char* name, char* buffe
   }
 }
 
+void ImageParentEnvironment::set_variable(std::string name, const char* value) {
+  set_parent_variable(*open_memory(image_path_), name.data(), value);
+}
+
 EnvBlock* env_locate_block() { return locate_block(*open_host_memory()); }
 
 std::int16_t env_set_variable(const EnvBlock* block, const char* name, const char* value) {

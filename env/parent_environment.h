@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "dos_memory.h"
 
@@ -22,8 +25,9 @@ struct EnvBlock {
   std::uint16_t size = 0;
 };
 
-// --- The operations as the front end calls them. They reach the host's DOS
-// memory, the image named by QUILL_DOS_MEMORY, opened afresh by each call.
+// --- The operations as the library's callers have them. They reach the
+// host's DOS memory, the image named by QUILL_DOS_MEMORY, opened afresh by
+// each call (the program itself is handed a ParentEnvironment instead).
 
 // Clears the one descriptor, locates the interpreter's block and fills the
 // descriptor in. Returns its address, or null (the descriptor then holds 0 and
@@ -65,6 +69,28 @@ std::int16_t set_variable(DosMemory& memory, const EnvBlock* block, const char* 
 void set_parent_variable(DosMemory& memory, char* name, const char* value);
 std::int16_t get_variable(const DosMemory& memory, const char* name, char* buffer,
                           std::int16_t size);
+
+// The parent environment as a command changes it: the interpreter's block
+// in the DOS memory it was given. Each kind of host memory is a type behind
+// this interface; tests bring their own.
+class ParentEnvironment {
+ public:
+  virtual ~ParentEnvironment() = default;
+  // As env_set_parent_variable: name upper-cased, then set to value.
+  virtual void set_variable(std::string name, const char* value) = 0;
+};
+
+// The environment in the memory held by the image file named (none: no
+// memory, so nothing is set), opened afresh by each change.
+class ImageParentEnvironment final : public ParentEnvironment {
+ public:
+  explicit ImageParentEnvironment(std::optional<std::string> image_path)
+      : image_path_(std::move(image_path)) {}
+  void set_variable(std::string name, const char* value) override;
+
+ private:
+  std::optional<std::string> image_path_;
+};
 
 // The list steps of env_set_variable over a plain byte area (the block's
 // bytes): search and print, test the room, edit. Same result as above.

@@ -64,27 +64,35 @@ std::size_t names_in_bytes(const std::vector<char>& list, std::size_t bytes) {
 // same value.
 class OutputSink final : public profile::TextSink, public profile::SectionSink {
  public:
-  void put(std::string_view text) override { platform::write_output(text); }
+  explicit OutputSink(platform::Console& console) : console_(console) {}
+  void put(std::string_view text) override { console_.write_output(text); }
   void begin_entry(std::string_view name) override {
-    platform::write_output(name);
-    platform::write_output("=");
+    console_.write_output(name);
+    console_.write_output("=");
   }
   void put_value(std::string_view text) override {
     for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;
          text.remove_prefix(lf + 1)) {
-      platform::write_output(text.substr(0, lf + 1));
-      platform::write_output("\t");
+      console_.write_output(text.substr(0, lf + 1));
+      console_.write_output("\t");
     }
-    platform::write_output(text);
+    console_.write_output(text);
   }
-  void end_entry() override { platform::write_output("\n"); }
+  void end_entry() override { console_.write_output("\n"); }
+
+ private:
+  platform::Console& console_;
 };
 
 // Values streamed to standard output, one per line.
 class ValueLines final : public profile::ValueSink {
  public:
-  void put_value(std::string_view text) override { platform::write_output(text); }
-  void end_value() override { platform::write_output("\n"); }
+  explicit ValueLines(platform::Console& console) : console_(console) {}
+  void put_value(std::string_view text) override { console_.write_output(text); }
+  void end_value() override { console_.write_output("\n"); }
+
+ private:
+  platform::Console& console_;
 };
 
 // The keys of a section with their values, each name once (its first line
@@ -131,26 +139,33 @@ class Dispatch {
  public:
   Dispatch(const CommandEntry& row, CommandArguments arguments, const ProgramFileName& program,
            const RunContext& context)
-      : row_(row), args_(std::move(arguments)), program_(program), fs_(context.fs),
-        rules_(context.rules), dry_run_(context.dry_run) {}
+      : row_(row),
+        args_(std::move(arguments)),
+        program_(program),
+        context_(context),
+        fs_(context.fs),
+        console_(context.console),
+        rules_(context.rules),
+        dry_run_(context.dry_run) {}
 
   CommandResult run() {
     // A fourth argument that begins with '-' is replaced by a word from
     // standard input. Without a word the command is not carried out.
     if (args_.value && !args_.value->empty() && (*args_.value)[0] == '-') {
       std::string word;
-      switch (platform::read_input_word(word, word_limit)) {
+      switch (console_.read_input_word(word, word_limit)) {
         case platform::WordRead::ok:
           args_.value = std::move(word);
           break;
         case platform::WordRead::failed:
-          report(program_, "standard input could not be read; the command was not carried out.");
+          report(console_, program_,
+                 "standard input could not be read; the command was not carried out.");
           return host_failure();
         case platform::WordRead::no_word:
-          report(program_, no_input_word());
+          report(console_, program_, no_input_word());
           return usage_error();
         case platform::WordRead::too_long:
-          report(program_, input_word_too_long(word_limit));
+          report(console_, program_, input_word_too_long(word_limit));
           return usage_error();
       }
     }
@@ -180,15 +195,15 @@ class Dispatch {
         return shown(merge());
       case Action::apply: {
         CommandResult applied =
-            apply_script(file(), *args_.script(), program_, fs_, rules_, replacer());
+            apply_script(file(), *args_.script(), program_, context_, replacer());
         show_change(file());
         return shown(applied);
       }
       case Action::help:
-        show_help_pages(program_);
+        show_help_pages(program_, console_);
         return done();
       case Action::version:
-        print_version();
+        print_version(console_);
         return done();
     }
     return nothing();
@@ -200,18 +215,23 @@ class Dispatch {
   // Where a change goes: to the file, or, in a dry run, into the preview.
   profile::Replacer& replacer() {
     if (dry_run_) return preview_;
-    return profile::file_replacer();
+    return context_.replacer;
   }
 
   // In a dry run: the change the preview holds, as a unified diff of the
-  // file under the name given, on standard output. Nothing when there is
-  // no change (or no new text was made).
+  // file's text under the name given, on standard output. Nothing when
+  // there is no change (or no new text was made).
   void show_change(const std::string& name) {
     if (!dry_run_ || !preview_.texts()) return;
     const profile::ReplacementPreview::Texts& texts = *preview_.texts();
     std::optional<std::string_view> old_text;
     if (texts.old_text) old_text = *texts.old_text;
-    platform::write_output(unified_diff(old_text, texts.new_text, name));
+    std::string diff = unified_diff(old_text, texts.new_text, name);
+    // The diff is of the text; where that is not the file's bytes, a line
+    // before it names the encoding they are in.
+    if (!diff.empty() && !texts.encoding.empty())
+      console_.write_output(encoding_shown(name, texts.encoding));
+    console_.write_output(diff);
   }
 
   // A dry run's diff is its output, which must reach standard output whole.
@@ -228,8 +248,9 @@ class Dispatch {
     int tested = row_.action == Action::edit ? 1 : max_args(row_);
     for (int i = 0; i < tested && i < 4; ++i) {
       if (*used[i] && holds_nul(**used[i])) {
-        report(program_, std::string(argument_name(row_, i)) +
-                             " holds a NUL byte; the command was not carried out.");
+        report(console_, program_,
+               std::string(argument_name(row_, i)) +
+                   " holds a NUL byte; the command was not carried out.");
         return true;
       }
     }
@@ -239,28 +260,29 @@ class Dispatch {
   // What a command that prints its findings reports: its own result when
   // all of its output was written, else 0 and one line on standard error.
   CommandResult with_output_checked(CommandResult result) {
-    if (platform::flush_output()) return result;
-    report(program_, "the output could not be written (" + platform::output_failure() + ").");
+    if (console_.flush_output()) return result;
+    report(console_, program_,
+           "the output could not be written (" + console_.output_failure() + ").");
     return host_failure();
   }
 
   // A read cut short by a read error reports it and fails, whatever it found.
   CommandResult found_unless_failed(bool found, bool read_failed) {
     if (!read_failed) return found_or_not(found);
-    report(program_, not_read_whole(file()));
+    report(console_, program_, not_read_whole(file()));
     return host_failure();
   }
 
   CommandResult read_value() {
-    OutputSink out;
+    OutputSink out(console_);
     profile::ReadFound found = profile::stream_value(fs_, file().c_str(), args_.section->c_str(),
                                                      args_.key->c_str(), out, rules_);
-    platform::write_output("\n");
+    console_.write_output("\n");
     return found_unless_failed(found.found, found.read_failed);
   }
 
   CommandResult read_section() {
-    OutputSink out;
+    OutputSink out(console_);
     profile::ReadFound found =
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), out, rules_);
     return found_unless_failed(found.found, found.read_failed);
@@ -301,7 +323,7 @@ class Dispatch {
       std::string line(sections.data() + at, strnlen(sections.data() + at, sections.size() - at));
       at += line.size() + 1;
       line += '\n';
-      platform::write_output(line);
+      console_.write_output(line);
     }
     return found_or_not(listed.count != 0);
   }
@@ -315,7 +337,7 @@ class Dispatch {
     for_each_name(keys, names_in_bytes(keys, listed.count), [&](const char* key) {
       std::string line = key;
       line += '\n';
-      platform::write_output(line);
+      console_.write_output(line);
     });
     return done();
   }
@@ -329,13 +351,13 @@ class Dispatch {
                             value.size(), file().c_str(), rules_);
     if (length.read_failed) return found_unless_failed(false, true);
     std::string name = *args_.variable();
-    if (!dry_run_) env::env_set_parent_variable(name.data(), value.data());
+    if (!dry_run_) context_.parent.set_variable(std::move(name), value.data());
     return found_or_not(length.count != 0);
   }
 
   // Every value of the key in the first section of its name, one per line.
   CommandResult read_all() {
-    ValueLines out;
+    ValueLines out(console_);
     profile::ReadFound found = profile::stream_all_values(
         fs_, file().c_str(), args_.section->c_str(), args_.key->c_str(), out, rules_);
     return found_unless_failed(found.found, found.read_failed);
@@ -357,16 +379,17 @@ class Dispatch {
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), keys, rules_);
     if (found.read_failed) return found_unless_failed(false, true);
     const std::string prefix = args_.prefix().value_or("");
-    const platform::ShellAssignments& shell = platform::host_shell_assignments();
+    const platform::ShellAssignments& shell = context_.shell;
     bool any = false;
     for (const SectionKeys::Key& key : keys.keys()) {
       std::string variable = prefix + key.name;
       platform::AssignmentText text = shell.assignment(variable, key.value);
       if (!text.ok()) {
-        report(program_, not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
+        report(console_, program_,
+               not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
         continue;
       }
-      platform::write_output(text.text);
+      console_.write_output(text.text);
       any = true;
     }
     return found_or_not(any);
@@ -375,13 +398,13 @@ class Dispatch {
   CommandResult edit() {
     profile::Edit edit = edit_of(row_, args_);
     if (std::optional<Flaw> flaw = structure_flaw(edit, rules_)) {
-      report(program_, not_changed(file(), flaw->text()));
+      report(console_, program_, not_changed(file(), flaw->text()));
       return usage_error();
     }
     profile::Outcome written = profile::write_profile(
         fs_, edit.mode, edit.section.c_str(), text_or_null(edit.key), text_or_null(edit.value),
         file().c_str(), rules_, replacer());
-    report_outcome(program_, file(), written, &edit);
+    report_outcome(console_, program_, file(), written, &edit);
     show_change(file());
     return edit_result(edit, written);
   }
@@ -421,7 +444,7 @@ class Dispatch {
 
   CommandResult clean_up() {
     profile::Outcome cleaned = profile::clean_up_profile(fs_, file().c_str(), rules_, replacer());
-    report_outcome(program_, file(), cleaned, nullptr);
+    report_outcome(console_, program_, file(), cleaned, nullptr);
     show_change(file());
     int status = cleaned.count != 0 ? 1 : 0;
     switch (cleaned.reason) {
@@ -443,7 +466,7 @@ class Dispatch {
     const std::string& source = *args_.source();
     profile::MergePlan plan = profile::plan_merge(fs_, source.c_str(), rules_);
     if (plan.read_failed) {
-      report(program_,
+      report(console_, program_,
              not_changed(target, "the source " + source + " could not be read to its end"));
       return host_failure();
     }
@@ -454,7 +477,7 @@ class Dispatch {
         why += flaw->part;
         why += " of the source ";
         why += flaw->why;
-        report(program_, not_changed(target, why));
+        report(console_, program_, not_changed(target, why));
         return usage_error();
       }
     }
@@ -467,14 +490,16 @@ class Dispatch {
     const profile::Edit* failed =
         outcome.failed_edit ? &plan.writes[*outcome.failed_edit] : nullptr;
     if (outcome.reason != profile::Reason::empty_value)
-      report_outcome(program_, target, outcome, failed);
+      report_outcome(console_, program_, target, outcome, failed);
     return batch_result(outcome);
   }
 
   const CommandEntry& row_;
   CommandArguments args_;
   const ProgramFileName& program_;
+  const RunContext& context_;
   platform::FileSystem& fs_;
+  platform::Console& console_;
   profile::NameRules rules_;
   bool dry_run_;
   profile::ReplacementPreview preview_;

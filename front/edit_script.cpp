@@ -23,9 +23,9 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // byte-order mark tells (standard input tells its own).
 class ScriptLines {
  public:
-  ScriptLines(platform::FileSystem& fs, const std::string& script)
-      : from_input_(script == "-"), file_(fs) {
-    opened_ = from_input_ || open_text_file(file_, script.c_str());
+  ScriptLines(platform::FileSystem& fs, platform::Console& console, const std::string& script)
+      : from_input_(script == "-"), console_(console), file_(fs) {
+    opened_ = from_input_ || open_text_file(file_, script.c_str(), console.code_page());
   }
   bool opened() const { return opened_; }
   // True once the script is known to be UTF-32 text, which has
@@ -35,7 +35,7 @@ class ScriptLines {
 
   platform::LineRead next(std::string& line) {
     if (!from_input_) return next_text_line(file_, line);
-    platform::LineRead read = platform::read_input_line(line);
+    platform::LineRead read = console_.read_input_line(line);
     // Standard input passes a UTF-32 mark on, as no text it decodes.
     profile::FileEncoding encoding;
     if (first_ && profile::encoding_by_mark(line, encoding) && !encoding.supported()) {
@@ -49,18 +49,20 @@ class ScriptLines {
 
  private:
   bool from_input_;
+  platform::Console& console_;
   bool opened_ = false;
   bool first_ = true;
   bool input_wide_ = false;
   profile::TextLines file_;
 };
 
-void report_line(const ProgramFileName& program, std::size_t line_number, std::string_view why) {
+void report_line(platform::Console& console, const ProgramFileName& program,
+                 std::size_t line_number, std::string_view why) {
   std::string text = "line ";
   text += std::to_string(line_number);
   text += " of the script: ";
   text += why;
-  report(program, text);
+  report(console, program, text);
 }
 
 std::string quoted(std::string_view word) {
@@ -82,9 +84,10 @@ struct LineEdit {
 };
 
 LineEdit edit_of_line(const std::string& file, const std::string& line, std::size_t number,
-                      const ProgramFileName& program, profile::NameRules rules) {
+                      const ProgramFileName& program, platform::Console& console,
+                      profile::NameRules rules) {
   if (holds_nul(line)) {
-    report_line(program, number, "the line holds a NUL byte");
+    report_line(console, program, number, "the line holds a NUL byte");
     return {std::nullopt, 0};
   }
   std::vector<std::string> words;
@@ -92,40 +95,42 @@ LineEdit edit_of_line(const std::string& file, const std::string& line, std::siz
     case SplitResult::ok:
       break;
     case SplitResult::unclosed_quote:
-      report_line(program, number, "a quoted argument has no closing quote");
+      report_line(console, program, number, "a quoted argument has no closing quote");
       return {std::nullopt, 0};
     case SplitResult::text_after_quote:
-      report_line(program, number, "a closing quote is not followed by a blank or the line end");
+      report_line(console, program, number,
+                  "a closing quote is not followed by a blank or the line end");
       return {std::nullopt, 0};
   }
   if (words.empty()) return {};
   Resolution resolved = resolve_command(words[0].c_str());
   if (!resolved.entry) {
-    report_line(program, number, "I don't understand the command " + quoted(words[0]));
+    report_line(console, program, number, "I don't understand the command " + quoted(words[0]));
     return {std::nullopt, 2};
   }
   const CommandEntry& row = *resolved.entry;
   if (row.action != Action::edit) {
-    report_line(program, number, "the command " + quoted(words[0]) + " can't be applied");
+    report_line(console, program, number, "the command " + quoted(words[0]) + " can't be applied");
     return {std::nullopt, 0};
   }
   // The file is the apply command's own, so one argument fewer is taken.
   int taken = row.min_args - 1;
   int given = static_cast<int>(words.size()) - 1;
   if (given < taken) {
-    report_line(program, number, "the command " + quoted(words[0]) + " needs more arguments");
+    report_line(console, program, number,
+                "the command " + quoted(words[0]) + " needs more arguments");
     return {std::nullopt, 3};
   }
   if (given > taken) {
-    report_line(program, number,
-                "the command " + quoted(words[0]) + " takes " + arguments_count(taken) +
-                    ", not " + std::to_string(given));
+    report_line(console, program, number,
+                "the command " + quoted(words[0]) + " takes " + arguments_count(taken) + ", not " +
+                    std::to_string(given));
     return {std::nullopt, 0};
   }
   words[0] = file;
   profile::Edit edit = edit_of(row, name_arguments(words));
   if (std::optional<Flaw> flaw = structure_flaw(edit, rules)) {
-    report_line(program, number, flaw->text());
+    report_line(console, program, number, flaw->text());
     return {std::nullopt, 0};
   }
   return {std::move(edit)};
@@ -169,20 +174,23 @@ SplitResult split_script_line(std::string_view line, std::vector<std::string>& w
 }
 
 CommandResult apply_script(const std::string& file, const std::string& script,
-                           const ProgramFileName& program, platform::FileSystem& fs,
-                           profile::NameRules rules, profile::Replacer& replacer) {
+                           const ProgramFileName& program, const RunContext& context,
+                           profile::Replacer& replacer) {
+  platform::FileSystem& fs = context.fs;
+  platform::Console& console = context.console;
+  const profile::NameRules rules = context.rules;
   const std::string unreadable =
       "can't read the script " + quoted(script) + "; nothing was changed";
-  ScriptLines lines(fs, script);
+  ScriptLines lines(fs, console, script);
   const std::string wide =
       "the script " + quoted(script) +
       " is in UTF-32, which is not supported; nothing was changed";
   if (!lines.opened()) {
-    report(program, unreadable);
+    report(console, program, unreadable);
     return usage_error();
   }
   if (lines.wide_text()) {
-    report(program, wide);
+    report(console, program, wide);
     return usage_error();
   }
 
@@ -194,10 +202,10 @@ CommandResult apply_script(const std::string& file, const std::string& script,
     platform::LineRead read = lines.next(line);
     if (read == platform::LineRead::end) break;
     if (read == platform::LineRead::failed) {
-      report(program, lines.wide_text() ? wide : unreadable);
+      report(console, program, lines.wide_text() ? wide : unreadable);
       return usage_error();
     }
-    LineEdit made = edit_of_line(file, line, number, program, rules);
+    LineEdit made = edit_of_line(file, line, number, program, console, rules);
     if (made.refused_with >= 0) return usage_error(made.refused_with);
     if (!made.edit) continue;
     edits.push_back(std::move(*made.edit));
@@ -207,9 +215,9 @@ CommandResult apply_script(const std::string& file, const std::string& script,
   profile::Outcome outcome = profile::apply_edits(fs, file.c_str(), edits, rules, replacer);
   if (outcome.failed_edit) {
     std::size_t failed = *outcome.failed_edit;
-    report(program, script_edit_message(line_of_edit[failed], outcome, edits[failed]));
+    report(console, program, script_edit_message(line_of_edit[failed], outcome, edits[failed]));
   } else {
-    report_outcome(program, file, outcome, nullptr);
+    report_outcome(console, program, file, outcome, nullptr);
   }
   return batch_result(outcome);
 }

@@ -13,13 +13,15 @@
 #include "front/messages.h"
 #include "front/program_file_name.h"
 #include "front/response_file.h"
+#include "front/run_settings.h"
 #include "platform/console.h"
 
 namespace quill::front {
 
 namespace {
 
-void report_unknown(const ProgramFileName& program, const std::string& word) {
+void report_unknown(platform::Console& console, const ProgramFileName& program,
+                    const std::string& word) {
   std::string message = "\n";
   message += program.base_name;
   message += " : I don't understand the command '";
@@ -27,10 +29,11 @@ void report_unknown(const ProgramFileName& program, const std::string& word) {
   message += "' ...exiting.\nEnter '";
   message += program.base_name;
   message += "' alone to get help.\n";
-  platform::write_error(message);
+  console.write_error(message);
 }
 
-void report_too_few(const ProgramFileName& program, const Resolution& resolved) {
+void report_too_few(platform::Console& console, const ProgramFileName& program,
+                    const Resolution& resolved) {
   std::string message = "\n";
   message += program.base_name;
   message += " : The command '";
@@ -41,13 +44,13 @@ void report_too_few(const ProgramFileName& program, const Resolution& resolved) 
   message += "' needs more arguments than what's supplied...\nEnter ";
   message += program.base_name;
   message += "' alone to get help.\n";
-  platform::write_error(message);
+  console.write_error(message);
 }
 
 // A command that changes a file still ignores the words beyond its
 // arguments, as it always has, but says so: a forgotten pair of quotes shows.
-void report_ignored(const ProgramFileName& program, const std::vector<std::string>& words,
-                    std::size_t taken) {
+void report_ignored(platform::Console& console, const ProgramFileName& program,
+                    const std::vector<std::string>& words, std::size_t taken) {
   std::string text = "the command '";
   text += words[0];
   text += "' takes ";
@@ -59,32 +62,39 @@ void report_ignored(const ProgramFileName& program, const std::vector<std::strin
     text += "'";
   }
   text += '.';
-  report(program, text);
+  report(console, program, text);
 }
 
 CommandResult run(int argc, char** argv, const ProgramFileName& program,
                   const RunContext& context) {
-  if (context.rules_not_known)
-    report(program, "QUILL_RULES='" + *context.rules_not_known +
-                        "' names no rule set (exact, windows or config); it is passed over.");
+  platform::Console& console = context.console;
+  // A setting that cannot be understood stops the run before anything is
+  // read or changed: a switch taken for its default might act.
+  if (!context.unknown_settings.empty()) {
+    for (const UnknownSetting& setting : context.unknown_settings)
+      report(console, program, unknown_setting(setting));
+    return usage_error();
+  }
   if (argc <= 1) {
     // No command word: the help pages, and to a script a usage error.
-    show_help_pages(program);
+    show_help_pages(program, console);
     return usage_error();
   }
   // The command word and the words after it.
   std::vector<std::string> words;
   if (argv[1][0] == '@') {
     ResponseArguments response;
-    switch (expand_response_file(argv, response, context.fs)) {
+    switch (expand_response_file(argv, response, context.fs, console)) {
       case ResponseRead::not_opened:
         return usage_error(4);
       case ResponseRead::read_failed:
-        report(program, not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
+        report(console, program,
+               not_read_whole(std::string("the response file '") + (argv[1] + 1) + "'"));
         return usage_error();
       case ResponseRead::wide_text:
-        report(program, std::string("the response file '") + (argv[1] + 1) +
-                            "' is in UTF-32, which is not supported.");
+        report(console, program,
+               std::string("the response file '") + (argv[1] + 1) +
+                   "' is in UTF-32, which is not supported.");
         return usage_error(4);
       case ResponseRead::done:
         break;
@@ -92,7 +102,7 @@ CommandResult run(int argc, char** argv, const ProgramFileName& program,
     words = response.arguments();
     if (words.empty()) {
       // The file held no argument: as a run without arguments.
-      show_help_pages(program);
+      show_help_pages(program, console);
       return usage_error();
     }
   } else {
@@ -105,25 +115,25 @@ CommandResult run(int argc, char** argv, const ProgramFileName& program,
   CommandResult result;
   std::size_t given = words.size() - 1;
   if (!resolved.entry) {
-    report_unknown(program, words[0]);
+    report_unknown(console, program, words[0]);
     result = usage_error(2);
   } else if (static_cast<int>(given) < resolved.entry->min_args) {
-    report_too_few(program, resolved);
+    report_too_few(console, program, resolved);
     result = usage_error(3);
   } else if (context.posix_statuses && static_cast<int>(given) > max_args(*resolved.entry)) {
     // A script that reads the POSIX statuses is told of every word too
     // many, before anything is done.
     const CommandEntry& row = *resolved.entry;
-    report(program, too_many_arguments(words[0], row.min_args, max_args(row), given));
+    report(console, program, too_many_arguments(words[0], row.min_args, max_args(row), given));
     result = usage_error();
   } else {
     const CommandEntry& row = *resolved.entry;
     std::size_t taken = static_cast<std::size_t>(row.min_args);
-    if (changes_a_file(row) && given > taken) report_ignored(program, words, taken);
+    if (changes_a_file(row) && given > taken) report_ignored(console, program, words, taken);
     result = dispatch_command(row, name_arguments({words.begin() + 1, words.end()}), program,
                               context);
   }
-  platform::flush_output();
+  console.flush_output();
   return result;
 }
 
@@ -137,9 +147,12 @@ int run_entry(int argc, char** argv, const RunContext& context) {
   } catch (const std::bad_alloc&) {
     // Whatever was under way was abandoned whole as the stack unwound: a
     // replacement drops its new file, so the profile is as it was.
-    report_out_of_memory(program);
+    report_out_of_memory(context.console, program);
     result = host_failure();
   }
+  // Refused for a QUILL_STATUS value it does not take, the run answers 2,
+  // a usage error in both sets of statuses and success in neither.
+  if (context.status_unknown) return 2;
   return exit_status(result, context.posix_statuses);
 }
 

@@ -97,11 +97,12 @@ void show_help_pages(std::string_view base_name, platform::Keyboard& keyboard,
   write("\n");
 }
 
-void show_help_pages(const ProgramFileName& program) {
+void show_help_pages(const ProgramFileName& program, platform::Console& console) {
   // The keyboard is set up before the first page, so that a key pressed as
   // soon as the page shows is neither echoed nor held back for a line end.
-  std::unique_ptr<platform::Keyboard> keyboard = platform::open_console_keyboard();
-  show_help_pages(program.base_name, *keyboard, platform::write_error);
+  std::unique_ptr<platform::Keyboard> keyboard = console.open_keyboard();
+  show_help_pages(program.base_name, *keyboard,
+                  [&console](std::string_view text) { console.write_error(text); });
 }
 
 }  // namespace quill::front

@@ -131,12 +131,12 @@ bool said_alone(Reason reason) {
 
 }  // namespace
 
-void report(const ProgramFileName& program, std::string_view text) {
+void report(platform::Console& console, const ProgramFileName& program, std::string_view text) {
   std::string line = program.base_name;
   line += " : ";
   line += text;
   line += '\n';
-  platform::write_error(line);
+  console.write_error(line);
 }
 
 std::string not_changed(std::string_view file, std::string_view why) {
@@ -161,10 +161,10 @@ std::optional<std::string> outcome_message(std::string_view file, const Outcome&
   return std::nullopt;
 }
 
-void report_outcome(const ProgramFileName& program, std::string_view file,
-                    const Outcome& outcome, const Edit* edit) {
+void report_outcome(platform::Console& console, const ProgramFileName& program,
+                    std::string_view file, const Outcome& outcome, const Edit* edit) {
   if (std::optional<std::string> text = outcome_message(file, outcome, edit))
-    report(program, *text);
+    report(console, program, *text);
 }
 
 std::string script_edit_message(std::size_t line, const Outcome& outcome, const Edit& edit) {
@@ -227,9 +227,23 @@ std::string too_many_arguments(std::string_view word, int least, int most, std::
   return text;
 }
 
-void report_out_of_memory(const ProgramFileName& program) {
-  platform::write_error(program.base_name);
-  platform::write_error(" : there was not enough memory; nothing was changed.\n");
+void report_out_of_memory(platform::Console& console, const ProgramFileName& program) {
+  console.write_error(program.base_name);
+  console.write_error(" : there was not enough memory; nothing was changed.\n");
+}
+
+std::string unknown_setting(const UnknownSetting& setting) {
+  return setting.variable + "='" + setting.value + "' is not a value it takes (" +
+         setting.accepted + "); the command was not carried out.";
+}
+
+std::string encoding_shown(std::string_view file, std::string_view encoding) {
+  std::string text = "# ";
+  text += file;
+  text += " is in ";
+  text += encoding;
+  text += "; the lines below show its text, not its bytes.\n";
+  return text;
 }
 
 }  // namespace quill::front

@@ -8,13 +8,15 @@
 #include <string_view>
 
 #include "front/program_file_name.h"
+#include "front/run_settings.h"
+#include "platform/console.h"
 #include "profile/edits/edit_batch.h"
 #include "profile/outcome/outcome.h"
 
 namespace quill::front {
 
-// Writes "<base name> : <text>" and a line end to standard error.
-void report(const ProgramFileName& program, std::string_view text);
+// Writes "<base name> : <text>" and a line end to the console's standard error.
+void report(platform::Console& console, const ProgramFileName& program, std::string_view text);
 
 // "<file> was not changed: <why>."
 std::string not_changed(std::string_view file, std::string_view why);
@@ -29,8 +31,9 @@ std::optional<std::string> outcome_message(std::string_view file, const profile:
                                            const profile::Edit* edit);
 
 // Reports the outcome of a change to file when there is something to say.
-void report_outcome(const ProgramFileName& program, std::string_view file,
-                    const profile::Outcome& outcome, const profile::Edit* edit);
+void report_outcome(platform::Console& console, const ProgramFileName& program,
+                    std::string_view file, const profile::Outcome& outcome,
+                    const profile::Edit* edit);
 
 // "line N of the script: <why>; nothing was changed" for an edit of a
 // script that could not be made, line the script line it came from.
@@ -54,6 +57,15 @@ std::string not_exported(std::string_view key, std::string_view variable, std::s
 std::string too_many_arguments(std::string_view word, int least, int most, std::size_t given);
 
 // The line for a run that ran out of memory; writes without taking any.
-void report_out_of_memory(const ProgramFileName& program);
+void report_out_of_memory(platform::Console& console, const ProgramFileName& program);
+
+// "QUILL_X='VALUE' is not a value it takes (ACCEPTED); the command was not
+// carried out."
+std::string unknown_setting(const UnknownSetting& setting);
+
+// The line a dry run's diff begins with for a file whose text is not its
+// bytes: "# FILE is in ENCODING; the lines below show its text, not its bytes.",
+// with its line end. A patch program passes such a line over.
+std::string encoding_shown(std::string_view file, std::string_view encoding);
 
 }  // namespace quill::front

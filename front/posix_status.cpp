@@ -1,12 +1,6 @@
 #include "front/posix_status.h"
 
-#include <string_view>
-
 namespace quill::front {
-
-bool posix_statuses_chosen(const char* setting) {
-  return setting && std::string_view(setting) == "posix";
-}
 
 int posix_status(CommandOutcome outcome) {
   switch (outcome) {

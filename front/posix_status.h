@@ -5,8 +5,6 @@
 
 namespace quill::front {
 
-inline constexpr const char* status_variable = "QUILL_STATUS";
-
 // What a command's run came to, as far as its exit status tells.
 enum class CommandOutcome {
   done,          // did what it was asked: a value found, a change made, a list not empty
@@ -16,9 +14,6 @@ enum class CommandOutcome {
   host_failure,  // the host refused or failed: rights, a lock, the disk, input or
                  // output, the encoding, a file replaced meanwhile
 };
-
-// Whether setting (the variable's value, null when unset) is exactly "posix".
-bool posix_statuses_chosen(const char* setting);
 
 // The status for outcome: 0 done, 1 nothing, 2 a usage error, 3 a host failure.
 int posix_status(CommandOutcome outcome);

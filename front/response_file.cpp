@@ -15,14 +15,15 @@ void ResponseArguments::assign(char* program, std::vector<std::string> arguments
   pointers_.push_back(nullptr);
 }
 
-ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs) {
+ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs,
+                                  platform::Console& console) {
   const char* file_name = argv[1] + 1;
   profile::TextLines input(fs);
-  if (!open_text_file(input, file_name)) {
-    platform::write_output("Error; couldn't open the response file:");
-    platform::write_output(file_name);
-    platform::write_output(".\n");
-    platform::flush_output();
+  if (!open_text_file(input, file_name, console.code_page())) {
+    console.write_output("Error; couldn't open the response file:");
+    console.write_output(file_name);
+    console.write_output(".\n");
+    console.flush_output();
     return ResponseRead::not_opened;
   }
   if (input.unsupported_encoding()) return ResponseRead::wide_text;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace quill::front {
@@ -50,8 +51,10 @@ enum class ResponseRead {
 // begin with ';' are skipped. A line that holds a NUL byte gives its text up
 // to and including the NUL, which every command refuses where it uses the
 // argument. Reading stops after six arguments or at the end of the file.
-// When the file can't be opened, writes the error message to standard
-// output; a read error takes no argument at all.
-ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs);
+// Without a byte-order mark the file is in the console's code page. When
+// the file can't be opened, writes the error message to the console's
+// standard output; a read error takes no argument at all.
+ResponseRead expand_response_file(char** argv, ResponseArguments& out, platform::FileSystem& fs,
+                                  platform::Console& console);
 
 }  // namespace quill::front

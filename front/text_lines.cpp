@@ -2,13 +2,12 @@
 
 #include <string_view>
 
-#include "platform/code_page.h"
-
 namespace quill::front {
 
-bool open_text_file(profile::TextLines& input, const char* path) {
+bool open_text_file(profile::TextLines& input, const char* path,
+                    const platform::TextCodec* console_page) {
   return input.open(path, profile::TextLines::ByteOrderMark::skip,
-                    profile::MarklessRule{platform::console_code_page(), false});
+                    profile::MarklessRule{console_page, false});
 }
 
 platform::LineRead next_text_line(profile::TextLines& input, std::string& line) {

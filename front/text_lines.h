@@ -12,9 +12,10 @@ namespace quill::front {
 
 // Opens such a file: a byte-order mark tells its encoding (UTF-8, UTF-16
 // LE or BE, and UTF-32, which is not read) and is no text; without one it
-// is in the console's code page, as a batch file's echo writes it (UTF-8,
-// taken as it lies, where the host has no such page).
-bool open_text_file(profile::TextLines& input, const char* path);
+// is in the console's code page console_page, as a batch file's echo
+// writes it (null: UTF-8, taken as it lies, where the host has no such page).
+bool open_text_file(profile::TextLines& input, const char* path,
+                    const platform::TextCodec* console_page);
 
 // Reads the next line without its line end and CRs. A NUL byte ends the
 // line's text and is kept as its last byte, so the caller can tell the line

@@ -71,6 +71,6 @@ std::string version_banner() {
   return banner;
 }
 
-void print_version() { platform::write_error(version_banner()); }
+void print_version(platform::Console& console) { console.write_error(version_banner()); }
 
 }  // namespace quill::front

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console.h"
+
 namespace quill::front {
 
-// Writes the banner to standard error.
-void print_version();
+// Writes the banner to the console's standard error.
+void print_version(platform::Console& console);
 
 // The banner's two lines: the versions of the program and of its support
 // library, then the toolchain and the build time (UTC).

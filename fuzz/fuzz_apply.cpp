@@ -112,7 +112,9 @@ std::optional<std::size_t> write_one_by_one(const std::vector<Edit>& edits, cons
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const Edit& e = edits[i];
     if (quill::profile::write_profile(fs, e.mode, e.section.c_str(), text_or_null(e.key),
-                                      text_or_null(e.value), file, rules).count == 0)
+                                      text_or_null(e.value), file, rules,
+                                      quill::profile::file_replacer())
+            .count == 0)
       return i;
   }
   return std::nullopt;
@@ -152,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   put(single, before);
 
   const quill::profile::Outcome outcome =
-      quill::profile::apply_edits(quill::platform::host_file_system(), batch.path(), edits, rules);
+      quill::profile::apply_edits(quill::platform::host_file_system(), batch.path(), edits, rules,
+                                  quill::profile::file_replacer());
   const std::optional<std::size_t> failed = write_one_by_one(edits, single.path(), rules);
   const std::optional<std::string> after_batch = content(batch);
   check(batch.directory_holds_only_the_file(), "a batch leaves nothing beside the file");

@@ -70,9 +70,9 @@ int config_clean_up(std::string_view input) {
   const std::string before = expand_runs(input, body_limit);
   if (wide_text_of(before) != WideText::none) return 0;
   file.write(before);
-  const bool done = quill::profile::clean_up_profile(quill::platform::host_file_system(),
-                                                     file.path(),
-                                                     quill::profile::NameRules::config())
+  const bool done = quill::profile::clean_up_profile(
+                        quill::platform::host_file_system(), file.path(),
+                        quill::profile::NameRules::config(), quill::profile::file_replacer())
                         .count == 1;
   check(done, "the clean-up of an existing file under the config rules succeeds");
   const std::string in_text = plain_text(before);

@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chain.write(body);
 
   quill::platform::FileSystem& fs = quill::platform::host_file_system();
-  const quill::profile::Outcome made = quill::profile::apply_edits(fs, one_pass.path(), edits, rules);
+  const quill::profile::Outcome made = quill::profile::apply_edits(
+      fs, one_pass.path(), edits, rules, quill::profile::file_replacer());
   const quill::profile::Outcome reference =
       quill::profile::apply_edits_one_by_one(fs, chain.path(), edits, rules);
   check(made.reason == reference.reason, "the batch ends as the edits one by one do");

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string at_name = std::string("@") + file.path();
   char* argv[] = {program.data(), at_name.data(), nullptr};
   quill::front::ResponseArguments arguments;
-  const quill::front::ResponseRead read =
-      quill::front::expand_response_file(argv, arguments, quill::platform::host_file_system());
+  const quill::front::ResponseRead read = quill::front::expand_response_file(
+      argv, arguments, quill::platform::host_file_system(), quill::platform::host_console());
   const WideText wide = wide_text_of(bytes);
   if (wide == WideText::utf32) {
     // UTF-32 text is refused whole.

@@ -144,14 +144,23 @@ std::int16_t run_write_through(quill::platform::FileSystem& fs, Mode mode, const
   const profile::Mode engine_mode = static_cast<profile::Mode>(mode);
   switch (mode) {
     case comment_key:
-      return profile::write_profile(fs, engine_mode, section, key, nullptr, file, rules).count != 0 ? 1
-                                                                                             : 0;
+      return profile::write_profile(fs, engine_mode, section, key, nullptr, file, rules,
+                                    quill::profile::file_replacer())
+                     .count != 0
+                 ? 1
+                 : 0;
     case delete_key:
-      return profile::write_profile(fs, profile::mode_plain, section, key, nullptr, file, rules).count;
+      return profile::write_profile(fs, profile::mode_plain, section, key, nullptr, file, rules,
+                                    quill::profile::file_replacer())
+          .count;
     case delete_section:
-      return profile::write_profile(fs, profile::mode_plain, section, nullptr, nullptr, file,
-                                    rules).count;
-    default: return profile::write_profile(fs, engine_mode, section, key, value, file, rules).count;
+      return profile::write_profile(fs, profile::mode_plain, section, nullptr, nullptr, file, rules,
+                                    quill::profile::file_replacer())
+          .count;
+    default:
+      return profile::write_profile(fs, engine_mode, section, key, value, file, rules,
+                                    quill::profile::file_replacer())
+          .count;
   }
 }
 

@@ -142,4 +142,27 @@ LineRead read_input_line(std::string& line) {
   return LineRead::line;
 }
 
+namespace {
+
+class HostConsole final : public Console {
+ public:
+  void write_output(std::string_view text) override { platform::write_output(text); }
+  void write_error(std::string_view text) override { platform::write_error(text); }
+  bool flush_output() override { return platform::flush_output(); }
+  std::string output_failure() override { return platform::output_failure(); }
+  WordRead read_input_word(std::string& word, std::size_t max_length) override {
+    return platform::read_input_word(word, max_length);
+  }
+  LineRead read_input_line(std::string& line) override { return platform::read_input_line(line); }
+  std::unique_ptr<Keyboard> open_keyboard() override { return open_console_keyboard(); }
+  const TextCodec* code_page() override { return console_code_page(); }
+};
+
+}  // namespace
+
+Console& host_console() {
+  static HostConsole console;
+  return console;
+}
+
 }  // namespace quill::platform

@@ -8,8 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/keyboard.h"
+#include "platform/text_codec.h"
 
 namespace quill::platform {
 
@@ -50,5 +54,28 @@ enum class LineRead {
 // Reads the next line of standard input into line, without its LF and with
 // its CR bytes dropped; NUL bytes are kept.
 LineRead read_input_line(std::string& line);
+
+// The console as one run works with it: its streams, its keyboard and the
+// code page its text is carried in. The program is handed one, made once;
+// tests hand in their own.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // As the functions of the same names above.
+  virtual void write_output(std::string_view text) = 0;
+  virtual void write_error(std::string_view text) = 0;
+  virtual bool flush_output() = 0;
+  virtual std::string output_failure() = 0;
+  virtual WordRead read_input_word(std::string& word, std::size_t max_length) = 0;
+  virtual LineRead read_input_line(std::string& line) = 0;
+  // The keyboard the help pager reads (keyboard.h).
+  virtual std::unique_ptr<Keyboard> open_keyboard() = 0;
+  // The code page console text is carried in (code_page.h); null for UTF-8.
+  virtual const TextCodec* code_page() = 0;
+};
+
+// The process's own console: its standard streams, the controlling
+// terminal's keyboard and the host's console code page.
+Console& host_console();
 
 }  // namespace quill::platform

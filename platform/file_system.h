@@ -174,7 +174,14 @@ class FileSystem {
   virtual const TextCodec* new_text_code_page() = 0;
 };
 
-// The real file services of this host.
+// The encoding new text files are written in: the one the host's own
+// programs write (on Windows the ANSI code page), or UTF-8.
+enum class NewTextFiles { host_page, utf8 };
+
+// The real file services of this host, new text files written as the
+// host's programs write them.
 FileSystem& host_file_system();
+// The same, new text files written as new_files says.
+FileSystem& host_file_system(NewTextFiles new_files);
 
 }  // namespace quill::platform

@@ -493,9 +493,12 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
+// New text files are UTF-8 here whichever is asked for.
 FileSystem& host_file_system() {
   static PosixFileSystem instance;
   return instance;
 }
+
+FileSystem& host_file_system(NewTextFiles) { return host_file_system(); }
 
 }  // namespace quill::platform

@@ -2,8 +2,8 @@
 // points; a directory opened as a lock keeps its path, and names inside it are
 // joined to that path. The replacement is one MoveFileExW over the target,
 // which either happens whole or leaves both files under their own names.
-#include <windows.h>
 #include <aclapi.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +13,6 @@
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/process_start.h"
 #include "platform/host_handle_win32.h"
 #include "platform/owned_handle_win32.h"
 #include "platform/wide_text_win32.h"
@@ -128,6 +127,8 @@ constexpr DWORD kept_attributes =
 
 class Win32FileSystem final : public FileSystem {
  public:
+  explicit Win32FileSystem(NewTextFiles new_files) : new_files_(new_files) {}
+
   bool exists(const char* path) override {
     return path && GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
@@ -464,18 +465,10 @@ class Win32FileSystem final : public FileSystem {
   HostError sync_directory(const FileHandle&) override { return HostError::none; }
 
   // Text without a mark is in the ANSI code page, as the Windows profile
-  // functions read and write it; new files too, unless QUILL_ENCODING says
-  // utf-8.
+  // functions read and write it; new files too, unless UTF-8 was chosen.
   const TextCodec* text_code_page() override { return file_code_page(); }
   const TextCodec* new_text_code_page() override {
-    static const bool utf8 = [] {
-      std::optional<std::string> wanted = environment_value("QUILL_ENCODING");
-      if (!wanted) return false;
-      std::string folded;
-      for (char c : *wanted) folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      return folded == "utf-8";
-    }();
-    return utf8 ? nullptr : file_code_page();
+    return new_files_ == NewTextFiles::utf8 ? nullptr : file_code_page();
   }
 
  private:
@@ -528,13 +521,18 @@ class Win32FileSystem final : public FileSystem {
     FlushFileBuffers(file.get());
     return true;
   }
+
+  NewTextFiles new_files_;
 };
 
 }  // namespace
 
-FileSystem& host_file_system() {
-  static Win32FileSystem instance;
-  return instance;
+FileSystem& host_file_system() { return host_file_system(NewTextFiles::host_page); }
+
+FileSystem& host_file_system(NewTextFiles new_files) {
+  static Win32FileSystem in_host_page(NewTextFiles::host_page);
+  static Win32FileSystem in_utf8(NewTextFiles::utf8);
+  return new_files == NewTextFiles::utf8 ? in_utf8 : in_host_page;
 }
 
 }  // namespace quill::platform

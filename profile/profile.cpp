@@ -24,7 +24,11 @@ constexpr const char* default_file = "win.ini";
 // What profile_get_int converts: a value of up to this many bytes less one.
 constexpr std::int16_t number_size = 8192;
 
+// What the interface works with: the host's files, the exact rules of the
+// DOS profile functions, and changes made to the file itself.
 quill::platform::FileSystem& host() { return quill::platform::host_file_system(); }
+const quill::profile::NameRules rules = quill::profile::NameRules::exact();
+quill::profile::Replacer& replacer() { return quill::profile::file_replacer(); }
 
 std::size_t widen(std::int16_t size) { return size > 0 ? static_cast<std::size_t>(size) : 0; }
 
@@ -43,17 +47,18 @@ std::int16_t profile_file_exists(const char* file) { return host().exists(file) 
 
 std::int16_t profile_get_string(const char* section, const char* key, const char* default_value,
                                 char* buffer, std::int16_t size, const char* file) {
-  return saturated_count(
-      quill::profile::get_string(host(), section, key, default_value, buffer, widen(size), file));
+  return saturated_count(quill::profile::get_string(host(), section, key, default_value, buffer,
+                                                    widen(size), file, rules));
 }
 
 std::int16_t profile_list_keys(const char* section, char* buffer, std::int16_t size,
                                const char* file) {
-  return saturated_count(quill::profile::list_keys(host(), section, buffer, widen(size), file));
+  return saturated_count(
+      quill::profile::list_keys(host(), section, buffer, widen(size), file, rules));
 }
 
 std::int16_t profile_list_sections(char* buffer, std::int16_t size, const char* file) {
-  return saturated_count(quill::profile::list_sections(host(), buffer, widen(size), file));
+  return saturated_count(quill::profile::list_sections(host(), buffer, widen(size), file, rules));
 }
 
 std::int16_t profile_get_int(const char* section, const char* key, std::int16_t default_value,
@@ -107,8 +112,8 @@ std::int16_t write_in_mode(quill::profile::Mode mode, const char* section, const
 
 std::int16_t profile_write(const char* section, const char* key, const char* value,
                            const char* file) {
-  return quill::profile::write_profile(host(), quill::profile::WriteMode, section, key, value,
-                                       file)
+  return quill::profile::write_profile(host(), quill::profile::WriteMode, section, key, value, file,
+                                       rules, replacer())
       .count;
 }
 
@@ -174,5 +179,5 @@ std::int16_t profile_delete_section(const char* section, const char* file) {
 }
 
 std::int16_t profile_clean_up(const char* file) {
-  return quill::profile::clean_up_profile(host(), file).count;
+  return quill::profile::clean_up_profile(host(), file, rules, replacer()).count;
 }

@@ -28,13 +28,12 @@ namespace quill::profile {
 // in one pass over the text where that gives the same bytes
 // (one_pass_batch.h), otherwise one by one.
 Outcome apply_edits(platform::FileSystem& fs, const char* file, const std::vector<Edit>& edits,
-                    NameRules rules = NameRules::exact(), Replacer& replacer = file_replacer());
+                    NameRules rules, Replacer& replacer);
 
 // As apply_edits, always one by one: a full pass over the text for each
 // edit, each reading the text the one before it left. The reference the
 // single pass is checked against.
 Outcome apply_edits_one_by_one(platform::FileSystem& fs, const char* file,
-                               const std::vector<Edit>& edits,
-                               NameRules rules = NameRules::exact());
+                               const std::vector<Edit>& edits, NameRules rules);
 
 }  // namespace quill::profile

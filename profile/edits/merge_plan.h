@@ -23,7 +23,6 @@ struct MergePlan {
 };
 
 // Names and values are read, and the writes made, under rules.
-MergePlan plan_merge(platform::FileSystem& fs, const char* source,
-                     NameRules rules = NameRules::exact());
+MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rules);
 
 }  // namespace quill::profile

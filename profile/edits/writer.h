@@ -22,8 +22,8 @@ namespace quill::profile {
 // arguments can't make a write (no section, or one empty under rules, a
 // missing key or value the mode needs); such a write touches nothing and
 // reports 0.
-std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
-                                 const char* value, NameRules rules = NameRules::exact());
+std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key, const char* value,
+                                 NameRules rules);
 
 // The result of a write to a missing file in a mode that adds nothing: 1
 // for the comment and delete modes (nothing to do), 0 for the uncomment and
@@ -36,8 +36,8 @@ Reason declined_reason(Mode mode);
 
 // The whole text a missing profile is created with: the section and the key
 // line, the names as rules give them.
-void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
-                       const char* key, const char* value, NameRules rules = NameRules::exact());
+void write_new_profile(platform::TextOutput& out, Mode mode, const char* section, const char* key,
+                       const char* value, NameRules rules);
 
 // Why the arguments can't make a write in mode, where settled_mode finds
 // none: the section name, the key of a rename or its new name empty under
@@ -56,17 +56,14 @@ Outcome outcome_of_rewrite(Mode mode, const RewriteOutcome& rewritten);
 // value or key is absent), matching names and values under rules, the new
 // text carried out by replacer. The count as profile_write describes it;
 // done, nothing_to_do, or why the file was left as it was.
-Outcome write_profile(platform::FileSystem& fs, Mode mode, const char* section,
-                           const char* key, const char* value, const char* file,
-                           NameRules rules = NameRules::exact(),
-                           Replacer& replacer = file_replacer());
+Outcome write_profile(platform::FileSystem& fs, Mode mode, const char* section, const char* key,
+                      const char* value, const char* file, NameRules rules, Replacer& replacer);
 
 // Rewrites file without comment, indented and empty lines: the count is 1
 // when done. Where the rules' values span lines, the lines that continue a
 // value (and the empty lines inside one) are part of it and stay, and
 // comment lines are the lines the rules read as comments.
-Outcome clean_up_profile(platform::FileSystem& fs, const char* file,
-                              NameRules rules = NameRules::exact(),
-                              Replacer& replacer = file_replacer());
+Outcome clean_up_profile(platform::FileSystem& fs, const char* file, NameRules rules,
+                         Replacer& replacer);
 
 }  // namespace quill::profile

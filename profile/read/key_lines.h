@@ -27,11 +27,11 @@ class ValueSink {
 // empty value for a line that holds nothing behind its "="). Found when at
 // least one such line is there.
 ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const char* section,
-                            const char* key, ValueSink& out, NameRules rules = NameRules::exact());
+                            const char* key, ValueSink& out, NameRules rules);
 
 // Found when file holds a section named section and, when key is given, a
 // key line of key in the first section of that name, whatever its value.
 ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const char* section,
-                              const char* key, NameRules rules = NameRules::exact());
+                              const char* key, NameRules rules);
 
 }  // namespace quill::profile

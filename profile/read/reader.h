@@ -57,7 +57,7 @@ struct ReadCount {
 // be opened, the section or key is missing or empty, or the key has no value
 // (nothing then reaches out).
 ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
-                       const char* key, TextSink& out, NameRules rules = NameRules::exact());
+                       const char* key, TextSink& out, NameRules rules);
 
 // Gives out one entry for every key line of the first section named section
 // (names compared ignoring ASCII case), in file order and duplicates
@@ -67,20 +67,20 @@ ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* s
 // length pass in constant memory. True when the section holds at least one
 // key line.
 ReadFound stream_section(platform::FileSystem& fs, const char* file, const char* section,
-                         SectionSink& out, NameRules rules = NameRules::exact());
+                         SectionSink& out, NameRules rules);
 
 // As profile_get_string; the result is the length as described there.
 ReadCount get_string(platform::FileSystem& fs, const char* section, const char* key,
                      const char* default_value, char* buffer, std::size_t size, const char* file,
-                     NameRules rules = NameRules::exact());
+                     NameRules rules);
 // As profile_list_keys: the bytes stored, or size when the buffer filled.
 ReadCount list_keys(platform::FileSystem& fs, const char* section, char* buffer, std::size_t size,
-                    const char* file, NameRules rules = NameRules::exact());
+                    const char* file, NameRules rules);
 // As profile_list_sections: the number of header lines. The list always
 // ends with its closing NUL inside the buffer; buffer[size - 1] is written
 // only when the list filled the buffer.
 ReadCount list_sections(platform::FileSystem& fs, char* buffer, std::size_t size, const char* file,
-                        NameRules rules = NameRules::exact());
+                        NameRules rules);
 
 // Copies source up to its NUL but at most n bytes, NUL-fills the rest of n
 // bytes, and terminates at n - 1.

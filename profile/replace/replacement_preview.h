@@ -1,6 +1,9 @@
-// A replacement that changes nothing: it reads the file as it is, runs the
-// content writer into memory and keeps the old and the new text, so a
-// caller can show what the change would be. It takes no lock and makes no
+// A replacement that changes nothing: it reads the file as it is, through
+// the same text source as the replacement (so in the same encoding, with
+// the same refusals), runs the content writer into memory, the new text
+// made in the file's encoding as the replacement makes it, and keeps the
+// old and the new text in UTF-8, so a caller can show what the change
+// would be. It takes no lock and makes no
 // file beside the profile (the steps of a batch keep their scratch files in
 // the host's temporary directory), so it works on a file the user may only
 // read; what the host would refuse only when the file is replaced (rights,
@@ -19,13 +22,20 @@ class ReplacementPreview final : public Replacer {
   struct Texts {
     std::optional<std::string> old_text;  // none for a file that would be created
     std::string new_text;
+    // The file's encoding where its bytes, old or new, are not this text
+    // (UTF-16; a code page, for text beyond ASCII): "UTF-16 LE", "code page
+    // 1252"; empty where they are.
+    std::string encoding;
   };
 
   // As replace_file would end, as far as reading the file tells: replaced
   // once the writer has made the whole new text, nothing_to_do for a
-  // missing file that is not to be created, not_a_file, unsupported_encoding
-  // or io_error for a file that cannot be read; content_not_written when the
-  // writer gives up. The file is not touched in any case.
+  // missing file that is not to be created, not_a_file, unsupported_encoding,
+  // text_not_valid or io_error for a file that cannot be read as the
+  // replacement reads it; content_not_written when the writer gives up,
+  // not_encodable when the file's encoding cannot hold the new text. The
+  // sizes are of the file's bytes, old and new. The file is not touched in
+  // any case.
   Outcome replace(platform::FileSystem& fs, const std::string& path,
                          WhenMissing when_missing, const ContentWriter& write) override;
 

@@ -210,7 +210,8 @@ ProgramRun run_case(const StatusCase& c, bool posix) {
       fs = std::make_unique<FaultyFileSystem>("lock_directory", platform::HostError::permission);
       break;
   }
-  front::RunContext context{*fs, profile::NameRules::exact(), posix};
+  front::RunContext context = host_context(*fs, profile::NameRules::exact());
+  context.posix_statuses = posix;
   return run_entry_in_process(args, context);
 }
 
@@ -255,7 +256,9 @@ TEST(PosixStatuses, AWordTooManyIsRefusedBeforeAnythingIsDone) {
     std::vector<std::string> args;
     for (const std::string& word : c.args) args.push_back(files.expand(word));
     FaultyFileSystem fs;
-    ProgramRun run = run_entry_in_process(args, front::RunContext{fs, profile::NameRules::exact(), true});
+    front::RunContext context = host_context(fs, profile::NameRules::exact());
+    context.posix_statuses = true;
+    ProgramRun run = run_entry_in_process(args, context);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.line);
     EXPECT_EQ(run.out, "");
@@ -285,10 +288,20 @@ TEST(PosixStatuses, HelpAndNoCommandWord) {
     RunOptions posix;
     posix.environment = {"QUILL_STATUS=posix"};
     EXPECT_EQ(run_quill(c.args, posix).status, c.posix);
-    // Only the exact word chooses them.
+    // In any letter case.
+    RunOptions upper;
+    upper.environment = {"QUILL_STATUS=POSIX"};
+    EXPECT_EQ(run_quill(c.args, upper).status, c.posix);
+    // A value it does not take refuses the run with 2, a usage error to
+    // either set of statuses: nothing of the command is done.
     RunOptions other;
-    other.environment = {"QUILL_STATUS=POSIX"};
-    EXPECT_EQ(run_quill(c.args, other).status, c.status);
+    other.environment = {"QUILL_STATUS=sh"};
+    ProgramRun refused = run_quill(c.args, other);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "quill : QUILL_STATUS='sh' is not a value it takes (posix); the command was not "
+              "carried out.\n");
   }
 }
 

@@ -1,6 +1,6 @@
-// The opt-in POSIX exit statuses: which setting chooses them, and the status
-// of each outcome, which a shell's `set -e`, `if` and `&&` read as success
-// only for a command that did what it was asked.
+// The opt-in POSIX exit statuses: the status of each outcome, which a
+// shell's `set -e`, `if` and `&&` read as success only for a command that
+// did what it was asked.
 #include "front/posix_status.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +9,6 @@ namespace {
 
 using quill::front::CommandOutcome;
 using quill::front::posix_status;
-using quill::front::posix_statuses_chosen;
-
-TEST(PosixStatus, OnlyTheWordPosixChoosesThem) {
-  EXPECT_TRUE(posix_statuses_chosen("posix"));
-  for (const char* other : {"", "1", "POSIX", "Posix", "posix ", " posix", "posixx", "dos"})
-    EXPECT_FALSE(posix_statuses_chosen(other)) << "[" << other << "]";
-  EXPECT_FALSE(posix_statuses_chosen(nullptr));
-}
 
 TEST(PosixStatus, EachOutcomeHasItsStatus) {
   const struct {

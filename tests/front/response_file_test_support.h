@@ -78,8 +78,9 @@ class ResponseFile : public ::testing::Test {
     for (std::string& a : line) argv.push_back(a.data());
     argv.push_back(nullptr);
     StandardOutputCapture capture;
-    read_ = expand_response_file(argv.data(), result_,
-                                 fs ? *fs : quill::platform::host_file_system());
+    read_ =
+        expand_response_file(argv.data(), result_, fs ? *fs : quill::platform::host_file_system(),
+                             quill::platform::host_console());
     printed_ = capture.finish();
     bool ok = read_ == ResponseRead::done;
     if (ok) {

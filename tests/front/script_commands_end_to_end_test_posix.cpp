@@ -309,10 +309,10 @@ TEST(DryRunOutput, NamesTheFileAsGivenAndNeedsNoRightToWrite) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"app.ini"});
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
 
-  // Any other value keeps the run real.
+  // Switched off, the run is real.
   RunOptions other;
   other.directory = dir.path();
-  other.environment = {"QUILL_DRY_RUN=yes"};
+  other.environment = {"QUILL_DRY_RUN=off"};
   ASSERT_EQ(chmod(dir.file("app.ini").c_str(), 0644), 0);
   ProgramRun real = run_quill({"write", "app.ini", "Main", "Title", "New"}, other);
   EXPECT_EQ(real.out, "");

@@ -188,9 +188,8 @@ TEST_F(TrimReads, ApplyMatchesTheScriptsNamesAsTheCommandsDo) {
             "quoted = \"a b\"\r\n");
 }
 
-TEST_F(TrimReads, OnlyTheSettingOneTurnsTheModeOn) {
-  static const std::optional<std::string> exact_settings[] = {std::nullopt, "", "0", "yes", " 1",
-                                                               "1 ", "11"};
+TEST_F(TrimReads, TheSwitchTurnsTheModeOnAndRefusesAnyOtherValue) {
+  static const std::optional<std::string> exact_settings[] = {std::nullopt, "", "0", "off", "No"};
   for (const auto& setting : exact_settings) {
     SCOPED_TRACE(setting ? "\"" + *setting + "\"" : "unset");
     ProgramRun r = run({"read", file_mark, "PHP", "memory_limit"}, setting);
@@ -198,7 +197,19 @@ TEST_F(TrimReads, OnlyTheSettingOneTurnsTheModeOn) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(run({"read", file_mark, "PHP", "memory_limit "}, setting).out, "-1\n");
   }
-  EXPECT_EQ(run({"read", file_mark, "PHP", "memory_limit"}, "1").out, "-1\n");
+  for (const char* on : {"1", "yes", "True", "ON"}) {
+    SCOPED_TRACE(on);
+    EXPECT_EQ(run({"read", file_mark, "PHP", "memory_limit"}, on).out, "-1\n");
+  }
+  for (const char* unknown : {" 1", "1 ", "11", "trim"}) {
+    SCOPED_TRACE(std::string("\"") + unknown + "\"");
+    ProgramRun r = run({"read", file_mark, "PHP", "memory_limit "}, unknown);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::string("quill : QUILL_TRIM='") + unknown +
+                         "' is not a value it takes (1, true, yes, on; 0, false, no, off); the "
+                         "command was not carried out.\n");
+  }
 }
 
 TEST(TrimMode, WithoutItAWriteAddsASecondLine) {

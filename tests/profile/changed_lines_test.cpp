@@ -69,10 +69,11 @@ TEST_P(ChangedLines, KeepAllButTheValue) {
                          Set{"trim rules", NameRules::trim(), c.trim}}) {
     SCOPED_TRACE(set.name);
     write_file(path, before);
-    EXPECT_NE(quill::profile::write_profile(host_file_system(), c.mode, "A", c.key, c.value,
-                                            path.c_str(), set.rules)
-                  .count,
-              0);
+    EXPECT_NE(
+        quill::profile::write_profile(host_file_system(), c.mode, "A", c.key, c.value, path.c_str(),
+                                      set.rules, quill::profile::file_replacer())
+            .count,
+        0);
     std::string expected;
     if (c.mode == mode_pair) {
       // The pair is missing: a new line behind the old one.

@@ -187,7 +187,8 @@ TEST(CleanUpConfig, ValuesStayWhole) {
     SCOPED_TRACE(c.what);
     write_file(path, c.input);
     quill::profile::Outcome done = quill::profile::clean_up_profile(
-        quill::platform::host_file_system(), path.c_str(), quill::profile::NameRules::config());
+        quill::platform::host_file_system(), path.c_str(), quill::profile::NameRules::config(),
+        quill::profile::file_replacer());
     EXPECT_EQ(done.count, 1);
     EXPECT_EQ(read_file(path), c.expected);
   }

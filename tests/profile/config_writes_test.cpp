@@ -302,8 +302,8 @@ TEST(ConfigRename, AContinuationThatLooksLikeTheKeyIsNotRenamed) {
   TempDir dir;
   const std::string path = dir.file("p.ini");
   write_file(path, before);
-  Outcome written = write_profile(host_file_system(), mode_rename_key, "A", "b", "z",
-                                       path.c_str(), NameRules::config());
+  Outcome written = write_profile(host_file_system(), mode_rename_key, "A", "b", "z", path.c_str(),
+                                  NameRules::config(), quill::profile::file_replacer());
   EXPECT_EQ(written.count, 0);
   EXPECT_EQ(read_file(path), before);
 }
@@ -330,8 +330,9 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
   for (const Case& c : inserts) {
     SCOPED_TRACE(std::string(c.old_text) + " / " + c.value);
     write_file(path, c.old_text);
-    quill::profile::Outcome written = write_profile(host_file_system(), mode_insert, "s", "k", c.value,
-                                         path.c_str(), NameRules::config());
+    quill::profile::Outcome written =
+        write_profile(host_file_system(), mode_insert, "s", "k", c.value, path.c_str(),
+                      NameRules::config(), quill::profile::file_replacer());
     EXPECT_EQ(written.comment_mark, c.refused_for);
     EXPECT_EQ(written.reason == Reason::comment_begun, c.refused_for != '\0');
     EXPECT_EQ(written.count != 0, c.refused_for == '\0');
@@ -340,7 +341,9 @@ TEST(ConfigInsert, ALineItWouldBeginAsACommentIsRefused) {
     write_file(path, c.old_text);
     std::vector<Edit> edits{{mode_plain, "s", std::string("new"), std::string("1")},
                             {mode_insert, "s", std::string("k"), std::string(c.value)}};
-    quill::profile::Outcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    quill::profile::Outcome batch =
+        apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(),
+                    quill::profile::file_replacer());
     if (c.refused_for) {
       EXPECT_TRUE(batch.failed_edit);
       EXPECT_EQ(batch.failed_edit, 1u);
@@ -374,7 +377,7 @@ TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
     SCOPED_TRACE(c.value);
     quill::profile::Outcome written =
         write_profile(host_file_system(), c.mode, "Main", "k", c.value, path.c_str(),
-                      NameRules::config());
+                      NameRules::config(), quill::profile::file_replacer());
     EXPECT_NE(written.count, 0);
     EXPECT_EQ(read_file(path), c.written);
     std::remove(path.c_str());
@@ -382,7 +385,9 @@ TEST(ConfigNewFile, AValueHoldingLFGoesOnOverIndentedLines) {
     // The first edit of a batch makes the file the same way.
     std::vector<Edit> edits{{c.mode, "Main", std::string("k"), std::string(c.value)},
                             {mode_plain, "Main", std::string("z"), std::string("1")}};
-    quill::profile::Outcome batch = apply_edits(host_file_system(), path.c_str(), edits, NameRules::config());
+    quill::profile::Outcome batch =
+        apply_edits(host_file_system(), path.c_str(), edits, NameRules::config(),
+                    quill::profile::file_replacer());
     EXPECT_TRUE(batch.ok());
     EXPECT_EQ(read_file(path), std::string(c.written) + "z = 1\r\n");
     std::remove(path.c_str());

@@ -108,7 +108,8 @@ TEST_P(ContinuationTable, LinesGoWithTheirKey) {
     SCOPED_TRACE(rules == Rules::exact ? "exact rules" : "trim rules");
     write_file(path, c.before);
     quill::profile::write_profile(host_file_system(), c.mode, "A", c.key, c.value, path.c_str(),
-                                  rules == Rules::exact ? NameRules::exact() : NameRules::trim());
+                                  rules == Rules::exact ? NameRules::exact() : NameRules::trim(),
+                                  quill::profile::file_replacer());
     EXPECT_EQ(read_file(path), c.after);
   }
 }

@@ -37,7 +37,9 @@ std::optional<std::size_t> write_one_by_one(const std::string& path, const std::
     const Edit& e = edits[i];
     if (write_profile(platform::host_file_system(), e.mode, e.section.c_str(),
                       e.key ? e.key->c_str() : nullptr, e.value ? e.value->c_str() : nullptr,
-                      path.c_str()).count == 0)
+                      path.c_str(), quill::profile::NameRules::exact(),
+                      quill::profile::file_replacer())
+            .count == 0)
       return i;
   }
   return std::nullopt;
@@ -63,7 +65,9 @@ TEST_P(BatchTable, GivesTheBytesOfTheWritesMadeOneByOne) {
     write_file(batch, *c.before);
   }
   ASSERT_EQ(write_one_by_one(single, c.edits), std::nullopt) << "every edit must succeed alone";
-  quill::profile::Outcome outcome = apply_edits(platform::host_file_system(), batch.c_str(), c.edits);
+  quill::profile::Outcome outcome =
+      apply_edits(platform::host_file_system(), batch.c_str(), c.edits,
+                  quill::profile::NameRules::exact(), quill::profile::file_replacer());
   EXPECT_TRUE(outcome.ok());
   std::vector<std::string> names = names_in(dir.path());
   bool single_exists = std::count(names.begin(), names.end(), "single.ini") == 1;
@@ -122,7 +126,9 @@ TEST(Batch, AnEditThatReportsZeroLeavesTheFileUntouched) {
       {{write("A", "x", "5"), {mode_pair, "A", std::string("k"), {}}, write("B", "z", "1")}, 1},
   };
   for (const auto& c : cases) {
-    quill::profile::Outcome outcome = apply_edits(platform::host_file_system(), path.c_str(), c.edits);
+    quill::profile::Outcome outcome =
+        apply_edits(platform::host_file_system(), path.c_str(), c.edits,
+                    quill::profile::NameRules::exact(), quill::profile::file_replacer());
     EXPECT_TRUE(outcome.failed_edit);
     EXPECT_EQ(outcome.failed_edit, c.failing);
     EXPECT_EQ(read_file(path), base);
@@ -154,8 +160,11 @@ TEST(Batch, AnEditTheEncodingCannotHoldFailsAtThatEdit) {
       SCOPED_TRACE(one_by_one ? "one by one" : "batch");
       write_file(path, wide);
       quill::profile::Outcome outcome =
-          one_by_one ? apply_edits_one_by_one(platform::host_file_system(), path.c_str(), c.edits)
-                     : apply_edits(platform::host_file_system(), path.c_str(), c.edits);
+          one_by_one
+              ? apply_edits_one_by_one(platform::host_file_system(), path.c_str(), c.edits,
+                                       quill::profile::NameRules::exact())
+              : apply_edits(platform::host_file_system(), path.c_str(), c.edits,
+                            quill::profile::NameRules::exact(), quill::profile::file_replacer());
       EXPECT_TRUE(outcome.failed_edit);
       EXPECT_EQ(outcome.failed_edit, c.failing);
       EXPECT_EQ(outcome.reason, Reason::not_encodable);
@@ -222,7 +231,9 @@ TEST(BatchFaults, EveryFailingCallLeavesTheOldOrTheNewText) {
   ASSERT_EQ(write_one_by_one(after_path, edits), std::nullopt);
   std::string after = read_file(after_path);
   auto run = [&](platform::FileSystem& fs, const std::string& path) {
-    return apply_edits(fs, path.c_str(), edits).ok();
+    return apply_edits(fs, path.c_str(), edits, quill::profile::NameRules::exact(),
+                       quill::profile::file_replacer())
+        .ok();
   };
   check_every_failure(before, after, run, false);
   check_every_failure(before, after, run, true);
@@ -259,7 +270,7 @@ int merge_by_single_writes(const std::string& target, const std::string& source)
       if (key.empty()) continue;
       WholeValue value;
       if (!profile::stream_value(platform::host_file_system(), source.c_str(), section.c_str(),
-                                 key.c_str(), value))
+                                 key.c_str(), value, quill::profile::NameRules::exact()))
         continue;
       if (profile_write(section.c_str(), key.c_str(), value.text.c_str(), target.c_str()) == 0)
         break;
@@ -269,9 +280,12 @@ int merge_by_single_writes(const std::string& target, const std::string& source)
 }
 
 int merge_in_one(platform::FileSystem& fs, const std::string& target, const std::string& source) {
-  profile::MergePlan plan = profile::plan_merge(fs, source.c_str());
+  profile::MergePlan plan =
+      profile::plan_merge(fs, source.c_str(), quill::profile::NameRules::exact());
   if (plan.header_count == 0) return 0;
-  return apply_edits(fs, target.c_str(), plan.writes).ok();
+  return apply_edits(fs, target.c_str(), plan.writes, quill::profile::NameRules::exact(),
+                     quill::profile::file_replacer())
+      .ok();
 }
 
 struct MergeCase {

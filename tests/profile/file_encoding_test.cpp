@@ -208,12 +208,19 @@ TEST(CodePageProfile, ReadAndWrittenInTheHostsCodePage) {
   const std::string file = dir.file("p.ini");
   test::write_file(file, "[S]\r\ncaf\xE9=cr\xE8me\r\n");
   char value[64];
-  EXPECT_EQ(get_string(fs, "S", "caf\xC3\xA9", "", value, sizeof value, file.c_str()), 6u);
+  EXPECT_EQ(get_string(fs, "S", "caf\xC3\xA9", "", value, sizeof value, file.c_str(),
+                       quill::profile::NameRules::exact()),
+            6u);
   EXPECT_STREQ(value, "cr\xC3\xA8me");
-  EXPECT_GT(write_profile(fs, Mode::mode_plain, "S", "new", "\xC3\xA9t\xC3\xA9", file.c_str()).count, 0);
+  EXPECT_GT(write_profile(fs, Mode::mode_plain, "S", "new", "\xC3\xA9t\xC3\xA9", file.c_str(),
+                          quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                .count,
+            0);
   EXPECT_EQ(test::read_file(file), "[S]\r\ncaf\xE9=cr\xE8me\r\nnew=\xE9t\xE9\r\n");
 
-  quill::profile::Outcome refused = write_profile(fs, Mode::mode_plain, "S", "ru", "\xD0\x9F", file.c_str());
+  quill::profile::Outcome refused =
+      write_profile(fs, Mode::mode_plain, "S", "ru", "\xD0\x9F", file.c_str(),
+                    quill::profile::NameRules::exact(), quill::profile::file_replacer());
   EXPECT_EQ(refused.count, 0);
   EXPECT_EQ(refused.reason, Reason::not_encodable);
   EXPECT_EQ(refused.encoding, "code page 28591");
@@ -221,11 +228,17 @@ TEST(CodePageProfile, ReadAndWrittenInTheHostsCodePage) {
 
   const std::string utf8 = dir.file("u.ini");
   test::write_file(utf8, "[S]\r\nk=\xC3\xA9\r\n");
-  EXPECT_GT(write_profile(fs, Mode::mode_plain, "S", "ru", "\xD0\x9F", utf8.c_str()).count, 0);
+  EXPECT_GT(write_profile(fs, Mode::mode_plain, "S", "ru", "\xD0\x9F", utf8.c_str(),
+                          quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                .count,
+            0);
   EXPECT_EQ(test::read_file(utf8), "[S]\r\nk=\xC3\xA9\r\nru=\xD0\x9F\r\n");
 
   const std::string fresh = dir.file("new.ini");
-  EXPECT_GT(write_profile(fs, Mode::mode_plain, "\xC3\x89", "k", "\xC3\xBC", fresh.c_str()).count, 0);
+  EXPECT_GT(write_profile(fs, Mode::mode_plain, "\xC3\x89", "k", "\xC3\xBC", fresh.c_str(),
+                          quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                .count,
+            0);
   EXPECT_EQ(test::read_file(fresh), "[\xC9]\r\nk=\xFC\r\n");
   EXPECT_EQ(test::names_in(dir.path()), (std::vector<std::string>{"new.ini", "p.ini", "u.ini"}));
 }

@@ -91,7 +91,8 @@ TEST(ReadAll, NothingFoundGivesNoValue) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
     Collected out;
     profile::ReadFound found =
-        profile::stream_all_values(platform::host_file_system(), c.file, c.section, c.key, out);
+        profile::stream_all_values(platform::host_file_system(), c.file, c.section, c.key, out,
+                                   quill::profile::NameRules::exact());
     EXPECT_FALSE(found.found);
     EXPECT_FALSE(found.read_failed);
     EXPECT_TRUE(out.values.empty());
@@ -147,13 +148,14 @@ TEST(KeyLines, AReadErrorIsNoAnswer) {
   {
     FaultyFileSystem fs("read", platform::HostError::other);
     Collected out;
-    profile::ReadFound found =
-        profile::stream_all_values(fs, path.c_str(), "Service", "ExecStart", out);
+    profile::ReadFound found = profile::stream_all_values(fs, path.c_str(), "Service", "ExecStart",
+                                                          out, quill::profile::NameRules::exact());
     EXPECT_TRUE(found.read_failed);
   }
   {
     FaultyFileSystem fs("read", platform::HostError::other);
-    profile::ReadFound found = profile::find_section_or_key(fs, path.c_str(), "Service", nullptr);
+    profile::ReadFound found = profile::find_section_or_key(fs, path.c_str(), "Service", nullptr,
+                                                            quill::profile::NameRules::exact());
     EXPECT_FALSE(found.found);
     EXPECT_TRUE(found.read_failed);
   }

@@ -118,11 +118,15 @@ TEST_P(MergeBytesTable, GivesTheTargetOfTheWritesMadeOneAfterTheOther) {
   }
   profile::MergePlan plan = profile::plan_merge(fs, source.c_str(), rules);
   ASSERT_FALSE(plan.writes.empty());
-  EXPECT_TRUE(profile::apply_edits(fs, merged.c_str(), plan.writes, rules).ok());
+  EXPECT_TRUE(
+      profile::apply_edits(fs, merged.c_str(), plan.writes, rules, quill::profile::file_replacer())
+          .ok());
   for (const profile::Edit& e : plan.writes)
-    ASSERT_NE(profile::write_profile(fs, e.mode, e.section.c_str(), e.key->c_str(),
-                                     e.value->c_str(), single.c_str(), rules).count,
-              0);
+    ASSERT_NE(
+        profile::write_profile(fs, e.mode, e.section.c_str(), e.key->c_str(), e.value->c_str(),
+                               single.c_str(), rules, quill::profile::file_replacer())
+            .count,
+        0);
   EXPECT_EQ(read_file(merged), c.after);
   EXPECT_EQ(read_file(single), c.after);
   EXPECT_EQ(read_file(source), c.source);

@@ -118,7 +118,8 @@ TEST_P(OnePassAgainstOneByOne, GivesTheSameOutcomeAndBytesOnRandomProfilesAndScr
     write_file(made, text);
     write_file(reference, text);
     ScratchCounter fs;
-    quill::profile::Outcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
+    quill::profile::Outcome outcome =
+        profile::apply_edits(fs, made.c_str(), edits, rules, quill::profile::file_replacer());
     quill::profile::Outcome expected =
         profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), edits, rules);
     ASSERT_EQ(outcome.reason, expected.reason) << describe(text, edits);
@@ -195,7 +196,8 @@ TEST(OnePassAgainstOneByOneConfig, GivesTheSameOutcomeAndBytes) {
     write_file(made, text);
     write_file(reference, text);
     ScratchCounter fs;
-    quill::profile::Outcome outcome = profile::apply_edits(fs, made.c_str(), edits, rules);
+    quill::profile::Outcome outcome =
+        profile::apply_edits(fs, made.c_str(), edits, rules, quill::profile::file_replacer());
     quill::profile::Outcome expected = profile::apply_edits_one_by_one(platform::host_file_system(),
                                                             reference.c_str(), edits, rules);
     ASSERT_EQ(outcome.reason, expected.reason) << describe(text, edits);
@@ -228,9 +230,11 @@ TEST_P(WhatOnePassLeaves, ToTheEditsOneByOne) {
   write_file(made, c.text);
   write_file(reference, c.text);
   ScratchCounter fs;
-  quill::profile::Outcome outcome = profile::apply_edits(fs, made.c_str(), c.edits);
-  quill::profile::Outcome expected =
-      profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), c.edits);
+  quill::profile::Outcome outcome =
+      profile::apply_edits(fs, made.c_str(), c.edits, quill::profile::NameRules::exact(),
+                           quill::profile::file_replacer());
+  quill::profile::Outcome expected = profile::apply_edits_one_by_one(
+      platform::host_file_system(), reference.c_str(), c.edits, quill::profile::NameRules::exact());
   EXPECT_EQ(outcome.reason, expected.reason);
   EXPECT_EQ(outcome.failed_edit, expected.failed_edit);
   EXPECT_EQ(read_file(made), read_file(reference));

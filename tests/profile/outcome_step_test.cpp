@@ -43,9 +43,12 @@ TEST(OutcomeStep, AFailedHostCallIsNamedByItsStep) {
       FaultyFileSystem fs(c.call, c.error);
       std::vector<profile::Edit> edits{{profile::mode_plain, "S", std::string("k"),
                                         std::string("new")}};
-      Outcome outcome = batch ? profile::apply_edits(fs, path.c_str(), edits)
-                              : profile::write_profile(fs, profile::mode_plain, "S", "k", "new",
-                                                       path.c_str());
+      Outcome outcome =
+          batch ? profile::apply_edits(fs, path.c_str(), edits, quill::profile::NameRules::exact(),
+                                       quill::profile::file_replacer())
+                : profile::write_profile(fs, profile::mode_plain, "S", "k", "new", path.c_str(),
+                                         quill::profile::NameRules::exact(),
+                                         quill::profile::file_replacer());
       EXPECT_EQ(outcome.reason, c.reason);
       EXPECT_EQ(outcome.error, c.error);
       EXPECT_EQ(outcome.step, c.step);

@@ -240,8 +240,9 @@ TEST(ReaderValue, TableOfLookups) {
     SCOPED_TRACE(c.what);
     ProfileFile file(c.file);
     GuardedBuffer buffer(8192);
-    std::int16_t result = quill::profile::saturated_count(quill::profile::get_string(
-        fs, c.section.c_str(), c.key.c_str(), "dflt", buffer.data(), 8192, file.path()));
+    std::int16_t result = quill::profile::saturated_count(
+        quill::profile::get_string(fs, c.section.c_str(), c.key.c_str(), "dflt", buffer.data(),
+                                   8192, file.path(), quill::profile::NameRules::exact()));
     EXPECT_EQ(printable(buffer.text()), printable(c.value));
     EXPECT_EQ(result, static_cast<std::int16_t>(c.value.size()));
     EXPECT_TRUE(buffer.guard_intact());
@@ -911,8 +912,8 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
 
   std::vector<std::string> sections = reference.sections();
   std::vector<char> big(bytes.size() + 16);
-  std::size_t count =
-      quill::profile::list_sections(host_file_system(), big.data(), big.size(), path.c_str());
+  std::size_t count = quill::profile::list_sections(
+      host_file_system(), big.data(), big.size(), path.c_str(), quill::profile::NameRules::exact());
   ASSERT_EQ(count, sections.size());
   std::size_t list_bytes = 0;
   for (const std::string& s : sections) list_bytes += s.size() + 1;
@@ -932,8 +933,9 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
     std::size_t key_bytes = 0;
     for (const std::string& k : keys) key_bytes += k.size() + 1;
     std::vector<char> list(key_bytes + 16, canary);
-    std::size_t got = quill::profile::list_keys(host_file_system(), section.c_str(), list.data(),
-                                                list.size(), path.c_str());
+    std::size_t got =
+        quill::profile::list_keys(host_file_system(), section.c_str(), list.data(), list.size(),
+                                  path.c_str(), quill::profile::NameRules::exact());
     ASSERT_EQ(got, key_bytes);
     // An empty name ends a walk, so compare the bytes themselves.
     std::string expected_list;
@@ -948,8 +950,9 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
     int bounded_result = 0;
     std::string bounded = bounded_key_list(keys, size, bounded_result);
     GuardedBuffer small(size);
-    EXPECT_EQ(static_cast<int>(quill::profile::list_keys(host_file_system(), section.c_str(), small.data(), size,
-                                                         path.c_str())),
+    EXPECT_EQ(static_cast<int>(quill::profile::list_keys(host_file_system(), section.c_str(),
+                                                         small.data(), size, path.c_str(),
+                                                         quill::profile::NameRules::exact())),
               bounded_result)
         << "size " << size;
     EXPECT_EQ(printable(small.inside()), printable(stored(bounded, size))) << "size " << size;
@@ -963,8 +966,9 @@ void compare_with_reference(const std::string& path, const std::string& bytes,
       SCOPED_TRACE("key " + printable(key));
       std::optional<std::string> expected = reference.value(section, key);
       char buffer[8192];
-      std::size_t length = quill::profile::get_string(host_file_system(), section.c_str(), key.c_str(), "?dflt",
-                                                      buffer, sizeof buffer, path.c_str());
+      std::size_t length = quill::profile::get_string(
+          host_file_system(), section.c_str(), key.c_str(), "?dflt", buffer, sizeof buffer,
+          path.c_str(), quill::profile::NameRules::exact());
       std::string want = expected ? *expected : "?dflt";
       ASSERT_EQ(printable(std::string(buffer)), printable(want));
       ASSERT_EQ(length, want.size());
@@ -1125,7 +1129,8 @@ TEST(ReaderPipes, LargeRandomProfileThroughAPipe) {
   feeder.through_dev_fd([&](const std::string& path) {
     std::vector<char> big(bytes.size() + 16);
     std::size_t count =
-        quill::profile::list_sections(host_file_system(), big.data(), big.size(), path.c_str());
+        quill::profile::list_sections(host_file_system(), big.data(), big.size(), path.c_str(),
+                                      quill::profile::NameRules::exact());
     ASSERT_EQ(count, sections.size());
     std::size_t list_bytes = 0;
     for (const std::string& s : sections) list_bytes += s.size() + 1;
@@ -1136,8 +1141,8 @@ TEST(ReaderPipes, LargeRandomProfileThroughAPipe) {
     char buffer[8192];
     std::optional<std::string> expected = reference.value(last_edge, "k1");
     ASSERT_TRUE(expected.has_value());
-    quill::profile::get_string(host_file_system(), last_edge.c_str(), "k1", "", buffer, sizeof buffer,
-                               path.c_str());
+    quill::profile::get_string(host_file_system(), last_edge.c_str(), "k1", "", buffer,
+                               sizeof buffer, path.c_str(), quill::profile::NameRules::exact());
     EXPECT_EQ(std::string(buffer), *expected);
   });
 }
@@ -1267,7 +1272,8 @@ TEST(ReaderScanner, ReadsGoThroughTheFileSystemHandedIn) {
   ProfileFile file("[a]\r\nk=1\r\n");
   quill::test::FaultyFileSystem recording;
   char buffer[8];
-  EXPECT_EQ(quill::profile::get_string(recording, "a", "k", "", buffer, sizeof buffer, file.path()),
+  EXPECT_EQ(quill::profile::get_string(recording, "a", "k", "", buffer, sizeof buffer, file.path(),
+                                       quill::profile::NameRules::exact()),
             1u);
   EXPECT_STREQ(buffer, "1");
   ASSERT_GE(recording.calls().size(), 3u);
@@ -1335,7 +1341,8 @@ TEST(ReaderSection, OnePassGivesEveryKeyLineWithItsOwnValue) {
     SCOPED_TRACE(c.what);
     ProfileFile file(c.file);
     SectionText out;
-    EXPECT_EQ(quill::profile::stream_section(host_file_system(), file.path(), c.section, out),
+    EXPECT_EQ(quill::profile::stream_section(host_file_system(), file.path(), c.section, out,
+                                             quill::profile::NameRules::exact()),
               c.result);
     EXPECT_EQ(printable(out.text), printable(c.entries));
     EXPECT_EQ(out.text.size(), c.entries.size());
@@ -1359,7 +1366,8 @@ TEST(ReaderSection, AgreesWithAPlainReadingOfEveryKeyLine) {
       ++entries;
     }
     SectionText out;
-    quill::profile::stream_section(host_file_system(), path.c_str(), section.c_str(), out);
+    quill::profile::stream_section(host_file_system(), path.c_str(), section.c_str(), out,
+                                   quill::profile::NameRules::exact());
     ASSERT_EQ(printable(out.text), printable(expected)) << "section " << printable(section);
   }
   EXPECT_GT(entries, 100u);
@@ -1369,7 +1377,8 @@ TEST(ReaderSection, WorksOnAPipe) {
   PipeFeeder feeder({"[s]\r\nk=1\r", "\nj=", "2\r\nk=3\r\n[t]\r\n"});
   feeder.through_dev_fd([](const std::string& path) {
     SectionText out;
-    EXPECT_TRUE(quill::profile::stream_section(host_file_system(), path.c_str(), "s", out));
+    EXPECT_TRUE(quill::profile::stream_section(host_file_system(), path.c_str(), "s", out,
+                                               quill::profile::NameRules::exact()));
     EXPECT_EQ(out.text, "k=1\nj=2\nk=3\n");
   });
 }

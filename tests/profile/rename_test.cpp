@@ -150,9 +150,9 @@ TEST_P(RenameTable, ChangesOnlyTheName) {
   std::string path = dir.file("p.ini");
   write_file(path, c.before);
   ino_t before = inode_of(path);
-  profile::Outcome written =
-      profile::write_profile(platform::host_file_system(), c.mode, c.section, c.key, c.value,
-                             path.c_str(), c.trim ? NameRules::trim() : NameRules::exact());
+  profile::Outcome written = profile::write_profile(
+      platform::host_file_system(), c.mode, c.section, c.key, c.value, path.c_str(),
+      c.trim ? NameRules::trim() : NameRules::exact(), quill::profile::file_replacer());
   EXPECT_EQ(written.count, c.result);
   EXPECT_EQ(written.reason == profile::Reason::name_taken, c.taken);
   std::string after = read_file(path);
@@ -196,7 +196,8 @@ TEST(Rename, EmptyNewNamesAndMissingFilesChangeNothing) {
   };
   for (const Refused& r : refused) {
     profile::Outcome written =
-        profile::write_profile(fs, r.mode, r.section, r.key, r.value, path.c_str(), r.rules);
+        profile::write_profile(fs, r.mode, r.section, r.key, r.value, path.c_str(), r.rules,
+                               quill::profile::file_replacer());
     EXPECT_EQ(written.count, 0);
     EXPECT_EQ(written.reason, r.why);
   }
@@ -204,9 +205,11 @@ TEST(Rename, EmptyNewNamesAndMissingFilesChangeNothing) {
 
   std::string missing = dir.file("missing.ini");
   profile::Outcome section =
-      profile::write_profile(fs, mode_rename_section, "Main", "New", nullptr, missing.c_str());
+      profile::write_profile(fs, mode_rename_section, "Main", "New", nullptr, missing.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer());
   profile::Outcome key =
-      profile::write_profile(fs, mode_rename_key, "Main", "Title", "Name", missing.c_str());
+      profile::write_profile(fs, mode_rename_key, "Main", "Title", "Name", missing.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer());
   EXPECT_EQ(section.count, 0);
   EXPECT_EQ(key.count, 0);
   EXPECT_EQ(section.reason, Reason::nothing_to_rename);

@@ -155,30 +155,41 @@ std::vector<Edit> scattered_edits() {
 const Operation operations[] = {
     {"WriteIntoTheFirstSection",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
-       return int{write_profile(fs, mode_plain, "Section0", "key0", "new", path.c_str()).count};
+       return int{write_profile(fs, mode_plain, "Section0", "key0", "new", path.c_str(),
+                                quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                      .count};
      }},
     {"WriteIntoAMiddleSection",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
-       return int{write_profile(fs, mode_plain, "Section25000", "key0", "new", path.c_str()).count};
+       return int{write_profile(fs, mode_plain, "Section25000", "key0", "new", path.c_str(),
+                                quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                      .count};
      }},
     {"WriteUnderTheTrimRules",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
        return int{write_profile(fs, mode_plain, " section10 ", "KEY1", "trimmed", path.c_str(),
-                                NameRules::trim()).count};
+                                NameRules::trim(), quill::profile::file_replacer())
+                      .count};
      }},
     {"ApplyAScatteredBatch",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
-       return batch_result(apply_edits(fs, path.c_str(), scattered_edits()));
+       return batch_result(apply_edits(fs, path.c_str(), scattered_edits(),
+                                       quill::profile::NameRules::exact(),
+                                       quill::profile::file_replacer()));
      }},
     {"ApplyAScatteredBatchUnderTheTrimRules",
      [](platform::FileSystem& fs, const std::string& path, const TempDir&) {
-       return batch_result(apply_edits(fs, path.c_str(), scattered_edits(), NameRules::trim()));
+       return batch_result(apply_edits(fs, path.c_str(), scattered_edits(), NameRules::trim(),
+                                       quill::profile::file_replacer()));
      }},
     {"Merge",
      [](platform::FileSystem& fs, const std::string& path, const TempDir& dir) {
-       MergePlan plan = plan_merge(fs, dir.file("source.ini").c_str());
+       MergePlan plan =
+           plan_merge(fs, dir.file("source.ini").c_str(), quill::profile::NameRules::exact());
        if (plan.header_count != 4) return -1;
-       return batch_result(apply_edits(fs, path.c_str(), plan.writes));
+       return batch_result(apply_edits(fs, path.c_str(), plan.writes,
+                                       quill::profile::NameRules::exact(),
+                                       quill::profile::file_replacer()));
      }},
 };
 

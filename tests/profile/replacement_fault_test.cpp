@@ -54,22 +54,33 @@ std::vector<Operation> operations() {
   return {
       {"write existing",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str()).count;
+         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str(),
+                                       quill::profile::NameRules::exact(),
+                                       quill::profile::file_replacer())
+             .count;
        },
        true, big, big_after, 1},
       {"write behind a held run",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::write_profile(fs, profile::mode_plain, "A", "y", "9", path.c_str()).count;
+         return profile::write_profile(fs, profile::mode_plain, "A", "y", "9", path.c_str(),
+                                       quill::profile::NameRules::exact(),
+                                       quill::profile::file_replacer())
+             .count;
        },
        true, held, held_after, 1},
       {"create missing",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::write_profile(fs, profile::mode_plain, "S", "k", "value", path.c_str()).count;
+         return profile::write_profile(fs, profile::mode_plain, "S", "k", "value", path.c_str(),
+                                       quill::profile::NameRules::exact(),
+                                       quill::profile::file_replacer())
+             .count;
        },
        false, "", "[S]\r\nk=value\r\n", 5},
       {"clean up",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::clean_up_profile(fs, path.c_str()).count;
+         return profile::clean_up_profile(fs, path.c_str(), quill::profile::NameRules::exact(),
+                                          quill::profile::file_replacer())
+             .count;
        },
        true, small, "[A]\r\nx=1\r\n", 1},
   };
@@ -133,7 +144,11 @@ TEST(ReplacementFaults, TheStepsComeInASafeOrder) {
   std::string path = dir.file("p.ini");
   write_file(path, "[A]\r\nx=1\r\n");
   FaultyFileSystem fs;
-  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "2", path.c_str()).count, 1);
+  ASSERT_EQ(
+      profile::write_profile(fs, profile::mode_plain, "A", "x", "2", path.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer())
+          .count,
+      1);
   const std::vector<std::string>& calls = fs.calls();
   auto at = [&](const char* name) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
@@ -169,7 +184,11 @@ TEST(ReplacementFaults, TheStepsOfCreatingAMissingProfileComeInASafeOrder) {
   TempDir dir;
   std::string path = dir.file("p.ini");
   FaultyFileSystem fs;
-  ASSERT_EQ(profile::write_profile(fs, profile::mode_plain, "A", "x", "value", path.c_str()).count, 5);
+  ASSERT_EQ(
+      profile::write_profile(fs, profile::mode_plain, "A", "x", "value", path.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer())
+          .count,
+      5);
   const std::vector<std::string>& calls = fs.calls();
   auto at = [&](const char* name) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
@@ -278,19 +297,25 @@ TEST(ReplacementFaults, AFileAnotherProgramPutUnderTheNameIsNeverReplaced) {
   const Case cases[] = {
       {"write",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9",
-                                       path.c_str()).count != 0;
+         return profile::write_profile(fs, profile::mode_plain, "Last", "beta", "9", path.c_str(),
+                                       quill::profile::NameRules::exact(),
+                                       quill::profile::file_replacer())
+                    .count != 0;
        }},
       {"clean up",
        [](platform::FileSystem& fs, const std::string& path) {
-         return profile::clean_up_profile(fs, path.c_str()).count != 0;
+         return profile::clean_up_profile(fs, path.c_str(), quill::profile::NameRules::exact(),
+                                          quill::profile::file_replacer())
+                    .count != 0;
        }},
       {"apply",
        [](platform::FileSystem& fs, const std::string& path) {
          std::vector<profile::Edit> edits{
              {profile::mode_plain, "Section1", std::string("key0"), std::string("x")},
              {profile::mode_plain, "Last", std::string("beta"), std::string("9")}};
-         return profile::apply_edits(fs, path.c_str(), edits).ok();
+         return profile::apply_edits(fs, path.c_str(), edits, quill::profile::NameRules::exact(),
+                                     quill::profile::file_replacer())
+             .ok();
        }},
   };
   for (const Case& c : cases) {

@@ -139,7 +139,8 @@ TEST(ReplacementPreview, AMissingFile) {
 TEST(ReplacementPreview, WhatCannotBeReadIsRefusedAsTheReplacementWouldBe) {
   TempDir dir;
   std::string wide = dir.file("wide.ini");
-  write_file(wide, std::string("\xFF\xFE[\0A\0]\0", 8));
+  // UTF-32, which the replacement does not keep either.
+  write_file(wide, std::string("\xFF\xFE\0\0[\0\0\0A\0\0\0]\0\0\0", 16));
   ReplacementPreview preview;
   EXPECT_EQ(written(profile::mode_plain, "A", "k", "v", preview, wide).reason,
             Reason::unsupported_encoding);

@@ -224,11 +224,12 @@ TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
         if (!quill::profile::stream_value(host_file_system(), path.c_str(), section.c_str(),
                                           key.c_str(), value, set.rules))
           continue;  // an empty value reads as none
-        ASSERT_NE(quill::profile::write_profile(host_file_system(), quill::profile::Mode::mode_plain,
-                                                section.c_str(), key.c_str(), value.text.c_str(),
-                                                path.c_str(), set.rules)
-                      .count,
-                  0);
+        ASSERT_NE(
+            quill::profile::write_profile(host_file_system(), quill::profile::Mode::mode_plain,
+                                          section.c_str(), key.c_str(), value.text.c_str(),
+                                          path.c_str(), set.rules, quill::profile::file_replacer())
+                .count,
+            0);
         ASSERT_TRUE(read_file(path) == text) << "after the write:\n" << read_file(path);
         ++written;
       }
@@ -256,7 +257,7 @@ TEST(RoundTrip, MergingAFileIntoACopyOfItselfChangesNoByte) {
           quill::profile::plan_merge(host_file_system(), source.c_str(), set.rules);
       writes += plan.writes.size();
       EXPECT_TRUE(quill::profile::apply_edits(host_file_system(), target.c_str(), plan.writes,
-                                              set.rules)
+                                              set.rules, quill::profile::file_replacer())
                       .ok());
       ASSERT_TRUE(read_file(target) == text) << "before:\n" << text << "\nafter the merge:\n" << read_file(target);
     }

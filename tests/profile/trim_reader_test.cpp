@@ -80,7 +80,9 @@ TEST_F(TrimReader, SectionListHoldsTrimmedNamesOfIndentedHeadersToo) {
   EXPECT_EQ(buffer.substr(0, 6), std::string("a\0bb\0\0", 6));
 
   // The exact rules: one header, named with its blanks.
-  n = quill::profile::list_sections(quill::platform::host_file_system(), buffer.data(), buffer.size(), path_.c_str());
+  n = quill::profile::list_sections(quill::platform::host_file_system(), buffer.data(),
+                                    buffer.size(), path_.c_str(),
+                                    quill::profile::NameRules::exact());
   EXPECT_EQ(n, 1u);
   EXPECT_EQ(buffer.substr(0, 5), std::string(" a \0\0", 5));
 }

@@ -67,9 +67,12 @@ TEST_P(UncommentTable, ChangesOnlyTheCommentedKeyLines) {
     std::string path = dir.file("p.ini");
     write_file(path, c.before);
     ino_t before = inode_of(path);
-    std::int16_t result = profile::write_profile(
-        platform::host_file_system(), c.mode, c.section, c.key, c.value, path.c_str(),
-        rules == Rules::exact ? profile::NameRules::exact() : profile::NameRules::trim()).count;
+    std::int16_t result =
+        profile::write_profile(
+            platform::host_file_system(), c.mode, c.section, c.key, c.value, path.c_str(),
+            rules == Rules::exact ? profile::NameRules::exact() : profile::NameRules::trim(),
+            quill::profile::file_replacer())
+            .count;
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(read_file(path), c.after);
     // No change, no replacement: the very same file stays in place.
@@ -147,8 +150,11 @@ TEST(Uncomment, LongCommentedLinesAreDecidedOnTheWholeValue) {
     std::string path = dir.file("p.ini");
     std::string before = "[P]\r\n;k=" + value + "\r\n";
     write_file(path, before);
-    std::int16_t result = profile::write_profile(platform::host_file_system(), mode_uncomment_pair,
-                                                 "P", "k", wanted.c_str(), path.c_str()).count;
+    std::int16_t result =
+        profile::write_profile(platform::host_file_system(), mode_uncomment_pair, "P", "k",
+                               wanted.c_str(), path.c_str(), quill::profile::NameRules::exact(),
+                               quill::profile::file_replacer())
+            .count;
     bool same = wanted == value;
     EXPECT_EQ(result, same ? 1 : 0);
     EXPECT_EQ(read_file(path) == before.substr(0, 5) + before.substr(6), same);
@@ -163,8 +169,11 @@ TEST(Uncomment, LongCommentedKeysAreDecidedOnTheWholeName) {
     std::string path = dir.file("p.ini");
     std::string before = "[P]\r\n;" + key + "=1\r\n;" + key + "\r\n";
     write_file(path, before);
-    std::int16_t result = profile::write_profile(platform::host_file_system(), mode_uncomment_key,
-                                                 "P", wanted.c_str(), nullptr, path.c_str()).count;
+    std::int16_t result =
+        profile::write_profile(platform::host_file_system(), mode_uncomment_key, "P",
+                               wanted.c_str(), nullptr, path.c_str(),
+                               quill::profile::NameRules::exact(), quill::profile::file_replacer())
+            .count;
     bool same = wanted == key;
     EXPECT_EQ(result, same ? 1 : 0);
     // The bare ";key" line is no key line and stays either way.
@@ -179,9 +188,17 @@ TEST(Uncomment, UndoesACommentOfTheKey) {
   std::string path = dir.file("p.ini");
   write_file(path, before);
   platform::FileSystem& fs = platform::host_file_system();
-  ASSERT_NE(profile::write_profile(fs, mode_comment_key, "A", "x", nullptr, path.c_str()).count, 0);
+  ASSERT_NE(
+      profile::write_profile(fs, mode_comment_key, "A", "x", nullptr, path.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer())
+          .count,
+      0);
   ASSERT_NE(read_file(path), before);
-  EXPECT_EQ(profile::write_profile(fs, mode_uncomment_key, "A", "x", nullptr, path.c_str()).count, 2);
+  EXPECT_EQ(
+      profile::write_profile(fs, mode_uncomment_key, "A", "x", nullptr, path.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer())
+          .count,
+      2);
   EXPECT_EQ(read_file(path), before);
 }
 
@@ -189,8 +206,16 @@ TEST(Uncomment, MissingFileStaysMissing) {
   TempDir dir;
   std::string path = dir.file("p.ini");
   platform::FileSystem& fs = platform::host_file_system();
-  EXPECT_EQ(profile::write_profile(fs, mode_uncomment_key, "A", "x", nullptr, path.c_str()).count, 0);
-  EXPECT_EQ(profile::write_profile(fs, mode_uncomment_pair, "A", "x", "1", path.c_str()).count, 0);
+  EXPECT_EQ(
+      profile::write_profile(fs, mode_uncomment_key, "A", "x", nullptr, path.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer())
+          .count,
+      0);
+  EXPECT_EQ(
+      profile::write_profile(fs, mode_uncomment_pair, "A", "x", "1", path.c_str(),
+                             quill::profile::NameRules::exact(), quill::profile::file_replacer())
+          .count,
+      0);
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 

@@ -71,15 +71,23 @@ TEST_P(WideEncodings, EveryWritingCommandRefusesAndLeavesTheFileAsItWas) {
       SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
       write_file(path, before);
       for (NameRules rules : {NameRules::exact(), NameRules::trim()}) {
-        EXPECT_EQ(write_profile(fs, mode, "S", "k", "v", path.c_str(), rules).count, 0);
+        EXPECT_EQ(write_profile(fs, mode, "S", "k", "v", path.c_str(), rules,
+                                quill::profile::file_replacer())
+                      .count,
+                  0);
         EXPECT_TRUE(read_file(path) == before);
       }
     }
-    EXPECT_EQ(clean_up_profile(fs, path.c_str()).count, 0);
+    EXPECT_EQ(clean_up_profile(fs, path.c_str(), quill::profile::NameRules::exact(),
+                               quill::profile::file_replacer())
+                  .count,
+              0);
     EXPECT_TRUE(read_file(path) == before);
     std::vector<Edit> edits{{mode_plain, "S", std::string("k"), std::string("new")},
                             {mode_plain, "N", std::string("a"), std::string("b")}};
-    quill::profile::Outcome outcome = apply_edits(fs, path.c_str(), edits);
+    quill::profile::Outcome outcome =
+        apply_edits(fs, path.c_str(), edits, quill::profile::NameRules::exact(),
+                    quill::profile::file_replacer());
     EXPECT_FALSE(outcome.ok());
     EXPECT_FALSE(outcome.failed_edit) << "the file's refusal, not an edit's";
     EXPECT_TRUE(read_file(path) == before);

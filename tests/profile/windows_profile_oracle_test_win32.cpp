@@ -49,7 +49,7 @@ std::wstring quill_value(const std::wstring& section, const std::wstring& key,
                          const std::string& file) {
   char value[4096];
   get_string(quill::platform::host_file_system(), to_utf8(section).c_str(), to_utf8(key).c_str(),
-             "(none)", value, sizeof value, file.c_str());
+             "(none)", value, sizeof value, file.c_str(), quill::profile::NameRules::exact());
   return to_wide(value);
 }
 
@@ -64,7 +64,8 @@ std::vector<std::wstring> windows_sections(const std::string& file) {
 
 std::vector<std::wstring> quill_sections(const std::string& file) {
   char list[4096];
-  list_sections(quill::platform::host_file_system(), list, sizeof list, file.c_str());
+  list_sections(quill::platform::host_file_system(), list, sizeof list, file.c_str(),
+                quill::profile::NameRules::exact());
   std::vector<std::wstring> names;
   for (const char* p = list; *p; p += strlen(p) + 1) names.push_back(to_wide(p));
   return names;
@@ -99,10 +100,14 @@ TEST(WindowsOracle, Utf16ProfilesReadAlikeAndQuillsWritesReadBack) {
 
     quill::platform::FileSystem& fs = quill::platform::host_file_system();
     const std::wstring changed = L"\u0394\u03B5\u03BB\u03C4\u03B1 \U0001F600";
-    EXPECT_EQ(write_profile(fs, mode_plain, "Main", "Title", to_utf8(changed).c_str(), file.c_str()).count,
+    EXPECT_EQ(write_profile(fs, mode_plain, "Main", "Title", to_utf8(changed).c_str(), file.c_str(),
+                            quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                  .count,
               static_cast<std::int16_t>(to_utf8(changed).size()));
     EXPECT_GT(write_profile(fs, mode_plain, to_utf8(L"\u6570\u636E").c_str(),
-                            to_utf8(L"\u65B0").c_str(), "1", file.c_str()).count,
+                            to_utf8(L"\u65B0").c_str(), "1", file.c_str(),
+                            quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                  .count,
               0);
     EXPECT_EQ(windows_value(L"Main", L"Title", file), changed);
     EXPECT_EQ(windows_value(L"\u6570\u636E", L"\u65B0", file), L"1");
@@ -127,7 +132,10 @@ TEST(WindowsOracle, AnAnsiProfileReadsAlikeAndQuillsWritesReadBack) {
     EXPECT_EQ(quill_value(section, key, file), windows_value(section, key, file)) << to_utf8(key);
 
   quill::platform::FileSystem& fs = quill::platform::host_file_system();
-  EXPECT_GT(write_profile(fs, mode_plain, "S", "new", "\xC3\xA9t\xC3\xA9 \xC3\xBC", file.c_str()).count, 0);
+  EXPECT_GT(write_profile(fs, mode_plain, "S", "new", "\xC3\xA9t\xC3\xA9 \xC3\xBC", file.c_str(),
+                          quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                .count,
+            0);
   EXPECT_EQ(windows_value(L"S", L"new", file), L"\u00E9t\u00E9 \u00FC");
   EXPECT_EQ(read_file(file), "[S]\r\ncaf\xE9=cr\xE8me\r\nGr\xFC\xDF" "e=\xA9 1\r\nnew=\xE9t\xE9 \xFC\r\n");
 }
@@ -145,7 +153,9 @@ TEST(WindowsOracle, ADoubleByteProfileReadsAlikeAndKeepsItsBytes) {
   for (const std::wstring& key : {std::wstring(L"k"), std::wstring(L"\u30BE")})
     EXPECT_EQ(quill_value(section, key, file), windows_value(section, key, file)) << to_utf8(key);
   EXPECT_GT(write_profile(quill::platform::host_file_system(), mode_plain, to_utf8(section).c_str(),
-                          "new", to_utf8(L"\u30BE").c_str(), file.c_str()).count,
+                          "new", to_utf8(L"\u30BE").c_str(), file.c_str(),
+                          quill::profile::NameRules::exact(), quill::profile::file_replacer())
+                .count,
             0);
   EXPECT_EQ(read_file(file), before + "new=\x83\x5D\r\n");
 }

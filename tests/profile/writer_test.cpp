@@ -109,9 +109,12 @@ TEST_F(WriterTest, ExistingFileResultIsTheEngineCount) {
   EXPECT_EQ(read_file(profile_), "[A]\r\nx=\"abc\"\r\nx=2\r\n[B]\r\n");
   EXPECT_EQ(profile_insert("A", "x", "12", profile_.c_str()), 2);
   EXPECT_EQ(read_file(profile_), "[A]\r\nx=12\"abc\"\r\nx=2\r\n[B]\r\n");
-  EXPECT_EQ(quill::profile::write_profile(host_file_system(), quill::profile::mode_comment_key, "A",
-                                          "x", nullptr, profile_.c_str()).count,
-            3);
+  EXPECT_EQ(
+      quill::profile::write_profile(host_file_system(), quill::profile::mode_comment_key, "A", "x",
+                                    nullptr, profile_.c_str(), quill::profile::NameRules::exact(),
+                                    quill::profile::file_replacer())
+          .count,
+      3);
   EXPECT_EQ(read_file(profile_), "[A]\r\n;x=12\"abc\"\r\n;x=2\r\n[B]\r\n");
 }
 

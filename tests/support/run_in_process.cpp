@@ -55,9 +55,19 @@ class StreamCapture {
 
 }  // namespace
 
+front::RunContext host_context(platform::FileSystem& fs, profile::NameRules rules) {
+  static env::ImageParentEnvironment no_memory(std::nullopt);
+  return front::RunContext{fs,
+                           profile::file_replacer(),
+                           platform::host_console(),
+                           platform::host_shell_assignments(),
+                           no_memory,
+                           rules};
+}
+
 ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::FileSystem& fs,
                                 profile::NameRules rules) {
-  return run_entry_in_process(args, front::RunContext{fs, rules});
+  return run_entry_in_process(args, host_context(fs, rules));
 }
 
 ProgramRun run_entry_in_process(const std::vector<std::string>& args,

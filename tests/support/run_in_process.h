@@ -13,6 +13,12 @@
 
 namespace quill::test {
 
+// A run's context over fs under rules, changes made by replacing the file,
+// with the host's console (which the runs below capture) and shell
+// assignments, and a parent environment in no DOS memory; the test sets
+// the rest of it.
+front::RunContext host_context(platform::FileSystem& fs, profile::NameRules rules);
+
 // args: the words after the program's name; entry 0 is "quill".
 ProgramRun run_entry_in_process(const std::vector<std::string>& args, platform::FileSystem& fs,
                                 profile::NameRules rules = profile::NameRules::exact());
