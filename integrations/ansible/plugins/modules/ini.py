@@ -72,13 +72,11 @@ options:
       - C(exact) names and values as they lie, blanks included; C(windows) blanks around names and
         values ignored, for files written as C(key = value); C(config) as Python's configuration
         parser reads them (C(setup.cfg), C(tox.ini)).
-      - C(php), C(systemd), C(desktop), C(mysql) and C(auto) (a rule set chosen by the file's name)
-        need a quill that has them; a quill that does not know the value fails the task with its
-        own message, changing nothing.
+      - A quill that does not know the value fails the task with its own message, changing nothing.
       - Unset, quill's default applies (the exact rules, or the windows rules where the managed
         host's environment sets C(QUILL_TRIM=1)).
     type: str
-    choices: [exact, windows, config, php, systemd, desktop, mysql, auto]
+    choices: [exact, windows, config]
   edits:
     description:
       - A list of edits, one per item, each a line of a quill C(apply) script, made as one
@@ -130,22 +128,21 @@ seealso:
 '''
 
 EXAMPLES = r'''
-- name: Raise PHP's memory limit (the last line of a repeated key is the one PHP reads)
+- name: Set a package's version in its setup.cfg, as Python's configuration parser reads it
   quill.profile.ini:
-    path: /etc/php/8.2/fpm/php.ini
-    rules: php
-    section: PHP
-    key: memory_limit
-    value: 256M
+    path: /srv/build/demo/setup.cfg
+    rules: config
+    section: metadata
+    key: version
+    value: "2.1"
 
-- name: Give a service a drop-in setting its restart policy
+- name: Make a desk's settings file, readable by its group only
   quill.profile.ini:
-    path: /etc/systemd/system/app.service.d/override.conf
-    rules: systemd
-    section: Service
-    key: Restart
-    value: on-failure
-    mode: "0644"
+    path: /srv/desk/DESK.INI
+    section: Main
+    key: Title
+    value: Order Desk
+    mode: "0640"
 
 - name: Set a value in a Windows-style profile (CR LF line ends, written as key = value)
   quill.profile.ini:
@@ -370,7 +367,7 @@ def main():
             state=dict(type='str', default='present',
                        choices=['present', 'absent', 'commented', 'uncommented']),
             rules=dict(type='str',
-                       choices=['exact', 'windows', 'config', 'php', 'systemd', 'desktop', 'mysql', 'auto']),
+                       choices=['exact', 'windows', 'config']),
             edits=dict(type='list', elements='str'),
             create=dict(type='bool', default=True),
             executable=dict(type='str', default='quill'),
