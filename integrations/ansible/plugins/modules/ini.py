@@ -247,9 +247,13 @@ class Plan(object):
     arguments after the file name, or a script as the user wrote it. One edit
     the command line can carry runs as that command, the rest as one script."""
 
-    def __init__(self, edits, script=None):
+    def __init__(self, edits, script=None, nothing_is_done=False):
         self.edits = edits
         self.script = script
+        # quill says on standard error that an uncomment found nothing to
+        # take back (status 1); for the state commented-in that is the state
+        # reached already, not a failure.
+        self.nothing_is_done = nothing_is_done
 
     def empty(self):
         return self.script is None and not self.edits
@@ -287,11 +291,13 @@ class Quill(object):
                                                environ_update=environment, encoding=None)
         return rc, out, to_text(err, errors='surrogate_then_replace')
 
-    def check(self, rc, err, argv, stdin):
+    def check(self, rc, err, argv, stdin, nothing_is_done=False):
         """Fails the task on a refusal or failure: a status beyond 'nothing to
         do', or any line on standard error (quill prints none where it merely
-        found nothing)."""
+        found nothing, but for an uncomment: nothing_is_done)."""
         if rc in (POSIX_DONE, POSIX_NOTHING) and not err.strip():
+            return
+        if rc == POSIX_NOTHING and nothing_is_done:
             return
         message = err.strip() or 'quill ended with status %d' % rc
         result = dict(msg=message, rc=rc, stderr=err, path=self.path, command=argv)
@@ -327,8 +333,8 @@ def plan_for(params, quill):
         return Plan([['comment_pair', section, key, value]])
     if state == 'uncommented':
         if value is None:
-            return Plan([['uncomment', section, key]])
-        return Plan([['uncomment_pair', section, key, value]])
+            return Plan([['uncomment', section, key]], nothing_is_done=True)
+        return Plan([['uncomment_pair', section, key, value]], nothing_is_done=True)
     # absent: one delete takes one line away, so as many are made as the
     # section has lines of the key (as many as there are sections at all,
     # for a section); those left over find nothing, which is no failure.
@@ -406,7 +412,7 @@ def main():
         result['script'] = stdin
 
     rc, diff, err = quill.run(argv, stdin, dry_run=True)
-    quill.check(rc, err, argv, stdin)
+    quill.check(rc, err, argv, stdin, plan.nothing_is_done)
     if not diff:
         module.exit_json(**result)
     result['changed'] = True
@@ -418,7 +424,7 @@ def main():
 
     before = file_digest(path)
     rc, _, err = quill.run(argv, stdin)
-    quill.check(rc, err, argv, stdin)
+    quill.check(rc, err, argv, stdin, plan.nothing_is_done)
     result['created'] = not existed and os.path.lexists(path)
     result['changed'] = result['created'] or file_digest(path) != before
     if result['created']:
