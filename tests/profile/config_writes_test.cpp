@@ -252,9 +252,15 @@ const ConfigCase cases[] = {
 
 enum class Source { file, pipe };
 
-std::string rewritten(const ConfigCase& c, Source source) {
-  TempDir dir;
+// The new text a case's write gives, and its count.
+struct Rewritten {
   std::string bytes;
+  std::int16_t count = 0;
+};
+
+Rewritten rewritten(const ConfigCase& c, Source source) {
+  TempDir dir;
+  Rewritten result;
   auto run = [&](const std::string& old_path) {
     PhysicalLines in(host_file_system());
     EXPECT_TRUE(in.open(old_path));
@@ -266,10 +272,11 @@ std::string rewritten(const ConfigCase& c, Source source) {
           rewrite_text(in, out, c.mode, c.section, c.key, c.value, NameRules::config());
       EXPECT_TRUE(outcome.complete);
       EXPECT_TRUE(out.flush());
+      result.count = outcome.result_count;
     }
     EXPECT_EQ(host_file_system().close(file), quill::platform::HostError::none);
     in.close();
-    bytes = read_file(new_path);
+    result.bytes = read_file(new_path);
   };
   if (source == Source::pipe) {
     PipeFeeder({c.input}).through_fifo(run);
@@ -278,7 +285,7 @@ std::string rewritten(const ConfigCase& c, Source source) {
     write_file(old_path, c.input);
     run(old_path);
   }
-  return bytes;
+  return result;
 }
 
 class ConfigWrites : public testing::TestWithParam<const ConfigCase*> {};
@@ -287,10 +294,14 @@ TEST_P(ConfigWrites, KeepTheFilesStyle) {
   const ConfigCase& c = *GetParam();
   for (Source source : {Source::file, Source::pipe}) {
     SCOPED_TRACE(source == Source::file ? "from a file" : "through a pipe");
-    // A rename that changes nothing writes nothing: its bytes are not compared.
-    std::string bytes = rewritten(c, source);
-    if (c.mode == mode_rename_key && c.expected == c.input) continue;
-    EXPECT_EQ(bytes, c.expected);
+    Rewritten result = rewritten(c, source);
+    // A rename that changes nothing renames no line, and the file is left
+    // as it was, so its new text is not compared.
+    if (c.mode == mode_rename_key && c.expected == c.input) {
+      EXPECT_EQ(result.count, 0);
+      continue;
+    }
+    EXPECT_EQ(result.bytes, c.expected);
   }
 }
 
