@@ -45,7 +45,7 @@ pycodestyle --max-line-length 160 --ignore E402,W503,W504,E741 "$collection/plug
 step "ansible-doc quill.profile.ini"
 doc=$(ansible-doc quill.profile.ini)
 for expected in '> QUILL.PROFILE.INI' '= path' '- edits' '- rules' 'EXAMPLES:' 'RETURN VALUES:' \
-  'rules: config' 'rules: windows' 'mode: "0640"' 'edits:'; do
+  'rules: config' 'rules: windows' 'php.ini' 'app.service.d/override.conf' 'edits:'; do
   grep -qF -- "$expected" <<<"$doc" || { echo "ansible-doc shows no '$expected'" >&2; exit 1; }
 done
 

@@ -128,6 +128,23 @@ seealso:
 '''
 
 EXAMPLES = r'''
+- name: Raise PHP's memory limit (the windows rules read php.ini's keys under a header as PHP does)
+  quill.profile.ini:
+    path: /etc/php/8.2/fpm/php.ini
+    rules: windows
+    section: PHP
+    key: memory_limit
+    value: 256M
+
+- name: Give a service a drop-in setting its restart policy, readable by all
+  quill.profile.ini:
+    path: /etc/systemd/system/app.service.d/override.conf
+    rules: config
+    section: Service
+    key: Restart
+    value: on-failure
+    mode: "0644"
+
 - name: Set a package's version in its setup.cfg, as Python's configuration parser reads it
   quill.profile.ini:
     path: /srv/build/demo/setup.cfg
@@ -135,14 +152,6 @@ EXAMPLES = r'''
     section: metadata
     key: version
     value: "2.1"
-
-- name: Make a desk's settings file, readable by its group only
-  quill.profile.ini:
-    path: /srv/desk/DESK.INI
-    section: Main
-    key: Title
-    value: Order Desk
-    mode: "0640"
 
 - name: Set a value in a Windows-style profile (CR LF line ends, written as key = value)
   quill.profile.ini:
