@@ -27,9 +27,9 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       pieces_(value_pieces(written_)),
       style_(rules, file_key_model),
       pending_(rules),
-      pass_(in, out),
-      line_(in, rules,
+      pass_(in, out, rules,
             std::max(LineReader::rewrite_look, section_.size() + key_.size() + value_.size() + 64)),
+      line_(pass_.line()),
       out_(in, out, line_, rules.runs()),
       held_(pass_.held()) {
   // Editors that count the lines they change count from none.
@@ -43,24 +43,29 @@ std::string SectionRewrite::as_read(std::string_view value) const {
   return value_as_read(value, rules_);
 }
 
-RewriteOutcome SectionRewrite::run() {
-  // Where headers are known by a mark, the lines before the target
-  // section are copied in bulk up to each header that may be it.
+bool SectionRewrite::reach_line(SectionPass&) {
+  if (finished_) return false;
+  // While a model of the file's key lines is to be learned, each line
+  // before the section is looked at.
   const HeaderStart* start = rules_.header_start();
-  while (!finished_) {
-    // While a model of the file's key lines is to be learned, each line
-    // before the section is looked at.
-    if (!in_target_ && start && !learning() && !copy_to_candidate(*start)) break;
-    using Detail = CurrentLine::Detail;
-    if (!line_.next(in_target_ || learning() ? Detail::all : Detail::class_only)) break;
-    // A line whose first bytes don't settle what to do is decided whole;
-    // one that not even all of it settles stays as it is.
-    if (!decide()) {
-      if (!line_.whole()) line_.take_whole();
-      if (!decide()) out_.copy_line();
-    }
-    if (!outcome_.complete) return outcome_;
+  return in_target_ || !start || learning() || copy_to_candidate(*start);
+}
+
+CurrentLine::Detail SectionRewrite::detail() const {
+  return in_target_ || learning() ? CurrentLine::Detail::all : CurrentLine::Detail::class_only;
+}
+
+bool SectionRewrite::line(SectionPass&) {
+  if (!decide()) {
+    if (!line_.whole()) line_.take_whole();
+    if (!decide()) out_.copy_line();
   }
+  return outcome_.complete;
+}
+
+RewriteOutcome SectionRewrite::run() {
+  pass_.walk(*this);
+  if (!outcome_.complete) return outcome_;
   if (pair_.collecting()) resolve_pair();
   if (finished_) {
     if (following_ == Following::drop)

@@ -18,6 +18,7 @@
 #include "profile/pass/editor.h"
 #include "profile/pass/held_blanks.h"
 #include "profile/pass/held_entry.h"
+#include "profile/pass/line_editor.h"
 #include "profile/pass/line_output.h"
 #include "profile/pass/pass_outcome.h"
 #include "profile/pass/pending_key_line.h"
@@ -28,7 +29,7 @@
 
 namespace quill::profile {
 
-class SectionRewrite {
+class SectionRewrite final : public LineEditor {
   // What becomes of the lines that continue the key line last handled
   // (append: the value's last line gets the value behind it).
   enum class Following : std::uint8_t { none, keep, drop, comment, uncomment, append };
@@ -43,6 +44,18 @@ class SectionRewrite {
                  std::string_view file_key_model);
 
   RewriteOutcome run();
+
+  // --- The walk's steps (line_editor.h) ---
+
+  // Before the target section, the lines up to each header that may open
+  // it are copied in bulk (unless a model of the file's key lines is still
+  // to be learned from them); the walk ends once the change is made.
+  bool reach_line(SectionPass& pass) override;
+  // Inside the target section, or while learning, a line is looked at whole.
+  CurrentLine::Detail detail() const override;
+  // A line whose first bytes don't settle what to do is decided whole; one
+  // that not even all of it settles stays as it is.
+  bool line(SectionPass& pass) override;
 
   // --- The editors' handlers of a line of the key (editor.h) ---
 
@@ -317,7 +330,7 @@ class SectionRewrite {
   PendingKeyLine pending_;  // a changed key line held with the pieces of its value
   HeldEntry pair_;          // an entry held until its value ends
   SectionPass pass_;
-  CurrentLine line_;
+  CurrentLine& line_;  // the pass's
   LineOutput out_;
   HeldBlanks& held_;  // the pass's
   bool in_target_ = false;
