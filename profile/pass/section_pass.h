@@ -40,10 +40,6 @@ class SectionPass {
   // Walks the text, each line it comes to handed to editor, until the text
   // or the editor ends it.
   void walk(LineEditor& editor);
-  // Shows the next line as far as detail says, for an editor that must see
-  // the lines below the one it handles before it settles that one; false at
-  // the end of the text.
-  bool next_line(CurrentLine::Detail detail) { return line_.next(detail); }
   // The blank lines held back (held_blanks.h).
   HeldBlanks& held() { return held_; }
 

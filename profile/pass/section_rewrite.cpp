@@ -44,7 +44,14 @@ std::string SectionRewrite::as_read(std::string_view value) const {
 }
 
 bool SectionRewrite::reach_line(SectionPass&) {
-  if (finished_) return false;
+  if (finished_) {
+    // Below the changed key line, the lines that continued it are walked.
+    if (!tail_started_) {
+      tail_started_ = true;
+      tail_ = tail_for();
+    }
+    return tail_ != Tail::none && !tail_over_;
+  }
   // While a model of the file's key lines is to be learned, each line
   // before the section is looked at.
   const HeaderStart* start = rules_.header_start();
@@ -52,10 +59,12 @@ bool SectionRewrite::reach_line(SectionPass&) {
 }
 
 CurrentLine::Detail SectionRewrite::detail() const {
-  return in_target_ || learning() ? CurrentLine::Detail::all : CurrentLine::Detail::class_only;
+  return in_target_ || learning() || finished_ ? CurrentLine::Detail::all
+                                               : CurrentLine::Detail::class_only;
 }
 
 bool SectionRewrite::line(SectionPass&) {
+  if (finished_) return tail_line();
   if (!decide()) {
     if (!line_.whole()) line_.take_whole();
     if (!decide()) out_.copy_line();
@@ -65,20 +74,58 @@ bool SectionRewrite::line(SectionPass&) {
 
 RewriteOutcome SectionRewrite::run() {
   pass_.walk(*this);
-  if (!outcome_.complete) return outcome_;
+  if (!outcome_.complete && !tail_started_) return outcome_;
   if (pair_.collecting()) resolve_pair();
   if (finished_) {
-    if (following_ == Following::drop)
-      drop_continuations();
-    else if (following_ == Following::append)
-      append_behind_value();
-    else if (pending_.held())
-      write_pending_before_value();
+    if (!tail_over_) end_tail();
     if (outcome_.complete) pass_.copy_rest();
   } else
     end_of_input();
   pass_.end_text();
   return outcome_;
+}
+
+SectionRewrite::Tail SectionRewrite::tail_for() const {
+  if (following_ == Following::drop) return Tail::drop;
+  if (following_ == Following::append) return Tail::append;
+  if (pending_.held()) return Tail::pending;
+  return Tail::none;
+}
+
+bool SectionRewrite::tail_line() {
+  bool goes_on = false;
+  switch (tail_) {
+    case Tail::drop:
+      goes_on = drop_continuation();
+      break;
+    case Tail::append:
+      goes_on = append_behind_value();
+      break;
+    case Tail::pending:
+      goes_on = write_pending_before_value();
+      break;
+    case Tail::none:
+      break;
+  }
+  if (!goes_on) tail_over_ = true;
+  return goes_on;
+}
+
+void SectionRewrite::end_tail() {
+  if (!tail_started_) tail_ = tail_for();
+  tail_over_ = true;
+  switch (tail_) {
+    case Tail::drop:
+      return end_drop();
+    case Tail::append:
+      return end_append();
+    case Tail::pending:
+      write_pending(false);
+      write_held();
+      return;
+    case Tail::none:
+      return;
+  }
 }
 
 bool SectionRewrite::copy_to_candidate(const HeaderStart& start) {
@@ -250,11 +297,9 @@ bool SectionRewrite::hold_as_it_lies() {
   return true;
 }
 
-bool SectionRewrite::next_below_key() {
-  if (!line_.next(CurrentLine::Detail::all)) return false;
+void SectionRewrite::settle_below_key() {
   const LineView& v = line_.view();
   if ((!v.continues_known || !v.class_known) && !line_.whole()) line_.take_whole();
-  return true;
 }
 
 bool SectionRewrite::inside_value_without_piece() const {

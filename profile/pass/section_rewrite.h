@@ -127,23 +127,29 @@ class SectionRewrite final : public LineEditor {
   // false (the outcome incomplete) when too much is held.
   bool hold_as_it_lies();
 
-  // Shows the next line below a key line whose value may go on, its class
-  // and whether it continues the key settled; false at the end.
-  bool next_below_key();
+  // Settles the class of a line below a key line whose value may go on,
+  // and whether it continues the key.
+  void settle_below_key();
 
   // Whether the line shown may lie inside a value without being a piece.
   bool inside_value_without_piece() const;
 
   // Insert of a value holding LF: the changed key line and its new pieces
-  // go in front of the old lines of the value, indented like them.
-  void write_pending_before_value();
+  // go in front of the old lines of the value, indented like them. A step
+  // of the walk below the key line: false once the pending line is written.
+  bool write_pending_before_value();
 
   // Append where values span lines: the value goes behind the value's last
   // line, the key line or its last continuation, which is held until the
   // line below shows it is the last.
   bool append_to_key_line();
 
-  void append_behind_value();
+  // A step of the walk below the appended key line: the line held is
+  // written as it lay where this one continues the value; false once the
+  // value's last line is known and written with the value behind it.
+  bool append_behind_value();
+  // The value's last line has been reached: it gets the value behind it.
+  void end_append();
 
   std::string quoted_value() const;
 
@@ -276,8 +282,21 @@ class SectionRewrite final : public LineEditor {
   // the first line that does not is left to be copied.
   // Where values span lines, the blank and comment lines between them go
   // too; those behind the last stay. A key line held back with new pieces
-  // of its value is written in their place.
-  void drop_continuations();
+  // of its value is written in their place. A step of the walk below the
+  // key line: false once the line shown continues it no more.
+  bool drop_continuation();
+  // The continuations are behind: the held lines are written.
+  void end_drop();
+
+  // --- The walk below the changed key line ---
+
+  // What the walk does below the key line changed, once the change is made.
+  enum class Tail : std::uint8_t { none, drop, append, pending };
+  Tail tail_for() const;
+  // One line of that walk; false once it is over.
+  bool tail_line();
+  // The text ended in that walk, or before it began.
+  void end_tail();
 
   // --- Blank lines ---
 
@@ -340,6 +359,9 @@ class SectionRewrite final : public LineEditor {
   std::size_t key_indent_ = 0;  // that key line's depth, as the rules count it
   Following following_ = Following::none;
   bool finished_ = false;  // the change is made or the target section has ended
+  Tail tail_ = Tail::none;
+  bool tail_started_ = false;  // the walk below the changed key line began
+  bool tail_over_ = false;     // and is over
   RewriteOutcome outcome_;
 };
 
