@@ -2,7 +2,8 @@
 // over the text (section_pass.h): where it stands in the input (before, in
 // or past the target section), the blank lines it holds, the line it
 // decides on (current_line.h), how it writes (line_output.h) and the result
-// so far. The walk of the section is section_rewrite.cpp; what a mode does
+// so far. It is plugged into the pass's walk (section_walk.cpp); how it
+// handles a line of the section is section_rewrite.cpp; what a mode does
 // to the lines it meets is its editor's, one file per family in editors/.
 #pragma once
 
