@@ -22,6 +22,7 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       value_(value ? value : ""),
       wanted_value_(rules.value_as_compared(value_)),
       entries_(rules.entries()),
+      forms_(rules),
       multi_line_(values_go_on() && value_.find('\n') != std::string_view::npos),
       written_(editor.quotes_value ? quoted_value() : std::string(value_)),
       pieces_(value_pieces(written_)),
@@ -241,7 +242,7 @@ void SectionRewrite::continuation_line() {
       break;
     case Following::comment:
       write_held();
-      out_.write_commented(continuation_comment_mark(line_.view(), line_.text()));
+      out_.write_commented(forms_.continuation_comment_mark(line_.view(), line_.text()));
       break;
     default:
       line_in_place();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/text_output.h"
+#include "profile/pass/comment_forms.h"
 #include "profile/pass/current_line.h"
 #include "profile/pass/editor.h"
 #include "profile/pass/held_blanks.h"
@@ -167,31 +168,6 @@ class SectionRewrite final : public LineEditor {
   // commented-out one.
   static std::string_view key_text(const LineView& v, std::string_view text);
 
-  // The text behind a comment line's mark (v: the comment line's view), as
-  // deep as the line it would be without the mark: the comment's own
-  // indentation and the text's together.
-  LineView behind_mark(const LineView& v, std::string_view commented, bool whole) const;
-
-  // Whether text behind a comment's mark, indented depth deep, is marked as
-  // a line that continues a value: the mark stands in front of its
-  // indentation (white space other than the one blank that sets a
-  // comment's words off).
-  static bool marks_continuation(std::string_view commented, std::size_t depth);
-
-  // Whether text behind a comment's mark, indented depth deep, begins with
-  // the one blank alone that sets a comment's words off ("# port = 1").
-  static bool sets_words_apart(std::string_view commented, std::size_t depth);
-
-  // The key line a commented-out key line (v: the comment's view, text its
-  // text) becomes again, as a change of the whole line; none where the
-  // bytes looked at don't settle it. Where values span lines indentation
-  // would make the line go on a value, so the one blank that sets a
-  // comment's words apart goes with the mark.
-  std::optional<ChangedLine> key_line_again(const LineView& v, std::string_view text) const;
-
-  // The view of the line a change makes of text.
-  LineView view_of_change(const ChangedLine& change, std::string_view text) const;
-
   // Whether a key line made again (its view) stands as a key line where it
   // is: where values span lines, not one that would go on the value of a
   // key line above it, which would change that key's value.
@@ -203,20 +179,6 @@ class SectionRewrite final : public LineEditor {
   // stands in front of its indentation.
   bool comments_out_continuation(const LineView& v, std::string_view commented,
                                  const LineView& behind) const;
-
-  // Whether a key line (v: its view) is commented out behind its
-  // indentation: one indented by one blank alone, where values span lines.
-  // In front of the mark that blank would read as the one that sets a
-  // comment's words apart, which an uncomment takes with the mark
-  // (key_line_again); the lines below that were not the key's would then go
-  // on its value.
-  bool commented_behind_blank(const LineView& v, std::string_view text) const;
-
-  // What comments out a line that continues a key: the comment mark, and a
-  // blank more where the line is indented by one blank alone, which behind
-  // the mark alone would read as a comment's words (marks_continuation), so
-  // that an uncomment takes it back with the key.
-  std::string continuation_comment_mark(const LineView& v, std::string_view text) const;
 
   // A line the held value may go on over: a blank line, a comment, or a
   // line that continues the key (for uncomment_pair: a blank line, or a
@@ -343,6 +305,7 @@ class SectionRewrite final : public LineEditor {
   // compared with it.
   const std::string wanted_value_;
   const EntryGrouping& entries_;  // which lines make one entry
+  const CommentForms forms_;      // how comments take lines in and give them back
   const bool multi_line_;         // the value holds LF: its pieces go on lines of their own
   const std::string written_;     // the value as a new or changed line holds it
   const std::vector<std::string_view> pieces_;  // written_ between its LFs
