@@ -18,7 +18,7 @@ namespace {
 class FirstByteCleanUp final : public LineEditor {
  public:
   bool reach_line(SectionPass&) override { return true; }
-  CurrentLine::Detail detail() const override { return CurrentLine::Detail::class_only; }
+  CurrentLine::Detail detail() const override { return CurrentLine::Detail::head; }
   bool line(SectionPass& pass) override {
     std::string_view bytes = pass.line().raw();
     char first = bytes.empty() ? '\0' : bytes[0];

@@ -9,13 +9,6 @@ SectionPass::SectionPass(PhysicalLines& in, platform::TextOutput& out, const Lin
   if (in_.has_byte_order_mark()) out_.write_raw(PhysicalLines::byte_order_mark);
 }
 
-void SectionPass::walk(LineEditor& editor) {
-  while (editor.reach_line(*this)) {
-    if (!line_.next(editor.detail())) return;
-    if (!editor.line(*this)) return;
-  }
-}
-
 bool SectionPass::copy_to_header(platform::TextOutput& into, const HeaderStart& start,
                                  const std::function<bool(std::string_view)>& may_open) {
   return in_.copy_to_next_header(into, start.mark, start.indentation, may_open);

@@ -9,6 +9,7 @@
 // they share, and the walk is the one loop over a text's lines for writes.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -38,8 +39,15 @@ class SectionPass {
   CurrentLine& line() { return line_; }
 
   // Walks the text, each line it comes to handed to editor, until the text
-  // or the editor ends it.
-  void walk(LineEditor& editor);
+  // or the editor ends it. (Taken by its own type, so that the calls of an
+  // editor's final class are made directly, line after line.)
+  template <std::derived_from<LineEditor> Editor>
+  void walk(Editor& editor) {
+    while (editor.reach_line(*this)) {
+      if (!line_.next(editor.detail())) return;
+      if (!editor.line(*this)) return;
+    }
+  }
   // The blank lines held back (held_blanks.h).
   HeldBlanks& held() { return held_; }
 
