@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "profile/pass/current_line.h"
+#include "profile/pass/line_editor.h"
 #include "profile/rules/key_line_style.h"
 #include "profile/text/line_reader.h"
 #include "profile/text/physical_lines.h"
@@ -147,6 +148,217 @@ bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::si
   return true;
 }
 
+// The walk of the old text: the text outside the sections the batch changes
+// is copied once as it lies; each such section, when the walk reaches it, is
+// lifted out into memory, and put back with its edits made once its end is
+// reached. The walk stops once every such section is behind, or as soon as
+// one pass is seen not to give the bytes of the edits one by one.
+class OnePassBatch::Walk final : public LineEditor {
+ public:
+  Walk(OnePassBatch& batch, platform::FileSystem& fs, SectionPass& pass)
+      : batch_(batch),
+        fs_(fs),
+        pass_(pass),
+        lines_(pass.in()),
+        out_(pass.out()),
+        line_(pass.line()),
+        start_(*batch.rules_.rules().header_start()),
+        text_start_(lines_.position()) {
+    model_.learn = KeyLineStyle(batch.rules_.rules(), {}).learning();
+  }
+
+  // Where the walk stopped before the end of the text, what the batch gives.
+  std::optional<Result> result;
+
+  bool reach_line(SectionPass&) override {
+    if (reached_) {
+      reached_ = false;
+      return true;
+    }
+    // While the first key line is still to be learned (outside a lifted
+    // section, whose edits tell it), the lines are looked at one by one up
+    // to the next header.
+    learning_ = model_.learn && !model_.known && !model_.unsteady && !open_group_;
+    if (learning_) return true;
+    return reached(copy_to_header());
+  }
+
+  CurrentLine::Detail detail() const override {
+    return learning_ ? CurrentLine::Detail::all : CurrentLine::Detail::class_only;
+  }
+
+  bool line(SectionPass&) override { return learning_ ? learn_line() : at_header(); }
+
+  // The end of the text: the last section, where it is lifted out, and the
+  // new sections, whose edits run on it in script order.
+  Result end();
+
+ private:
+  // Lines go to the section lifted out, where one is, else on to out.
+  TextOutput& sink() { return lifted_ ? *lifted_ : out_; }
+
+  bool copy_to_header() {
+    return pass_.copy_to_header(sink(), start_, [&](std::string_view bytes) {
+      return open_group_ || batch_.may_name_a_group(bytes);
+    });
+  }
+
+  // The walk has come to the next header (found), or to the end.
+  bool reached(bool found) {
+    if (lifted_ && lifted_->failed()) return stop(Result::needs_chain);  // too large to hold
+    // In a text whose lines end in CR, an LF is text, and an edit that drops
+    // a line can make a CR LF the first line end: the edits after it then
+    // read the text as the single writes would, with other line ends.
+    if (lines_.cr_line_ends()) return stop(Result::needs_chain);
+    return found;
+  }
+
+  bool stop(Result r) {
+    result = r;
+    return false;
+  }
+
+  void copy_line() {
+    if (line_.taken())
+      sink().write_raw(line_.raw());
+    else
+      lines_.copy_content(sink());
+    sink().write_raw(lines_.line_end());
+  }
+
+  // A line looked at while the first key line is learned: a header ends
+  // the learning, which the header is then looked at again for.
+  bool learn_line() {
+    if (!line_.view().class_known) line_.take_whole();
+    if (line_.view().kind == LineKind::header && !line_.taken()) {
+      learning_ = false;
+      reached_ = true;
+      return reached(true);
+    }
+    if (line_.view().kind == LineKind::key) {
+      if (line_.view().delimiter_at == npos && !line_.whole() && !line_.taken()) line_.take_whole();
+      if (line_.view().delimiter_at != npos) {
+        model_.text = key_model_of(line_.view(), line_.text());
+        model_.known = true;
+      }
+    }
+    copy_line();
+    if (!model_.known) return true;
+    learning_ = false;
+    reached_ = true;
+    return reached(copy_to_header());
+  }
+
+  // A section lifted out gets its edits and goes to out.
+  bool put_back() {
+    bool done = batch_.run_edits(fs_, batch_.groups_[*open_group_].edits, section_,
+                                 lines_.first_line_end(), out_.codec(), model_) &&
+                (section_.empty() || section_.back() != ctrl_z);
+    out_.write_raw(section_);
+    section_.clear();
+    lifted_.reset();
+    open_group_.reset();
+    return done;
+  }
+
+  // A header the bulk copy stopped at (or a line whose class its first
+  // bytes did not settle), and the group whose section it opens.
+  bool at_header() {
+    if (!line_.view().class_known) line_.take_whole();
+    std::optional<std::size_t> group;
+    bool header = line_.view().kind == LineKind::header;
+    if (header) {
+      const LineView* v = &line_.view();
+      if (!v->name_whole && !v->whole && v->name.end - v->name.begin <= batch_.longest_name_ &&
+          !line_.taken()) {
+        line_.take_whole();
+        v = &line_.view();
+      }
+      if (v->name_whole || v->whole) group = batch_.group_named(v->name.of(line_.text()));
+      if (group && batch_.groups_[*group].found) group.reset();  // only a name's first section
+    }
+    if (header && open_group_ && !put_back()) return stop(Result::needs_chain);
+    if (header && !group && found_groups_ == batch_.groups_.size()) {
+      // Every section the batch changes is behind: the rest of the text is
+      // copied as it lies, inside the host where it can be.
+      if (line_.taken()) {
+        out_.write_raw(line_.raw());
+        out_.write_raw(lines_.line_end());
+      }
+      pass_.copy_rest();
+      if (lines_.failed()) return stop(Result::read_failed);
+      pass_.end_text();
+      return stop(Result::written);
+    }
+    // Deleting the section that opens the text makes another line the
+    // first, whose line end the edits behind the delete read the text by.
+    if (group && lines_.line_offset() == text_start_ &&
+        batch_.deletes_before_an_edit(batch_.groups_[*group]))
+      return stop(Result::needs_chain);
+    if (group) {
+      ++found_groups_;
+      batch_.groups_[*group].found = true;
+      open_group_ = group;
+      section_.clear();
+      lifted_.emplace(section_, section_limit);
+    }
+    copy_line();
+    return true;
+  }
+
+  OnePassBatch& batch_;
+  platform::FileSystem& fs_;
+  SectionPass& pass_;
+  PhysicalLines& lines_;
+  TextOutput& out_;
+  CurrentLine& line_;
+  const HeaderStart& start_;
+  const long long text_start_;
+  KeyModel model_;
+  bool learning_ = false;  // the lines are looked at one by one for the first key line
+  bool reached_ = false;   // a header is next, reached by a line's step
+  std::string section_;    // the section lifted out now, and its group
+  std::optional<TextOutput> lifted_;
+  std::optional<std::size_t> open_group_;
+  std::size_t found_groups_ = 0;
+};
+
+OnePassBatch::Result OnePassBatch::Walk::end() {
+  // A walk that ran to the end of the text line by line comes to it here.
+  if (learning_) {
+    reached(false);
+    if (result) return *result;
+  }
+  if (lines_.failed()) return Result::read_failed;
+  if (lifted_ && lifted_->failed()) return Result::needs_chain;
+
+  std::vector<std::size_t> at_end;
+  if (open_group_) at_end = batch_.groups_[*open_group_].edits;
+  for (const Group& group : batch_.groups_)
+    if (!group.found) at_end.insert(at_end.end(), group.edits.begin(), group.edits.end());
+  if (at_end.empty()) {
+    pass_.end_text();
+    return Result::written;
+  }
+  std::sort(at_end.begin(), at_end.end());
+  if (open_group_) {
+    // A last byte 0x1A of the section is text: one more follows, which the
+    // section's reader takes for the end mark.
+    if (!section_.empty() && section_.back() == ctrl_z) section_ += ctrl_z;
+    lifted_.reset();
+  } else if (lines_.position() != text_start_ &&
+             !out_.ends_with(lines_.cr_line_ends() ? '\r' : '\n')) {
+    // New sections behind a last line without a line end: how that line
+    // ends depends on how the single write reads it.
+    return Result::needs_chain;
+  }
+  model_.learn = false;  // nothing lies below the end
+  if (!batch_.run_edits(fs_, at_end, section_, lines_.first_line_end(), out_.codec(), model_))
+    return Result::needs_chain;
+  out_.write_raw(section_);
+  return Result::written;
+}
+
 OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old,
                                        TextOutput& out) {
   for (Group& group : groups_) group.found = false;
@@ -154,146 +366,11 @@ OnePassBatch::Result OnePassBatch::run(platform::FileSystem& fs, ByteSource& old
   lines.open(old);
   // A text whose lines end in CR is handed on with CR and LF exchanged, and
   // lifted sections are held so; out exchanges them back.
-  SectionPass pass(lines, out);
-  const long long text_start = lines.position();
-  CurrentLine line(lines, rules_.rules(), LineReader::rewrite_look);
-  const HeaderStart& start = *rules_.rules().header_start();
-  KeyModel model;
-  model.learn = KeyLineStyle(rules_.rules(), {}).learning();
-
-  // The section lifted out now, and its group.
-  std::string section;
-  std::optional<TextOutput> lifted;
-  std::optional<std::size_t> open_group;
-  std::size_t found_groups = 0;
-  auto sink = [&]() -> TextOutput& { return lifted ? *lifted : out; };
-  // A section lifted out gets its edits and goes to out.
-  auto put_back = [&]() {
-    bool done = run_edits(fs, groups_[*open_group].edits, section, lines.first_line_end(),
-                          out.codec(), model) &&
-                (section.empty() || section.back() != ctrl_z);
-    out.write_raw(section);
-    section.clear();
-    lifted.reset();
-    open_group.reset();
-    return done;
-  };
-
-  auto copy_to_header = [&]() {
-    // Lines go to the section lifted out, where one is, else on to out.
-    return pass.copy_to_header(sink(), start, [&](std::string_view bytes) {
-      return open_group || may_name_a_group(bytes);
-    });
-  };
-  // While the first key line is still to be learned (outside a lifted
-  // section, whose edits tell it), the lines are looked at one by one up to
-  // the next header.
-  auto walk_to_header = [&]() {
-    while (line.next(CurrentLine::Detail::all)) {
-      if (!line.view().class_known) line.take_whole();
-      if (line.view().kind == LineKind::header && !line.taken()) return true;
-      if (line.view().kind == LineKind::key) {
-        if (line.view().delimiter_at == npos && !line.whole() && !line.taken()) line.take_whole();
-        if (line.view().delimiter_at != npos) {
-          model.text = key_model_of(line.view(), line.text());
-          model.known = true;
-        }
-      }
-      if (line.taken())
-        sink().write_raw(line.raw());
-      else
-        lines.copy_content(sink());
-      sink().write_raw(lines.line_end());
-      if (model.known) return copy_to_header();
-    }
-    return false;
-  };
-
-  for (;;) {
-    bool found =
-        model.learn && !model.known && !model.unsteady && !open_group ? walk_to_header()
-                                                                       : copy_to_header();
-    if (lifted && lifted->failed()) return Result::needs_chain;  // too large to hold
-    // In a text whose lines end in CR, an LF is text, and an edit that drops
-    // a line can make a CR LF the first line end: the edits after it then
-    // read the text as the single writes would, with other line ends.
-    if (lines.cr_line_ends()) return Result::needs_chain;
-    if (!found || !line.next(CurrentLine::Detail::class_only)) break;
-    // The line's class and, for a header, the group it opens, from the
-    // whole line where its first bytes don't settle them.
-    if (!line.view().class_known) line.take_whole();
-    std::optional<std::size_t> group;
-    bool header = line.view().kind == LineKind::header;
-    if (header) {
-      const LineView* v = &line.view();
-      if (!v->name_whole && !v->whole && v->name.end - v->name.begin <= longest_name_ &&
-          !line.taken()) {
-        line.take_whole();
-        v = &line.view();
-      }
-      if (v->name_whole || v->whole) group = group_named(v->name.of(line.text()));
-      if (group && groups_[*group].found) group.reset();  // only a name's first section
-    }
-    if (header && open_group && !put_back()) return Result::needs_chain;
-    if (header && !group && found_groups == groups_.size()) {
-      // Every section the batch changes is behind: the rest of the text is
-      // copied as it lies, inside the host where it can be.
-      if (line.taken()) {
-        out.write_raw(line.raw());
-        out.write_raw(lines.line_end());
-      }
-      pass.copy_rest();
-      if (lines.failed()) return Result::read_failed;
-      pass.end_text();
-      return Result::written;
-    }
-    // Deleting the section that opens the text makes another line the
-    // first, whose line end the edits behind the delete read the text by.
-    if (group && lines.line_offset() == text_start && deletes_before_an_edit(groups_[*group]))
-      return Result::needs_chain;
-    if (group) {
-      ++found_groups;
-      groups_[*group].found = true;
-      open_group = group;
-      section.clear();
-      lifted.emplace(section, section_limit);
-    }
-    if (line.taken())
-      sink().write_raw(line.raw());
-    else
-      lines.copy_content(sink());
-    sink().write_raw(lines.line_end());
-  }
-  if (lines.failed()) return Result::read_failed;
-  if (lifted && lifted->failed()) return Result::needs_chain;
-
-  // The end of the text: the last section, where it is lifted out, and the
-  // new sections, whose edits run on it in script order.
-  std::vector<std::size_t> at_end;
-  if (open_group) at_end = groups_[*open_group].edits;
-  for (const Group& group : groups_)
-    if (!group.found) at_end.insert(at_end.end(), group.edits.begin(), group.edits.end());
-  if (at_end.empty()) {
-    pass.end_text();
-    return Result::written;
-  }
-  std::sort(at_end.begin(), at_end.end());
-  if (open_group) {
-    // A last byte 0x1A of the section is text: one more follows, which the
-    // section's reader takes for the end mark.
-    if (!section.empty() && section.back() == ctrl_z) section += ctrl_z;
-    lifted.reset();
-  } else if (lines.position() != text_start &&
-             !out.ends_with(lines.cr_line_ends() ? '\r' : '\n')) {
-    // New sections behind a last line without a line end: how that line
-    // ends depends on how the single write reads it.
-    return Result::needs_chain;
-  }
-  model.learn = false;  // nothing lies below the end
-  if (!run_edits(fs, at_end, section, lines.first_line_end(), out.codec(), model))
-    return Result::needs_chain;
-  out.write_raw(section);
-  return Result::written;
+  SectionPass pass(lines, out, rules_.rules(), LineReader::rewrite_look);
+  Walk walk(*this, fs, pass);
+  pass.walk(walk);
+  if (walk.result) return *walk.result;
+  return walk.end();
 }
 
 }  // namespace quill::profile

@@ -65,6 +65,9 @@ class OnePassBatch {
     std::string text;
   };
 
+  // The walk of the old text that lifts the sections out (one_pass_batch.cpp).
+  class Walk;
+
   OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> modes, NameRules rules);
   // The group whose section a header of this name is, if any.
   std::optional<std::size_t> group_named(std::string_view name) const;

@@ -15,102 +15,99 @@ namespace {
 // The clean-up by the first byte alone (CRs that begin a line aside):
 // empty lines and those begun by ';', space, tab, VT or LF go; every other
 // line is kept as it lies, its own line end included.
-void clean_up_by_first_byte(PhysicalLines& in, TextOutput& out) {
-  PhysicalLines::Head head;
-  while (in.peek_line(1, head)) {
-    char first = head.bytes.empty() ? '\0' : head.bytes[0];
+class FirstByteCleanUp final : public LineEditor {
+ public:
+  bool reach_line(SectionPass&) override { return true; }
+  CurrentLine::Detail detail() const override { return CurrentLine::Detail::head; }
+  bool line(SectionPass& pass) override {
+    std::string_view bytes = pass.line().raw();
+    char first = bytes.empty() ? '\0' : bytes[0];
     if (first == '\0' || std::strchr("; \t\v\n", first)) {
-      in.skip_line();
+      pass.in().skip_line();
     } else {
-      in.copy_content(out);
-      out.write_raw(in.line_end());
+      pass.in().copy_content(pass.out());
+      pass.out().write_raw(pass.in().line_end());
     }
+    return true;
   }
-}
+};
 
 // The clean-up where values span lines: comment lines and blank lines go,
 // but the lines that continue a key's value stay, and so do the blank lines
 // between them (they are empty lines of the value); what a read of any key
 // gives is the same after it.
-void clean_up_keeping_values(PhysicalLines& in, TextOutput& out,
-                             const LineRules& rules) {
-  bool below_key = false;
-  std::size_t key_depth = 0;
-  std::string held;  // blank lines, kept only when the value goes on below them
-  std::string whole;
-  std::string text;
-  // A line as reads see it: its text ends at a NUL, and CRs are none of it.
-  auto view_of = [&](std::string_view bytes, bool complete) {
-    std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos) {
-      bytes = bytes.substr(0, nul);
-      complete = true;
-    }
-    if (bytes.find('\r') != std::string_view::npos) {
-      text.clear();
-      for (char c : bytes)
-        if (c != '\r') text += c;
-      bytes = text;
-    }
-    return rules.view(bytes, complete);
-  };
-  PhysicalLines::Head head;
-  while (in.peek_line(LineReader::rewrite_look, head)) {
-    LineView v = view_of(head.bytes, head.complete);
-    if (!v.class_known) {
+class CleanUpKeepingValues final : public LineEditor {
+ public:
+  bool reach_line(SectionPass&) override { return true; }
+  bool line(SectionPass& pass) override {
+    PhysicalLines& in = pass.in();
+    TextOutput& out = pass.out();
+    CurrentLine& line = pass.line();
+    if (!line.view().class_known) {
       // White space longer than the look: the line is seen whole.
-      whole.clear();
-      in.take_content(whole);
-      v = view_of(whole, true);
-      if (v.kind == LineKind::comment) continue;
+      line.take_whole();
+      const LineView& v = line.view();
+      if (v.kind == LineKind::comment) return true;
       if (v.kind == LineKind::blank) {
-        held += whole;
-        held += in.line_end();
-        continue;
+        held_ += line.raw();
+        held_ += in.line_end();
+        return true;
       }
       // Text behind a long indentation: a line as any other.
-      bool continues = below_key && EntryGrouping::continues(v, key_depth);
-      if (!continues) held.clear();
-      out.write_raw(held);
-      held.clear();
-      out.write_raw(whole);
+      bool continues = below_key_ && EntryGrouping::continues(v, key_depth_);
+      if (!continues) held_.clear();
+      out.write_raw(held_);
+      held_.clear();
+      out.write_raw(line.raw());
       out.write_raw(in.line_end());
-      if (!continues && v.kind == LineKind::key) key_depth = v.depth;
-      below_key = continues || v.kind == LineKind::key;
-      continue;
+      if (!continues && v.kind == LineKind::key) key_depth_ = v.depth;
+      below_key_ = continues || v.kind == LineKind::key;
+      return true;
     }
+    const LineView& v = line.view();
     switch (v.kind) {
       case LineKind::comment:
         in.skip_line();
-        continue;
+        return true;
       case LineKind::blank:
-        in.take_content(held);
-        held += in.line_end();
-        continue;
+        in.take_content(held_);
+        held_ += in.line_end();
+        return true;
       default:
         break;
     }
-    if (below_key && EntryGrouping::continues(v, key_depth)) {
-      out.write_raw(held);
+    if (below_key_ && EntryGrouping::continues(v, key_depth_)) {
+      out.write_raw(held_);
     } else {
-      below_key = v.kind == LineKind::key;
-      key_depth = v.depth;
+      below_key_ = v.kind == LineKind::key;
+      key_depth_ = v.depth;
     }
-    held.clear();
+    held_.clear();
     in.copy_content(out);
     out.write_raw(in.line_end());
+    return true;
   }
-}
+
+ private:
+  bool below_key_ = false;
+  std::size_t key_depth_ = 0;
+  std::string held_;  // blank lines, kept only when the value goes on below them
+};
 
 }  // namespace
 
 void clean_up_text(PhysicalLines& in, TextOutput& out, const LineRules& rules) {
-  SectionPass pass(in, out);
-  if (rules.entries().value_goes_on())
-    clean_up_keeping_values(in, out, rules);
-  else
-    clean_up_by_first_byte(in, out);
-  pass.end_text();
+  if (rules.entries().value_goes_on()) {
+    SectionPass pass(in, out, rules, LineReader::rewrite_look);
+    CleanUpKeepingValues editor;
+    pass.walk(editor);
+    pass.end_text();
+  } else {
+    SectionPass pass(in, out, rules, 1);
+    FirstByteCleanUp editor;
+    pass.walk(editor);
+    pass.end_text();
+  }
 }
 
 }  // namespace quill::profile

@@ -2,17 +2,6 @@
 
 namespace quill::profile {
 
-bool CurrentLine::next(Detail detail) {
-  taken_whole_ = false;
-  detail_ = detail;
-  PhysicalLines::Head head;
-  if (!in_.peek_line(look_size_, head)) return false;
-  raw_ = head.bytes;
-  complete_ = head.complete;
-  set_text();
-  return true;
-}
-
 void CurrentLine::take_whole() {
   taken_.clear();
   in_.take_content(taken_);

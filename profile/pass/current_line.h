@@ -19,10 +19,20 @@ class CurrentLine {
   CurrentLine(PhysicalLines& in, const LineRules& rules, std::size_t look_size)
       : in_(in), rules_(rules), look_size_(look_size) {}
 
-  // Looks at the next line, as far as its class where that is enough;
-  // false at the end of the input.
-  enum class Detail { class_only, all };
-  bool next(Detail detail);
+  // Looks at the next line, as far as its class where that is enough, or
+  // only at its first bytes as they lie (raw() and complete(), no text or
+  // view: for a walk that decides by bytes alone); false at the end of the
+  // input.
+  enum class Detail { head, class_only, all };
+  bool next(Detail detail) {
+    taken_whole_ = false;
+    detail_ = detail;
+    if (!in_.peek_line(look_size_, head_)) return false;
+    raw_ = head_.bytes;
+    complete_ = head_.complete;
+    if (detail != Detail::head) set_text();
+    return true;
+  }
   // Takes the rest of the line into memory and looks at all of it.
   void take_whole();
 
@@ -46,6 +56,7 @@ class CurrentLine {
   PhysicalLines& in_;
   const LineRules& rules_;
   std::size_t look_size_;
+  PhysicalLines::Head head_;  // the first bytes, as the input shows them
   std::string_view raw_;
   std::string_view text_;
   std::string stripped_;  // the text without CRs, when the line holds any

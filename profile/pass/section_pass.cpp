@@ -2,8 +2,9 @@
 
 namespace quill::profile {
 
-SectionPass::SectionPass(PhysicalLines& in, platform::TextOutput& out)
-    : in_(in), out_(out), held_(in) {
+SectionPass::SectionPass(PhysicalLines& in, platform::TextOutput& out, const LineRules& rules,
+                         std::size_t look_size)
+    : in_(in), out_(out), held_(in), line_(in, rules, look_size) {
   in_.writes_to(out_);
   if (in_.has_byte_order_mark()) out_.write_raw(PhysicalLines::byte_order_mark);
 }

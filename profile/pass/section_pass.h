@@ -4,15 +4,20 @@
 // mark over, copies in bulk the lines up to a header that may open the
 // section a write is about, holds the blank lines whose place the lines
 // below them settle, and ends the new text so that it reads back as the
-// lines written. What a command does to the lines of its section is an
-// editor's; the pass is what they share.
+// lines written. What a command does to the lines it meets is an editor's
+// (line_editor.h), which the pass's walk hands each line; the pass is what
+// they share, and the walk is the one loop over a text's lines for writes.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
 #include "platform/text_output.h"
+#include "profile/pass/current_line.h"
 #include "profile/pass/held_blanks.h"
+#include "profile/pass/line_editor.h"
 #include "profile/rules/line_rules.h"
 #include "profile/text/physical_lines.h"
 
@@ -21,13 +26,28 @@ namespace quill::profile {
 class SectionPass {
  public:
   // Begins the walk of in into out: out gets the text's own line ends back
-  // and, where the text has one, its byte-order mark.
-  SectionPass(PhysicalLines& in, platform::TextOutput& out);
+  // and, where the text has one, its byte-order mark. Each line is looked
+  // at as far as look_size bytes first, under rules.
+  SectionPass(PhysicalLines& in, platform::TextOutput& out, const LineRules& rules,
+              std::size_t look_size);
   SectionPass(const SectionPass&) = delete;
   SectionPass& operator=(const SectionPass&) = delete;
 
   PhysicalLines& in() { return in_; }
   platform::TextOutput& out() { return out_; }
+  // The line the walk shows.
+  CurrentLine& line() { return line_; }
+
+  // Walks the text, each line it comes to handed to editor, until the text
+  // or the editor ends it. (Taken by its own type, so that the calls of an
+  // editor's final class are made directly, line after line.)
+  template <std::derived_from<LineEditor> Editor>
+  void walk(Editor& editor) {
+    while (editor.reach_line(*this)) {
+      if (!line_.next(editor.detail())) return;
+      if (!editor.line(*this)) return;
+    }
+  }
   // The blank lines held back (held_blanks.h).
   HeldBlanks& held() { return held_; }
 
@@ -57,6 +77,7 @@ class SectionPass {
   PhysicalLines& in_;
   platform::TextOutput& out_;
   HeldBlanks held_;
+  CurrentLine line_;
 };
 
 }  // namespace quill::profile

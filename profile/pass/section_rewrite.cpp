@@ -22,14 +22,15 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       value_(value ? value : ""),
       wanted_value_(rules.value_as_compared(value_)),
       entries_(rules.entries()),
+      forms_(rules),
       multi_line_(values_go_on() && value_.find('\n') != std::string_view::npos),
       written_(editor.quotes_value ? quoted_value() : std::string(value_)),
       pieces_(value_pieces(written_)),
       style_(rules, file_key_model),
       pending_(rules),
-      pass_(in, out),
-      line_(in, rules,
+      pass_(in, out, rules,
             std::max(LineReader::rewrite_look, section_.size() + key_.size() + value_.size() + 64)),
+      line_(pass_.line()),
       out_(in, out, line_, rules.runs()),
       held_(pass_.held()) {
   // Editors that count the lines they change count from none.
@@ -41,39 +42,6 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
 
 std::string SectionRewrite::as_read(std::string_view value) const {
   return value_as_read(value, rules_);
-}
-
-RewriteOutcome SectionRewrite::run() {
-  // Where headers are known by a mark, the lines before the target
-  // section are copied in bulk up to each header that may be it.
-  const HeaderStart* start = rules_.header_start();
-  while (!finished_) {
-    // While a model of the file's key lines is to be learned, each line
-    // before the section is looked at.
-    if (!in_target_ && start && !learning() && !copy_to_candidate(*start)) break;
-    using Detail = CurrentLine::Detail;
-    if (!line_.next(in_target_ || learning() ? Detail::all : Detail::class_only)) break;
-    // A line whose first bytes don't settle what to do is decided whole;
-    // one that not even all of it settles stays as it is.
-    if (!decide()) {
-      if (!line_.whole()) line_.take_whole();
-      if (!decide()) out_.copy_line();
-    }
-    if (!outcome_.complete) return outcome_;
-  }
-  if (pair_.collecting()) resolve_pair();
-  if (finished_) {
-    if (following_ == Following::drop)
-      drop_continuations();
-    else if (following_ == Following::append)
-      append_behind_value();
-    else if (pending_.held())
-      write_pending_before_value();
-    if (outcome_.complete) pass_.copy_rest();
-  } else
-    end_of_input();
-  pass_.end_text();
-  return outcome_;
 }
 
 bool SectionRewrite::copy_to_candidate(const HeaderStart& start) {
@@ -245,11 +213,9 @@ bool SectionRewrite::hold_as_it_lies() {
   return true;
 }
 
-bool SectionRewrite::next_below_key() {
-  if (!line_.next(CurrentLine::Detail::all)) return false;
+void SectionRewrite::settle_below_key() {
   const LineView& v = line_.view();
   if ((!v.continues_known || !v.class_known) && !line_.whole()) line_.take_whole();
-  return true;
 }
 
 bool SectionRewrite::inside_value_without_piece() const {
@@ -276,7 +242,7 @@ void SectionRewrite::continuation_line() {
       break;
     case Following::comment:
       write_held();
-      out_.write_commented(continuation_comment_mark(line_.view(), line_.text()));
+      out_.write_commented(forms_.continuation_comment_mark(line_.view(), line_.text()));
       break;
     default:
       line_in_place();

@@ -2,7 +2,8 @@
 // over the text (section_pass.h): where it stands in the input (before, in
 // or past the target section), the blank lines it holds, the line it
 // decides on (current_line.h), how it writes (line_output.h) and the result
-// so far. The walk of the section is section_rewrite.cpp; what a mode does
+// so far. It is plugged into the pass's walk (section_walk.cpp); how it
+// handles a line of the section is section_rewrite.cpp; what a mode does
 // to the lines it meets is its editor's, one file per family in editors/.
 #pragma once
 
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "platform/text_output.h"
+#include "profile/pass/comment_forms.h"
 #include "profile/pass/current_line.h"
 #include "profile/pass/editor.h"
 #include "profile/pass/held_blanks.h"
 #include "profile/pass/held_entry.h"
+#include "profile/pass/line_editor.h"
 #include "profile/pass/line_output.h"
 #include "profile/pass/pass_outcome.h"
 #include "profile/pass/pending_key_line.h"
@@ -28,7 +31,7 @@
 
 namespace quill::profile {
 
-class SectionRewrite {
+class SectionRewrite final : public LineEditor {
   // What becomes of the lines that continue the key line last handled
   // (append: the value's last line gets the value behind it).
   enum class Following : std::uint8_t { none, keep, drop, comment, uncomment, append };
@@ -43,6 +46,18 @@ class SectionRewrite {
                  std::string_view file_key_model);
 
   RewriteOutcome run();
+
+  // --- The walk's steps (line_editor.h) ---
+
+  // Before the target section, the lines up to each header that may open
+  // it are copied in bulk (unless a model of the file's key lines is still
+  // to be learned from them); the walk ends once the change is made.
+  bool reach_line(SectionPass& pass) override;
+  // Inside the target section, or while learning, a line is looked at whole.
+  CurrentLine::Detail detail() const override;
+  // A line whose first bytes don't settle what to do is decided whole; one
+  // that not even all of it settles stays as it is.
+  bool line(SectionPass& pass) override;
 
   // --- The editors' handlers of a line of the key (editor.h) ---
 
@@ -114,23 +129,29 @@ class SectionRewrite {
   // false (the outcome incomplete) when too much is held.
   bool hold_as_it_lies();
 
-  // Shows the next line below a key line whose value may go on, its class
-  // and whether it continues the key settled; false at the end.
-  bool next_below_key();
+  // Settles the class of a line below a key line whose value may go on,
+  // and whether it continues the key.
+  void settle_below_key();
 
   // Whether the line shown may lie inside a value without being a piece.
   bool inside_value_without_piece() const;
 
   // Insert of a value holding LF: the changed key line and its new pieces
-  // go in front of the old lines of the value, indented like them.
-  void write_pending_before_value();
+  // go in front of the old lines of the value, indented like them. A step
+  // of the walk below the key line: false once the pending line is written.
+  bool write_pending_before_value();
 
   // Append where values span lines: the value goes behind the value's last
   // line, the key line or its last continuation, which is held until the
   // line below shows it is the last.
   bool append_to_key_line();
 
-  void append_behind_value();
+  // A step of the walk below the appended key line: the line held is
+  // written as it lay where this one continues the value; false once the
+  // value's last line is known and written with the value behind it.
+  bool append_behind_value();
+  // The value's last line has been reached: it gets the value behind it.
+  void end_append();
 
   std::string quoted_value() const;
 
@@ -147,31 +168,6 @@ class SectionRewrite {
   // commented-out one.
   static std::string_view key_text(const LineView& v, std::string_view text);
 
-  // The text behind a comment line's mark (v: the comment line's view), as
-  // deep as the line it would be without the mark: the comment's own
-  // indentation and the text's together.
-  LineView behind_mark(const LineView& v, std::string_view commented, bool whole) const;
-
-  // Whether text behind a comment's mark, indented depth deep, is marked as
-  // a line that continues a value: the mark stands in front of its
-  // indentation (white space other than the one blank that sets a
-  // comment's words off).
-  static bool marks_continuation(std::string_view commented, std::size_t depth);
-
-  // Whether text behind a comment's mark, indented depth deep, begins with
-  // the one blank alone that sets a comment's words off ("# port = 1").
-  static bool sets_words_apart(std::string_view commented, std::size_t depth);
-
-  // The key line a commented-out key line (v: the comment's view, text its
-  // text) becomes again, as a change of the whole line; none where the
-  // bytes looked at don't settle it. Where values span lines indentation
-  // would make the line go on a value, so the one blank that sets a
-  // comment's words apart goes with the mark.
-  std::optional<ChangedLine> key_line_again(const LineView& v, std::string_view text) const;
-
-  // The view of the line a change makes of text.
-  LineView view_of_change(const ChangedLine& change, std::string_view text) const;
-
   // Whether a key line made again (its view) stands as a key line where it
   // is: where values span lines, not one that would go on the value of a
   // key line above it, which would change that key's value.
@@ -183,20 +179,6 @@ class SectionRewrite {
   // stands in front of its indentation.
   bool comments_out_continuation(const LineView& v, std::string_view commented,
                                  const LineView& behind) const;
-
-  // Whether a key line (v: its view) is commented out behind its
-  // indentation: one indented by one blank alone, where values span lines.
-  // In front of the mark that blank would read as the one that sets a
-  // comment's words apart, which an uncomment takes with the mark
-  // (key_line_again); the lines below that were not the key's would then go
-  // on its value.
-  bool commented_behind_blank(const LineView& v, std::string_view text) const;
-
-  // What comments out a line that continues a key: the comment mark, and a
-  // blank more where the line is indented by one blank alone, which behind
-  // the mark alone would read as a comment's words (marks_continuation), so
-  // that an uncomment takes it back with the key.
-  std::string continuation_comment_mark(const LineView& v, std::string_view text) const;
 
   // A line the held value may go on over: a blank line, a comment, or a
   // line that continues the key (for uncomment_pair: a blank line, or a
@@ -263,8 +245,21 @@ class SectionRewrite {
   // the first line that does not is left to be copied.
   // Where values span lines, the blank and comment lines between them go
   // too; those behind the last stay. A key line held back with new pieces
-  // of its value is written in their place.
-  void drop_continuations();
+  // of its value is written in their place. A step of the walk below the
+  // key line: false once the line shown continues it no more.
+  bool drop_continuation();
+  // The continuations are behind: the held lines are written.
+  void end_drop();
+
+  // --- The walk below the changed key line ---
+
+  // What the walk does below the key line changed, once the change is made.
+  enum class Tail : std::uint8_t { none, drop, append, pending };
+  Tail tail_for() const;
+  // One line of that walk; false once it is over.
+  bool tail_line();
+  // The text ended in that walk, or before it began.
+  void end_tail();
 
   // --- Blank lines ---
 
@@ -310,6 +305,7 @@ class SectionRewrite {
   // compared with it.
   const std::string wanted_value_;
   const EntryGrouping& entries_;  // which lines make one entry
+  const CommentForms forms_;      // how comments take lines in and give them back
   const bool multi_line_;         // the value holds LF: its pieces go on lines of their own
   const std::string written_;     // the value as a new or changed line holds it
   const std::vector<std::string_view> pieces_;  // written_ between its LFs
@@ -317,7 +313,7 @@ class SectionRewrite {
   PendingKeyLine pending_;  // a changed key line held with the pieces of its value
   HeldEntry pair_;          // an entry held until its value ends
   SectionPass pass_;
-  CurrentLine line_;
+  CurrentLine& line_;  // the pass's
   LineOutput out_;
   HeldBlanks& held_;  // the pass's
   bool in_target_ = false;
@@ -327,6 +323,9 @@ class SectionRewrite {
   std::size_t key_indent_ = 0;  // that key line's depth, as the rules count it
   Following following_ = Following::none;
   bool finished_ = false;  // the change is made or the target section has ended
+  Tail tail_ = Tail::none;
+  bool tail_started_ = false;  // the walk below the changed key line began
+  bool tail_over_ = false;     // and is over
   RewriteOutcome outcome_;
 };
 

@@ -11,7 +11,7 @@ namespace quill::profile {
 bool SectionRewrite::comment_key_line() {
   const LineView& v = line_.view();
   write_held();
-  if (commented_behind_blank(v, line_.text()))
+  if (forms_.commented_behind_blank(v, line_.text()))
     out_.write_changed(ChangedLine{1, std::string(rules_.comment_mark()), 1, false});
   else
     out_.write_commented(rules_.comment_mark());
@@ -24,7 +24,7 @@ bool SectionRewrite::comment_line() {
   if (editor_.takes_back_comments) {
     const LineView& v = line_.view();
     std::string_view commented = line_.text().substr(v.marker_end);
-    const LineView behind = behind_mark(v, commented, line_.whole());
+    const LineView behind = forms_.behind_mark(v, commented, line_.whole());
     const bool below_uncommented = following_ == Following::uncomment && below_key_;
     if (below_uncommented) {
       // A commented-out line that went on the value of the line made a
@@ -43,9 +43,9 @@ bool SectionRewrite::comment_line() {
     std::optional<ChangedLine> change;
     std::size_t made_depth = behind.depth;
     if (comments_out == Match::yes) {
-      change = key_line_again(v, line_.text());
+      change = forms_.key_line_again(v, line_.text());
       if (!change) return false;
-      LineView made = view_of_change(*change, line_.text());
+      LineView made = forms_.view_of_change(*change, line_.text());
       made_depth = made.depth;
       if (!stands_as_key(made)) comments_out = Match::no;
     }
@@ -98,39 +98,6 @@ Match SectionRewrite::comments_out_key(const LineView& v, std::string_view text)
   return value_match(v, text, wanted_value_);
 }
 
-LineView SectionRewrite::behind_mark(const LineView& v, std::string_view commented,
-                                     bool whole) const {
-  LineView behind = rules_.view(commented, whole);
-  behind.depth += v.depth;
-  return behind;
-}
-
-bool SectionRewrite::marks_continuation(std::string_view commented, std::size_t depth) {
-  return depth > 0 && !sets_words_apart(commented, depth);
-}
-
-bool SectionRewrite::sets_words_apart(std::string_view commented, std::size_t depth) {
-  return depth == 1 && commented.starts_with(' ');
-}
-
-std::optional<ChangedLine> SectionRewrite::key_line_again(const LineView& v,
-                                                          std::string_view text) const {
-  std::optional<ChangedLine> change = rules_.uncommented(v, text);
-  std::string_view commented = text.substr(v.marker_end);
-  if (!change || !indentation_joins() ||
-      !sets_words_apart(commented, rules_.view(commented, true).depth))
-    return change;
-  std::string closer(text.substr(0, v.marker_end));
-  closer += commented.substr(1);
-  change = rules_.uncommented(rules_.view(closer, true), closer);
-  if (!change) return change;
-  return ChangedLine{0, applied_to(*change, closer, rules_.runs()), npos, false};
-}
-
-LineView SectionRewrite::view_of_change(const ChangedLine& change, std::string_view text) const {
-  return rules_.view(applied_to(change, text, rules_.runs()), true);
-}
-
 bool SectionRewrite::stands_as_key(const LineView& made) const {
   return !values_go_on() || !below_key_ || !continues_key(made);
 }
@@ -140,18 +107,7 @@ bool SectionRewrite::comments_out_continuation(const LineView& v, std::string_vi
   // Where values span lines, a comment whose mark is indented deeper than
   // the key line lies inside the value as a comment, whatever it holds.
   if (lines_inside() && v.depth > key_indent_) return false;
-  return continues_key(behind) && marks_continuation(commented, behind.depth - v.depth);
-}
-
-bool SectionRewrite::commented_behind_blank(const LineView& v, std::string_view text) const {
-  return indentation_joins() && sets_words_apart(text, v.depth);
-}
-
-std::string SectionRewrite::continuation_comment_mark(const LineView& v,
-                                                      std::string_view text) const {
-  std::string mark(rules_.comment_mark());
-  if (sets_words_apart(text, v.depth)) mark += ' ';
-  return mark;
+  return continues_key(behind) && forms_.marks_continuation(commented, behind.depth - v.depth);
 }
 
 bool SectionRewrite::comments_out_own_key(const LineView& behind) const {
@@ -171,7 +127,7 @@ void SectionRewrite::resolve_uncomment() {
     }
     LineView v = rules_.view(line.text, true);
     std::optional<ChangedLine> change = line.role == HeldEntry::Role::key
-                                            ? key_line_again(v, line.text)
+                                            ? forms_.key_line_again(v, line.text)
                                             : rules_.uncommented(v, line.text);
     out_.write_new_line(applied_to(*change, line.text, rules_.runs()));
   }

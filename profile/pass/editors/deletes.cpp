@@ -13,25 +13,23 @@ bool SectionRewrite::delete_key_line() {
   return true;
 }
 
-void SectionRewrite::drop_continuations() {
-  while (line_.next(CurrentLine::Detail::all)) {
-    if (!line_.view().continues_known && !line_.whole()) line_.take_whole();
-    if (lines_inside() && !line_.view().class_known && !line_.whole()) line_.take_whole();
-    if (inside_value_without_piece()) {
-      if (!hold_as_it_lies()) return;
-      continue;
-    }
-    if (!continues_key(line_.view())) {
-      write_pending(false);
-      write_held();
-      // A line taken into memory is no longer in the input: copied here.
-      if (line_.taken()) out_.copy_line();
-      return;
-    }
-    pending_.learn_indent(line_.text());
-    held_.drop();
-    out_.skip_line();
+bool SectionRewrite::drop_continuation() {
+  if (!line_.view().continues_known && !line_.whole()) line_.take_whole();
+  if (lines_inside() && !line_.view().class_known && !line_.whole()) line_.take_whole();
+  if (inside_value_without_piece()) return hold_as_it_lies();
+  if (!continues_key(line_.view())) {
+    end_drop();
+    // A line taken into memory is no longer in the input: copied here.
+    if (line_.taken()) out_.copy_line();
+    return false;
   }
+  pending_.learn_indent(line_.text());
+  held_.drop();
+  out_.skip_line();
+  return true;
+}
+
+void SectionRewrite::end_drop() {
   write_pending(false);
   write_held();
 }

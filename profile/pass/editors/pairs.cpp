@@ -40,8 +40,9 @@ bool SectionRewrite::pair_test() {
 void SectionRewrite::start_pair() {
   if (!line_.taken()) line_.take_whole();
   std::string_view text = key_text(line_.view(), line_.text());
-  LineView v = line_.view().kind == LineKind::comment ? behind_mark(line_.view(), text, true)
-                                                      : rules_.view(text, true);
+  LineView v = line_.view().kind == LineKind::comment
+                   ? forms_.behind_mark(line_.view(), text, true)
+                   : rules_.view(text, true);
   pair_.start(v.value.of(text));
   below_key_ = true;
   key_indent_ = v.depth;
@@ -57,7 +58,7 @@ bool SectionRewrite::goes_on_pair(const LineView& v) const {
   if (!pair_.uncomment) return v.kind == LineKind::comment || continues_key(v);
   if (v.kind != LineKind::comment) return false;
   std::string_view commented = line_.text().substr(v.marker_end);
-  return !comments_out_own_key(behind_mark(v, commented, true));
+  return !comments_out_own_key(forms_.behind_mark(v, commented, true));
 }
 
 bool SectionRewrite::hold_pair_line() {
@@ -67,7 +68,7 @@ bool SectionRewrite::hold_pair_line() {
   std::string_view text = line_.text();
   if (pair_.uncomment && v.kind == LineKind::comment) {
     text = key_text(v, text);
-    piece = comments_out_continuation(v, text, behind_mark(v, text, true));
+    piece = comments_out_continuation(v, text, forms_.behind_mark(v, text, true));
   }
   if (!piece) {
     if (v.kind == LineKind::blank) pair_.blank_between();
@@ -103,9 +104,10 @@ void SectionRewrite::resolve_pair() {
     if (line.role == HeldEntry::Role::inside && drop) continue;
     std::string_view bytes = line.bytes;
     if (line.role == HeldEntry::Role::value && comment) {
-      out_.out().write_raw(continuation_comment_mark(rules_.view(line.text, true), line.text));
+      out_.out().write_raw(
+          forms_.continuation_comment_mark(rules_.view(line.text, true), line.text));
     } else if (of_value && comment) {
-      if (commented_behind_blank(rules_.view(line.text, true), line.text)) {
+      if (forms_.commented_behind_blank(rules_.view(line.text, true), line.text)) {
         // The bytes up to the blank go in front of the mark (stray CRs
         // lie among them as in the file).
         std::size_t blank_end = bytes.find(' ') + 1;

@@ -61,21 +61,15 @@ void SectionRewrite::write_pending(bool value_goes_on) {
   if (std::optional<std::string> text = pending_.take(value_goes_on)) out_.write_new_line(*text);
 }
 
-void SectionRewrite::write_pending_before_value() {
-  while (next_below_key()) {
-    if (inside_value_without_piece()) {
-      if (!hold_as_it_lies()) return;
-      continue;
-    }
-    bool goes_on = continues_key(line_.view());
-    if (goes_on) pending_.learn_indent(line_.text());
-    write_pending(goes_on);
-    write_held();
-    if (line_.taken()) out_.copy_line();
-    return;
-  }
-  write_pending(false);
+bool SectionRewrite::write_pending_before_value() {
+  settle_below_key();
+  if (inside_value_without_piece()) return hold_as_it_lies();
+  bool goes_on = continues_key(line_.view());
+  if (goes_on) pending_.learn_indent(line_.text());
+  write_pending(goes_on);
   write_held();
+  if (line_.taken()) out_.copy_line();
+  return false;
 }
 
 bool SectionRewrite::append_to_key_line() {
@@ -90,30 +84,33 @@ bool SectionRewrite::append_to_key_line() {
   return true;
 }
 
-void SectionRewrite::append_behind_value() {
-  const ByteSet& value_end = rules_.runs().value_end;
-  while (next_below_key()) {
-    if (inside_value_without_piece()) {
-      if (!hold_as_it_lies()) return;
-      continue;
-    }
-    std::string_view text = line_.text();
-    if (!continues_key(line_.view())) break;
-    pending_.learn_indent(text);
-    if (!line_.taken()) line_.take_whole();
-    text = line_.text();
-    // The line held is not the value's last: it stays as it lay.
-    out_.settle();
-    out_.out().write_raw(pending_.original);
-    write_held();
-    pending_.original = std::string(line_.raw()) + std::string(in_.line_end());
-    std::size_t end = text.size();
-    while (end > 0 && value_end.has(text[end - 1])) --end;
-    std::string line(text.substr(0, end));
-    line += pieces_.front();
-    line += text.substr(end);
-    pending_.replace_line(std::move(line));
+bool SectionRewrite::append_behind_value() {
+  settle_below_key();
+  if (inside_value_without_piece()) return hold_as_it_lies();
+  std::string_view text = line_.text();
+  if (!continues_key(line_.view())) {
+    end_append();
+    return false;
   }
+  pending_.learn_indent(text);
+  if (!line_.taken()) line_.take_whole();
+  text = line_.text();
+  // The line held is not the value's last: it stays as it lay.
+  out_.settle();
+  out_.out().write_raw(pending_.original);
+  write_held();
+  pending_.original = std::string(line_.raw()) + std::string(in_.line_end());
+  const ByteSet& value_end = rules_.runs().value_end;
+  std::size_t end = text.size();
+  while (end > 0 && value_end.has(text[end - 1])) --end;
+  std::string line(text.substr(0, end));
+  line += pieces_.front();
+  line += text.substr(end);
+  pending_.replace_line(std::move(line));
+  return true;
+}
+
+void SectionRewrite::end_append() {
   write_pending(false);
   write_held();
   // A line taken into memory is no longer in the input: copied here.
