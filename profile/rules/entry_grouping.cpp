@@ -3,12 +3,12 @@
 namespace quill::profile {
 
 const EntryGrouping& EntryGrouping::one_line_values() {
-  static constexpr EntryGrouping grouping(false, false, false, RepeatedKey::first);
+  static constexpr EntryGrouping grouping(false, false, false);
   return grouping;
 }
 
 const EntryGrouping& EntryGrouping::values_over_lines() {
-  static constexpr EntryGrouping grouping(true, true, true, RepeatedKey::first);
+  static constexpr EntryGrouping grouping(true, true, true);
   return grouping;
 }
 

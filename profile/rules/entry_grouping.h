@@ -7,14 +7,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "profile/rules/line_view.h"
 
 namespace quill::profile {
-
-// Which of the entries of a repeated key a read gives and a write changes.
-enum class RepeatedKey : std::uint8_t { first, last };
 
 class EntryGrouping {
  public:
@@ -50,22 +46,16 @@ class EntryGrouping {
   // that blank alone is commented out behind it: indentation would make
   // such a line go on the value above.
   bool indentation_joins_values() const { return value_goes_on_; }
-  // Which entry of a repeated key is the one a read gives and a write
-  // changes.
-  RepeatedKey chosen_entry() const { return chosen_; }
 
  private:
-  constexpr EntryGrouping(bool value_goes_on, bool lines_inside, bool needs_delimiter,
-                          RepeatedKey chosen)
+  constexpr EntryGrouping(bool value_goes_on, bool lines_inside, bool needs_delimiter)
       : value_goes_on_(value_goes_on),
         lines_inside_(lines_inside),
-        needs_delimiter_(needs_delimiter),
-        chosen_(chosen) {}
+        needs_delimiter_(needs_delimiter) {}
 
   bool value_goes_on_;
   bool lines_inside_;
   bool needs_delimiter_;
-  RepeatedKey chosen_;
 };
 
 }  // namespace quill::profile
