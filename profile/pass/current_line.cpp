@@ -6,13 +6,13 @@ void CurrentLine::take_whole() {
   taken_.clear();
   in_.take_content(taken_);
   taken_whole_ = true;
-  raw_ = taken_;
-  complete_ = true;
+  head_.bytes = taken_;
+  head_.complete = true;
   set_text();
 }
 
 void CurrentLine::set_text() {
-  std::string_view raw = raw_;
+  std::string_view raw = head_.bytes;
   if (raw.find('\r') != std::string_view::npos) {
     stripped_.clear();
     for (char c : raw)
@@ -27,8 +27,8 @@ void CurrentLine::set_text() {
 std::size_t CurrentLine::raw_index(std::size_t text_offset) const {
   std::size_t i = 0;
   for (;; ++i) {
-    while (i < raw_.size() && raw_[i] == '\r') ++i;
-    if (text_offset == 0 || i >= raw_.size()) return i;
+    while (i < head_.bytes.size() && head_.bytes[i] == '\r') ++i;
+    if (text_offset == 0 || i >= head_.bytes.size()) return i;
     --text_offset;
   }
 }

@@ -28,8 +28,6 @@ class CurrentLine {
     taken_whole_ = false;
     detail_ = detail;
     if (!in_.peek_line(look_size_, head_)) return false;
-    raw_ = head_.bytes;
-    complete_ = head_.complete;
     if (detail != Detail::head) set_text();
     return true;
   }
@@ -37,16 +35,16 @@ class CurrentLine {
   void take_whole();
 
   // The bytes shown (the head, or the whole line), without the line end.
-  std::string_view raw() const { return raw_; }
+  std::string_view raw() const { return head_.bytes; }
   std::string_view text() const { return text_; }
   const LineView& view() const { return view_; }
   // The text is all there is to decide on: the line is whole, or a NUL
   // ends its text among the bytes shown.
-  bool whole() const { return complete_ || has_nul_; }
+  bool whole() const { return head_.complete || has_nul_; }
   bool has_nul() const { return has_nul_; }
   bool taken() const { return taken_whole_; }
   // The bytes shown are all of the line.
-  bool complete() const { return complete_; }
+  bool complete() const { return head_.complete; }
   // The index into raw() of text byte text_offset.
   std::size_t raw_index(std::size_t text_offset) const;
 
@@ -56,12 +54,13 @@ class CurrentLine {
   PhysicalLines& in_;
   const LineRules& rules_;
   std::size_t look_size_;
-  PhysicalLines::Head head_;  // the first bytes, as the input shows them
-  std::string_view raw_;
+  // The bytes shown, as the input shows them: the head, or the whole line
+  // once taken. The walk reads them here, where the input put them, and
+  // copies them nowhere, as it does this for every line of a text.
+  PhysicalLines::Head head_;
   std::string_view text_;
   std::string stripped_;  // the text without CRs, when the line holds any
   std::string taken_;     // the line, when taken whole
-  bool complete_ = false;
   bool has_nul_ = false;
   bool taken_whole_ = false;
   Detail detail_ = Detail::all;
