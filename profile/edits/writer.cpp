@@ -36,9 +36,19 @@ void write_new_profile(platform::TextOutput& out, Mode mode, const char* section
   out.end_line();
 }
 
-std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
-                                 const char* value, NameRules rules) {
-  if (!present(section) || rules.given_name(section).empty()) return std::nullopt;
+namespace {
+
+// The mode a write with these arguments runs in, or why they can't make a
+// write: the one ladder settled_mode and unsettled_reason both answer from.
+struct Settling {
+  std::optional<Mode> mode;
+  Reason refused = Reason::missing_argument;
+};
+
+Settling settle(Mode mode, const char* section, const char* key, const char* value,
+                NameRules rules) {
+  if (!section) return {};
+  if (rules.given_name(section).empty()) return {std::nullopt, Reason::empty_section_name};
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
   else if (mode == mode_plain && !value)
@@ -46,25 +56,28 @@ std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key
   // Every mode but the section delete needs a key; the adding and pair modes
   // need a value too. Without them nothing is touched.
   bool needs_value = editor_for(mode).needs_value;
-  if ((mode != mode_delete_section && !key) || (needs_value && !value)) return std::nullopt;
+  if ((mode != mode_delete_section && !key) || (needs_value && !value)) return {};
   // A rename needs names that are not empty under rules: the new one (the
   // key of a section rename, the value of a key rename), and the old key.
-  if (mode == mode_rename_section && rules.given_name(key).empty()) return std::nullopt;
-  if (mode == mode_rename_key && (rules.given_name(key).empty() || rules.given_name(value).empty()))
-    return std::nullopt;
-  return mode;
+  if (mode == mode_rename_section && rules.given_name(key).empty())
+    return {std::nullopt, Reason::empty_new_name};
+  if (mode == mode_rename_key && rules.given_name(key).empty())
+    return {std::nullopt, Reason::empty_key};
+  if (mode == mode_rename_key && rules.given_name(value).empty())
+    return {std::nullopt, Reason::empty_new_name};
+  return {mode};
+}
+
+}  // namespace
+
+std::optional<Mode> settled_mode(Mode mode, const char* section, const char* key,
+                                 const char* value, NameRules rules) {
+  return settle(mode, section, key, value, rules).mode;
 }
 
 Reason unsettled_reason(Mode mode, const char* section, const char* key, const char* value,
                         NameRules rules) {
-  if (!section) return Reason::missing_argument;
-  if (rules.given_name(section).empty()) return Reason::empty_section_name;
-  if (mode == mode_rename_section && key && rules.given_name(key).empty())
-    return Reason::empty_new_name;
-  if (mode == mode_rename_key && key && rules.given_name(key).empty()) return Reason::empty_key;
-  if (mode == mode_rename_key && key && value && rules.given_name(value).empty())
-    return Reason::empty_new_name;
-  return Reason::missing_argument;
+  return settle(mode, section, key, value, rules).refused;
 }
 
 std::int16_t missing_file_result(Mode mode) {
@@ -118,7 +131,7 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
     case Reason::done:
       return replaced.with_count(made.count);
     case Reason::nothing_to_do:
-      if (missing_file_result(mode) == 0) return Outcome(declined_reason(mode));
+      if (editor.counts_changes) return Outcome(editor.when_unchanged);
       return replaced.with_count(1);
     case Reason::content_not_written:
       if (read_failed) return Outcome::host_failed(HostError::other, "read");
