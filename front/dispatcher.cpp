@@ -121,14 +121,6 @@ class SectionKeys final : public profile::SectionSink {
   bool keeping_ = false;
 };
 
-// The modes that take something away: when the new text is as long as the
-// old one, they found nothing to take.
-bool removes(profile::Mode mode) {
-  return mode == profile::mode_delete_key || mode == profile::mode_delete_section ||
-         mode == profile::mode_comment_key || mode == profile::mode_delete_pair ||
-         mode == profile::mode_comment_pair;
-}
-
 bool same_size(const profile::Outcome& outcome) {
   return outcome.old_size == outcome.new_size;
 }
@@ -406,25 +398,21 @@ class Dispatch {
         file().c_str(), rules_, replacer());
     report_outcome(console_, program_, file(), written, &edit);
     show_change(file());
-    return edit_result(edit, written);
+    return edit_result(written);
   }
 
   // What a single edit came to. A change the arguments can't make is a
   // usage error; a command that takes something away and found nothing to
   // take, an uncomment that found nothing, or a rename that found no name
   // or a taken one, did nothing.
-  CommandResult edit_result(const profile::Edit& edit, const profile::Outcome& written) {
+  CommandResult edit_result(const profile::Outcome& written) {
     using profile::Reason;
     int status = written.count != 0 ? 1 : 0;
     switch (written.reason) {
-      case Reason::done: {
-        std::optional<profile::Mode> mode =
-            profile::settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
-                                  text_or_null(edit.value), rules_);
-        if (mode && removes(*mode) && same_size(written)) return nothing(status);
+      case Reason::done:
         return {status, CommandOutcome::done};
-      }
       case Reason::nothing_to_do:
+      case Reason::nothing_to_remove:
       case Reason::nothing_to_uncomment:
       case Reason::nothing_to_rename:
       case Reason::name_taken:

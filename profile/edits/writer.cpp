@@ -129,6 +129,8 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
       });
   switch (replaced.reason) {
     case Reason::done:
+      if (editor.takes_away && replaced.old_size == replaced.new_size)
+        replaced.reason = Reason::nothing_to_remove;
       return replaced.with_count(made.count);
     case Reason::nothing_to_do:
       if (editor.counts_changes) return Outcome(editor.when_unchanged);

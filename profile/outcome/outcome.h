@@ -20,6 +20,7 @@ namespace quill::profile {
 enum class Reason {
   done,           // the change was made: the new content is in place
   nothing_to_do,  // nothing to change, or a missing file that was not to be created
+  nothing_to_remove,  // an edit that takes something away found nothing to take: the text is as it was
 
   // The edit itself can't be made; the file was left as it was.
   missing_argument,      // no file, or no key or value where the mode needs one
@@ -84,7 +85,10 @@ class Outcome {
   char comment_mark = '\0';
 
   // The file is as the change leaves it: made, or nothing to do.
-  bool ok() const { return reason == Reason::done || reason == Reason::nothing_to_do; }
+  bool ok() const {
+    return reason == Reason::done || reason == Reason::nothing_to_do ||
+           reason == Reason::nothing_to_remove;
+  }
   Outcome& with_count(std::int16_t n) {
     count = n;
     return *this;

@@ -56,6 +56,9 @@ struct Editor {
   bool writes_at_head = false;  // the key line goes at the section's head, unlooked for
   bool quotes_value = false;    // the value is written between double quotes
   bool drops_section = false;   // the section's header and lines go
+  // It takes lines away (drops or comments them out): a text written back
+  // as long as it was found nothing to take.
+  bool takes_away = false;
   // Commented-out lines of the key are made key lines again.
   bool takes_back_comments = false;
   // The value of a line of the key is compared with the caller's.

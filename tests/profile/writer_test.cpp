@@ -132,6 +132,41 @@ TEST_F(WriterTest, CommentKeyReportsSuccessForAnyCount) {
   EXPECT_EQ(profile_comment_key("", "x", profile_.c_str()), 0);
 }
 
+// An edit that takes lines away says whether it found any: the front end
+// tells "nothing to take" from a change by the reason alone.
+TEST_F(WriterTest, RemovingEditsThatFindNothingSaySo) {
+  using quill::profile::Mode;
+  using quill::profile::Reason;
+  struct Case {
+    Mode mode;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {quill::profile::mode_delete_key, "x", nullptr},
+      {quill::profile::mode_comment_key, "x", nullptr},
+      {quill::profile::mode_delete_pair, "x", "1"},
+      {quill::profile::mode_comment_pair, "x", "1"},
+      {quill::profile::mode_delete_section, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    auto write = [&](const char* section, const char* value) {
+      return quill::profile::write_profile(host_file_system(), c.mode, section, c.key, value,
+                                           profile_.c_str(), quill::profile::NameRules::exact(),
+                                           quill::profile::file_replacer());
+    };
+    write_file(profile_, "[A]\r\nx=1\r\n");  // x=1 in A
+    EXPECT_EQ(write("B", c.value).reason, Reason::nothing_to_remove);
+    if (c.value) {
+      EXPECT_EQ(write("A", "2").reason, Reason::nothing_to_remove);
+    }
+    EXPECT_EQ(read_file(profile_), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(write("A", c.value).reason, Reason::done);
+    EXPECT_NE(read_file(profile_), "[A]\r\nx=1\r\n");
+  }
+}
+
 TEST_F(WriterTest, WriteWithoutKeyDeletesSectionEvenWithValue) {
   write_file(profile_, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
   EXPECT_EQ(profile_write("a", nullptr, "v", profile_.c_str()), 1);
