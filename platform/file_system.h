@@ -93,6 +93,25 @@ class FileSystem {
   // The count of a buffered copy (TextOutput::copy_from) where the host
   // copied none because it can't.
   static constexpr long copy_unsupported = -2;
+  // The block size by which new files in file's file system can share
+  // ranges of file's (their extents) instead of holding copies; 0 where
+  // they can't (the default).
+  virtual long clone_block_size(const FileHandle& file) {
+    (void)file;
+    return 0;
+  }
+  // Makes size bytes of from, starting at offset, the next bytes of to (at
+  // its position, which then moves past them), sharing from's blocks: all
+  // of them or none. offset and to's position lie on block boundaries, and
+  // size is whole blocks or runs to from's end. unsupported where the host
+  // refuses these files or this range; the caller then copies instead.
+  virtual CopyResult clone_range(const FileHandle& from, long long offset, const FileHandle& to,
+                                 std::size_t size) {
+    (void)from, (void)offset, (void)to, (void)size;
+    CopyResult refused;
+    refused.unsupported = true;
+    return refused;
+  }
 
   // --- Replacing ---
   // The lock's contract: while a writer holds the lock of a file's

@@ -18,6 +18,7 @@
 
 #ifdef __linux__
 #include <linux/fs.h>
+#include <sys/vfs.h>
 #endif
 
 #include "platform/file_system.h"
@@ -129,6 +130,57 @@ class PosixFileSystem final : public FileSystem {
       result.unsupported = true;
     else
       result.error = last_error();
+#else
+    (void)from, (void)offset, (void)to, (void)size;
+    result.unsupported = true;
+#endif
+    return result;
+  }
+
+  long clone_block_size(const FileHandle& file) override {
+#ifdef __linux__
+    // The file systems known to share extents between files on request.
+    constexpr long xfs_magic = 0x58465342;
+    constexpr long btrfs_magic = 0x9123683E;
+    struct statfs fs;
+    if (::fstatfs(fd_of(file), &fs) != 0) return 0;
+    long type = static_cast<long>(fs.f_type);
+    if (type != xfs_magic && type != btrfs_magic) return 0;
+    return fs.f_bsize > 0 ? static_cast<long>(fs.f_bsize) : 0;
+#else
+    (void)file;
+    return 0;
+#endif
+  }
+
+  CopyResult clone_range(const FileHandle& from, long long offset, const FileHandle& to,
+                         std::size_t size) override {
+    CopyResult result;
+#if defined(__linux__) && defined(FICLONERANGE)
+    off_t at = ::lseek(fd_of(to), 0, SEEK_CUR);
+    if (at < 0) {
+      result.error = last_error();
+      return result;
+    }
+    struct file_clone_range range {};
+    range.src_fd = fd_of(from);
+    range.src_offset = static_cast<__u64>(offset);
+    range.src_length = static_cast<__u64>(size);
+    range.dest_offset = static_cast<__u64>(at);
+    if (retry_interrupted([&] { return ::ioctl(fd_of(to), FICLONERANGE, &range); }) != 0) {
+      // Files, ranges or file systems it can't pair up: nothing was shared.
+      if (errno == EOPNOTSUPP || errno == EXDEV || errno == EINVAL || errno == ENOTTY ||
+          errno == EBADF || errno == EPERM || errno == ETXTBSY)
+        result.unsupported = true;
+      else
+        result.error = last_error();
+      return result;
+    }
+    if (::lseek(fd_of(to), at + static_cast<off_t>(size), SEEK_SET) < 0) {
+      result.error = last_error();
+      return result;
+    }
+    result.count = static_cast<long>(size);
 #else
     (void)from, (void)offset, (void)to, (void)size;
     result.unsupported = true;

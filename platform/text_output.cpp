@@ -72,6 +72,7 @@ void TextOutput::write_exchanged(std::string_view bytes) {
 
 void TextOutput::write_raw(std::string_view bytes) {
   if (failed_ || bytes.empty()) return;
+  end_unwritten_run();
   if (exchange_cr_lf_)
     write_exchanged(bytes);
   else
@@ -131,8 +132,94 @@ void TextOutput::write_text(std::string_view text) {
   }
 }
 
+void TextOutput::share_blocks_of(const FileHandle& source) {
+  if (memory_ || encoder_ || size_ != 0) return;
+  share_block_ = fs_->clone_block_size(*file_);
+  if (share_block_ <= 0) return;
+  source_ = &source;
+  unwritten_run_ = true;
+}
+
+void TextOutput::write_source(std::string_view bytes, const FileHandle& from, long long offset) {
+  if (bytes.empty()) return;
+  if (!unwritten_run_ || failed_ || &from != source_ || offset != size_) return write_raw(bytes);
+  char last = bytes.back();
+  last_ = static_cast<unsigned char>(exchange_cr_lf_ ? exchanged(last) : last);
+  size_ += static_cast<long long>(bytes.size());
+}
+
+void TextOutput::end_unwritten_run() {
+  if (!unwritten_run_) return;
+  unwritten_run_ = false;
+  long long run = size_;
+  size_ = 0;
+  if (run > 0) share_or_copy(0, static_cast<std::size_t>(run));
+}
+
+bool TextOutput::share_or_copy(long long offset, std::size_t size) {
+  const long long block = share_block_;
+  // Up to the next block boundary of the new file, copied; the source's
+  // offset must lie as far into its block for the rest to be shared.
+  std::size_t lead = static_cast<std::size_t>((block - size_ % block) % block);
+  if (lead > size) lead = size;
+  if ((offset + static_cast<long long>(lead)) % block != 0) lead = size;
+  if (lead > 0 && !copy_any(offset, lead)) return false;
+  offset += static_cast<long long>(lead);
+  size -= lead;
+  if (size == 0) return true;
+  // Whole blocks, or all up to the source's end.
+  const bool to_end = offset + static_cast<long long>(size) == fs_->regular_size(*source_);
+  std::size_t shared = to_end ? size : size - size % static_cast<std::size_t>(block);
+  if (shared > 0) {
+    CopyResult cloned = fs_->clone_range(*source_, offset, *file_, shared);
+    if (cloned.unsupported) {
+      shared = 0;
+    } else if (!succeeded(cloned.error) || cloned.count != static_cast<long>(shared)) {
+      note(succeeded(cloned.error) ? HostError::other : cloned.error);
+      return false;
+    } else {
+      size_ += static_cast<long long>(shared);
+      char last = 0;
+      if (fs_->read_at(*source_, offset + static_cast<long long>(shared) - 1, &last, 1) != 1) {
+        note(HostError::other);
+        return false;
+      }
+      last_ = static_cast<unsigned char>(last);
+    }
+  }
+  if (size == shared) return true;
+  return copy_any(offset + static_cast<long long>(shared), size - shared);
+}
+
+bool TextOutput::copy_any(long long offset, std::size_t size) {
+  long copied = copy_inside(*source_, offset, size);
+  if (copied == FileSystem::copy_unsupported) return copy_through_buffer(*source_, offset, size);
+  return copied >= 0;
+}
+
 long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t size) {
   if (memory_ || encoder_) return FileSystem::copy_unsupported;
+  if (size == 0) return 0;
+  // The source's bytes at the offsets they lie at: the run goes on.
+  if (unwritten_run_ && !failed_ && &in == source_ && offset == size_) {
+    char last = 0;
+    if (fs_->read_at(in, offset + static_cast<long long>(size) - 1, &last, 1) != 1) {
+      note(HostError::other);
+      return -1;
+    }
+    last_ = static_cast<unsigned char>(last);
+    size_ += static_cast<long long>(size);
+    return static_cast<long>(size);
+  }
+  end_unwritten_run();
+  if (source_ && &in == source_ && !failed_) {
+    drain();
+    return share_or_copy(offset, size) ? static_cast<long>(size) : -1;
+  }
+  return copy_inside(in, offset, size);
+}
+
+long TextOutput::copy_inside(const FileHandle& in, long long offset, std::size_t size) {
   drain();
   if (failed_) return -1;
   if (size == 0) return 0;
@@ -183,6 +270,7 @@ bool TextOutput::copy_through_buffer(const FileHandle& in, long long offset, std
 }
 
 bool TextOutput::flush() {
+  end_unwritten_run();
   if (encoder_ && !failed_ && !encoder_->finish()) {
     unencodable_ = true;
     note(HostError::other);

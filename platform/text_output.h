@@ -60,6 +60,23 @@ class TextOutput {
   // a failure, which returns -1 and is remembered like that of a write.
   long copy_from(const FileHandle& in, long long offset, std::size_t size);
 
+  // The file the text comes from, its bytes as they lie, where the host's
+  // new files can share its blocks (FileSystem::clone_block_size): bytes
+  // given by write_source are then not written while every byte before
+  // them is source's own at the same offset; once another byte comes, the
+  // whole blocks of that run are shared with source and the rest copied,
+  // and a copy_from of source shares the whole blocks it can. The text is
+  // the same either way. Called before anything is written; nothing
+  // happens on an output in memory or one that encodes.
+  void share_blocks_of(const FileHandle& source);
+  // Whether copies of file's bytes may share its blocks.
+  bool shares_blocks_of(const FileHandle& file) const { return source_ == &file; }
+  // Bytes of the text that are from's own from offset on, as it lies
+  // (bytes that exchange_cr_lf exchanges are its own once exchanged back):
+  // written as write_raw writes them, or, from the source, left to be
+  // shared.
+  void write_source(std::string_view bytes, const FileHandle& from, long long offset);
+
   // Writes out what is gathered; false when any write so far failed. With
   // an encoder the text is complete now: one that ends inside a character
   // fails.
@@ -88,6 +105,17 @@ class TextOutput {
   // Copies size bytes of in from offset on through the buffer, which is
   // empty; false on a failure, remembered.
   bool copy_through_buffer(const FileHandle& in, long long offset, std::size_t size);
+  // copy_from without sharing blocks.
+  long copy_inside(const FileHandle& in, long long offset, std::size_t size);
+  // Shares size bytes of source_ from offset on, or copies them where they
+  // can't be shared; false on a failure, remembered.
+  bool share_or_copy(long long offset, std::size_t size);
+  // Copies size bytes of source_ from offset on, inside the host where it
+  // can; false on a failure, remembered.
+  bool copy_any(long long offset, std::size_t size);
+  // Ends the run of the source's bytes left unwritten: its whole blocks
+  // shared, the rest copied.
+  void end_unwritten_run();
 
   FileSystem* fs_ = nullptr;
   const FileHandle* file_ = nullptr;
@@ -104,6 +132,9 @@ class TextOutput {
   const TextCodec* codec_ = nullptr;  // the encoding the file's bytes are in
   std::string encoded_;  // the file's bytes of the text being written, reused
   bool unencodable_ = false;
+  const FileHandle* source_ = nullptr;  // whose blocks may be shared
+  long share_block_ = 0;                // the size of a block that can be shared
+  bool unwritten_run_ = false;  // size_ bytes, all the source's own, are left unwritten
 };
 
 }  // namespace quill::platform

@@ -220,10 +220,10 @@ class OnePassBatch::Walk final : public LineEditor {
 
   void copy_line() {
     if (line_.taken())
-      sink().write_raw(line_.raw());
+      lines_.copy_taken_line(sink(), line_.raw());
     else
       lines_.copy_content(sink());
-    sink().write_raw(lines_.line_end());
+    lines_.copy_line_end(sink());
   }
 
   // A line looked at while the first key line is learned: a header ends
@@ -282,8 +282,8 @@ class OnePassBatch::Walk final : public LineEditor {
       // Every section the batch changes is behind: the rest of the text is
       // copied as it lies, inside the host where it can be.
       if (line_.taken()) {
-        out_.write_raw(line_.raw());
-        out_.write_raw(lines_.line_end());
+        lines_.copy_taken_line(out_, line_.raw());
+        lines_.copy_line_end(out_);
       }
       pass_.copy_rest();
       if (lines_.failed()) return stop(Result::read_failed);

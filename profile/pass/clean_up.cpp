@@ -26,7 +26,7 @@ class FirstByteCleanUp final : public LineEditor {
       pass.in().skip_line();
     } else {
       pass.in().copy_content(pass.out());
-      pass.out().write_raw(pass.in().line_end());
+      pass.in().copy_line_end(pass.out());
     }
     return true;
   }

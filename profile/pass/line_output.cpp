@@ -17,7 +17,9 @@ void LineOutput::write_text(std::string_view text) {
 
 void LineOutput::copy_line_from(std::size_t from) {
   settle();
-  if (line_.taken())
+  if (line_.taken() && from == 0)
+    in_.copy_taken_line(out_, line_.raw());
+  else if (line_.taken())
     out_.write_raw(line_.raw().substr(from));
   else
     in_.copy_content(out_, from);
@@ -25,7 +27,7 @@ void LineOutput::copy_line_from(std::size_t from) {
 
 void LineOutput::copy_line() {
   copy_line_from(0);
-  out_.write_raw(in_.line_end());
+  in_.copy_line_end(out_);
   open_line_ = in_.line_end().empty();
 }
 

@@ -43,10 +43,10 @@ class RenameLine {
   // Writes the line as it lies, its own line end included.
   void copy(TextOutput& out) {
     if (line_.taken())
-      out.write_raw(line_.raw());
+      in_.copy_taken_line(out, line_.raw());
     else
       in_.copy_content(out);
-    out.write_raw(in_.line_end());
+    in_.copy_line_end(out);
   }
 
   // Writes the line with its name replaced by name; every other byte (CRs

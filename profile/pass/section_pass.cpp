@@ -6,7 +6,7 @@ SectionPass::SectionPass(PhysicalLines& in, platform::TextOutput& out, const Lin
                          std::size_t look_size)
     : in_(in), out_(out), held_(in), line_(in, rules, look_size) {
   in_.writes_to(out_);
-  if (in_.has_byte_order_mark()) out_.write_raw(PhysicalLines::byte_order_mark);
+  if (in_.has_byte_order_mark()) in_.copy_byte_order_mark(out_);
 }
 
 bool SectionPass::copy_to_header(platform::TextOutput& into, const HeaderStart& start,

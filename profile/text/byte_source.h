@@ -38,6 +38,9 @@ class ByteSource {
   // host: as platform::TextOutput::copy_from, copy_unsupported where the
   // host (or the source) can't.
   virtual long copy_to(platform::TextOutput& out, long long offset, std::size_t size) = 0;
+  // The open file whose bytes these are, as they lie and at the same
+  // offsets; null for any other source.
+  virtual const platform::FileHandle* file() const { return nullptr; }
 
  private:
   bool failed_ = false;
@@ -74,6 +77,7 @@ class FileBytes final : public ByteSource {
   long copy_to(platform::TextOutput& out, long long offset, std::size_t size) override {
     return out.copy_from(file_, offset, size);
   }
+  const platform::FileHandle* file() const override { return &file_; }
 
  private:
   platform::FileSystem& fs_;

@@ -138,6 +138,9 @@ class LineReader {
   // The source's size now, its last byte, for copying the rest inside the
   // host.
   long long source_size() { return source_->size(); }
+  // The open file whose bytes are read, at the same offsets; null for any
+  // other source.
+  const platform::FileHandle* source_file() const { return source_ ? source_->file() : nullptr; }
   long read_at(long long offset, char* buffer, std::size_t size) {
     return source_->read_at(offset, buffer, size);
   }

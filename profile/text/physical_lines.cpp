@@ -157,7 +157,8 @@ void PhysicalLines::copy_content(platform::TextOutput& out, std::size_t from) {
     leading_crs_ = 0;
     reader_.consume(from);
   }
-  walk_line([&](std::string_view piece) { out.write_raw(piece); });
+  emit_leading_crs(out);
+  walk_line([&](std::string_view piece) { emit(out, piece.data(), piece.size()); });
 }
 
 void PhysicalLines::consume_line(const std::function<void(std::string_view)>& sink,
@@ -174,7 +175,32 @@ void PhysicalLines::take_content(std::string& into) {
 }
 
 void PhysicalLines::emit(platform::TextOutput& out, const char* from, std::size_t size) {
-  if (size > 0) out.write_raw(std::string_view(from, size));
+  if (size == 0) return;
+  // Bytes of the reader's buffer: the output may share them with the file.
+  if (const platform::FileHandle* file = reader_.source_file())
+    out.write_source(std::string_view(from, size), *file, reader_.offset_of(from));
+  else
+    out.write_raw(std::string_view(from, size));
+}
+
+void PhysicalLines::copy_line_end(platform::TextOutput& out) {
+  copy_as_read(out, line_end_, reader_.offset() - static_cast<long long>(line_end_.size()));
+}
+
+void PhysicalLines::copy_byte_order_mark(platform::TextOutput& out) {
+  copy_as_read(out, byte_order_mark, 0);
+}
+
+void PhysicalLines::copy_as_read(platform::TextOutput& out, std::string_view bytes,
+                                 long long offset) {
+  const platform::FileHandle* file = reader_.source_file();
+  const long long end = offset + static_cast<long long>(bytes.size());
+  // Shared only where the buffer shows these very bytes there.
+  if (file && offset >= 0 && reader_.holds(offset) && end <= reader_.offset() &&
+      reader_.held(offset, end) == bytes)
+    out.write_source(bytes, *file, offset);
+  else
+    out.write_raw(bytes);
 }
 
 void PhysicalLines::emit_leading_crs(platform::TextOutput& out) {
@@ -188,7 +214,7 @@ void PhysicalLines::emit_leading_crs(platform::TextOutput& out) {
 bool PhysicalLines::copy_again(platform::TextOutput& out, long long from, long long to) {
   if (from >= to) return true;
   if (reader_.holds(from)) {
-    out.write_raw(reader_.held(from, to));
+    copy_as_read(out, reader_.held(from, to), from);
     return true;
   }
   if (!reader_.rereadable()) return false;
@@ -288,9 +314,14 @@ bool PhysicalLines::copy_to_next_header(
 void PhysicalLines::copy_rest(platform::TextOutput& out) {
   LineReader& in = reader_;
   emit_leading_crs(out);
-  emit(out, in.next(), in.at_hand());
-  in.consume(in.at_hand());
-  if (in.can_copy_out() && !in.ended()) {
+  // Bytes at hand are written from here, unless the copy may share them.
+  const platform::FileHandle* file = in.source_file();
+  const bool sharing = file && out.shares_blocks_of(*file) && in.can_copy_out();
+  if (!sharing) {
+    emit(out, in.next(), in.at_hand());
+    in.consume(in.at_hand());
+  }
+  if (in.can_copy_out() && (sharing || !in.ended())) {
     // The rest is copied inside the host, up to a final 0x1A.
     long long from = in.offset();
     long long size = in.source_size();

@@ -83,6 +83,15 @@ class PhysicalLines {
   // The line end of the line last consumed: "\r\n", "\n", or empty for a
   // last line without one.
   std::string_view line_end() const { return line_end_; }
+  // Writes that line end as the file has it.
+  void copy_line_end(platform::TextOutput& out);
+  // Writes the line last peeked, taken whole (its bytes given, leading CRs
+  // included), as the file has it.
+  void copy_taken_line(platform::TextOutput& out, std::string_view bytes) {
+    copy_as_read(out, bytes, line_offset_);
+  }
+  // Writes the text's byte-order mark, read at its start.
+  void copy_byte_order_mark(platform::TextOutput& out);
 
   // Writes the bytes from offset from up to to, already consumed, again;
   // false when they can no longer be had (a pipe) or a read failed.
@@ -110,6 +119,8 @@ class PhysicalLines {
   void reset();
   void emit(platform::TextOutput& out, const char* from, std::size_t size);
   void emit_leading_crs(platform::TextOutput& out);
+  // Writes bytes the reader consumed from offset on, as they were read.
+  void copy_as_read(platform::TextOutput& out, std::string_view bytes, long long offset);
   void note_first_line_end(bool cr);
   template <typename Sink>
   void walk_line(Sink&& sink);

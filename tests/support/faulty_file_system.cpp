@@ -51,6 +51,16 @@ platform::CopyResult FaultyFileSystem::copy_range(const FileHandle& from, long l
   return Base::copy_range(from, offset, to, size);
 }
 
+platform::CopyResult FaultyFileSystem::clone_range(const FileHandle& from, long long offset,
+                                                   const FileHandle& to, std::size_t size) {
+  if (fails("clone_range")) {
+    platform::CopyResult failed;
+    failed.error = injected_;
+    return failed;
+  }
+  return Base::clone_range(from, offset, to, size);
+}
+
 HostResult<FileHandle> FaultyFileSystem::lock_directory(const std::string& directory) {
   return result_unless_failing<FileHandle>("lock_directory",
                                            [&] { return Base::lock_directory(directory); });

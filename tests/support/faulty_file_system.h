@@ -49,6 +49,8 @@ class FaultyFileSystem : public ForwardingFileSystem {
   long long regular_size(const platform::FileHandle& file) override;
   platform::CopyResult copy_range(const platform::FileHandle& from, long long offset,
                                   const platform::FileHandle& to, std::size_t size) override;
+  platform::CopyResult clone_range(const platform::FileHandle& from, long long offset,
+                                   const platform::FileHandle& to, std::size_t size) override;
 
   platform::HostResult<platform::FileHandle> lock_directory(const std::string& directory) override;
   platform::HostResult<platform::FileId> identity(const platform::FileHandle& directory,

@@ -30,6 +30,13 @@ class ForwardingFileSystem : public platform::FileSystem {
   long long regular_size(const platform::FileHandle& file) override {
     return target_.regular_size(file);
   }
+  long clone_block_size(const platform::FileHandle& file) override {
+    return target_.clone_block_size(file);
+  }
+  platform::CopyResult clone_range(const platform::FileHandle& from, long long offset,
+                                   const platform::FileHandle& to, std::size_t size) override {
+    return target_.clone_range(from, offset, to, size);
+  }
 
   platform::HostResult<platform::FileHandle> lock_directory(const std::string& directory) override {
     return target_.lock_directory(directory);
