@@ -93,6 +93,23 @@ figure "apply of 1,000 edits, 1 MB" "one write into it" "<= 2" \
 figure "apply of 10 edits, 100 MB" "one write into it" "<= 1.1" \
   "$quill" apply "$dir/a100.ini" "$dir/edits10.txt" --vs "$quill" write "$dir/w100.ini" Last beta 3
 apply_peak=$last_peak
+# On a file system that shares extents (an XFS image with reflink, mounted
+# where the machine allows it: as root, with mkfs.xfs), a write clones the
+# unchanged blocks: its floor is the read that finds the change.
+xfs_image="$disk/xfs.img" xfs_mount="$disk/xfs"
+if [ "$(id -u)" = 0 ] && command -v mkfs.xfs >/dev/null && mkdir -p "$xfs_mount" &&
+   truncate -s 600M "$xfs_image" && mkfs.xfs -q -m reflink=1 "$xfs_image" >/dev/null 2>&1 &&
+   mount -o loop "$xfs_image" "$xfs_mount" 2>/dev/null; then
+  trap 'umount "$xfs_mount"; rm -rf "$dir" "$disk"' EXIT
+  cp "$dir/p100.ini" "$xfs_mount/w100.ini"
+  figure "write, last section, 100 MB, XFS reflink" "read of that key there" "<= 1.3" \
+    "$quill" write "$xfs_mount/w100.ini" Last beta 3 --vs "$quill" read "$xfs_mount/w100.ini" Last beta
+  figure "write, last section, 100 MB, XFS reflink" "cp --reflink=never there" "<= 0.25" \
+    "$quill" write "$xfs_mount/w100.ini" Last beta 3 \
+    --vs cp --reflink=never "$xfs_mount/w100.ini" "$xfs_mount/copy.ini"
+else
+  echo "no XFS with reflink could be mounted here: its figures are left out"
+fi
 printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, 100 MB write" "" "${write_peak} KiB" "" "" "< 4096 KiB"
 printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, apply of 10 edits, 100 MB" "" "${apply_peak} KiB" "" "" "< 4096 KiB"
 printf 'runs per command: %s; cores: %s; %s\n' "$runs" "$(nproc)" "$(date -u '+%Y-%m-%d %H:%M UTC')"
