@@ -1,20 +1,10 @@
 #include "profile/text/line_reader.h"
 
-#include <new>
 #include <utility>
 
 namespace quill::profile {
 
 LineReader::LineReader(platform::FileSystem& fs) : fs_(fs) {}
-
-void LineReader::PageFree::operator()(char* p) const {
-  ::operator delete[](p, std::align_val_t(page_size));
-}
-
-std::unique_ptr<char[], LineReader::PageFree> LineReader::page_aligned(std::size_t size) {
-  return std::unique_ptr<char[], PageFree>(
-      static_cast<char*>(::operator new[](size, std::align_val_t(page_size))));
-}
 
 LineReader::~LineReader() { close(); }
 
@@ -52,7 +42,7 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
   // buffer; one grown for a long line goes back to the usual size.
   if (!buffer_ || capacity_ != block_size) {
     capacity_ = block_size;
-    buffer_ = page_aligned(capacity_);
+    buffer_ = page_buffer(capacity_);
   }
   if (mark == ByteOrderMark::keep) return;
   while (at_hand() < byte_order_mark.size() && fill()) {
@@ -152,7 +142,7 @@ void LineReader::carry_unconsumed() {
 
 void LineReader::grow() {
   std::size_t grown = capacity_ * 2;
-  auto bigger = page_aligned(grown);
+  auto bigger = page_buffer(grown);
   std::memcpy(bigger.get() + start_, buffer_.get() + start_, end_ - start_);
   buffer_ = std::move(bigger);
   capacity_ = grown;

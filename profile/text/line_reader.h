@@ -28,6 +28,7 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/text/byte_source.h"
+#include "profile/text/page_buffer.h"
 #include "profile/text/text_source.h"
 
 namespace quill::profile {
@@ -40,7 +41,7 @@ class LineReader {
   // The buffer starts on a page, and every read lands in it at the same
   // place within a page as the source offset it reads from: the host's
   // copy behind a read is much slower when the two are apart.
-  static constexpr std::size_t page_size = 4096;
+  static constexpr std::size_t page_size = profile::page_size;
   // The first look at a line: of a read, and (at least) of a rewrite,
   // which looks further where the names and value it is given are longer.
   static constexpr std::size_t read_look = 256;
@@ -176,11 +177,7 @@ class LineReader {
   bool byte_order_mark_ = false;
   bool unsupported_encoding_ = false;
   bool copy_unsupported_ = false;
-  struct PageFree {
-    void operator()(char* p) const;
-  };
-  static std::unique_ptr<char[], PageFree> page_aligned(std::size_t size);
-  std::unique_ptr<char[], PageFree> buffer_;
+  PageBuffer buffer_;
   std::size_t capacity_ = 0;
   long long base_ = 0;     // source offset of buffer_[0]
   std::size_t start_ = 0;  // first byte in the buffer read from the source
