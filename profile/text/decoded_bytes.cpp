@@ -5,7 +5,7 @@
 namespace quill::profile {
 
 DecodedBytes::DecodedBytes(ByteSource& bytes, const platform::TextCodec& codec)
-    : bytes_(bytes), decoder_(codec.decoder()), block_(page_buffer(block_size)) {}
+    : bytes_(bytes), decoder_(codec.decoder()), block_(block_size) {}
 
 long DecodedBytes::read(char* buffer, std::size_t size) {
   while (at_ == text_.size() && !ended_) {

@@ -42,7 +42,7 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
   // buffer; one grown for a long line goes back to the usual size.
   if (!buffer_ || capacity_ != block_size) {
     capacity_ = block_size;
-    buffer_ = page_buffer(capacity_);
+    buffer_ = PageBuffer(capacity_);
   }
   if (mark == ByteOrderMark::keep) return;
   while (at_hand() < byte_order_mark.size() && fill()) {
@@ -142,7 +142,7 @@ void LineReader::carry_unconsumed() {
 
 void LineReader::grow() {
   std::size_t grown = capacity_ * 2;
-  auto bigger = page_buffer(grown);
+  PageBuffer bigger(grown);
   std::memcpy(bigger.get() + start_, buffer_.get() + start_, end_ - start_);
   buffer_ = std::move(bigger);
   capacity_ = grown;
