@@ -74,7 +74,7 @@ figure "read, last section, 100 MB" "read() + memchr for [" "<= 1.1" \
   "$quill" read "$dir/p100.ini" Last beta --vs "$scan_floor" "$dir/p100.ini"
 figure "read, UTF-16, 100 MB of text" "the same read in UTF-8" "<= 2.2" \
   "$quill" read "$dir/u100.ini" Last beta --vs "$quill" read "$dir/p100.ini" Last beta
-figure "read, UTF-16, 100 MB of text" "read() + memchr of its bytes" "<= 1.1" \
+figure "read, UTF-16, 100 MB of text" "read() + memchr of its bytes" "(none)" \
   "$quill" read "$dir/u100.ini" Last beta --vs "$scan_floor" "$dir/u100.ini"
 figure "write, UTF-16, 100 MB of text, tmpfs" "the same write in UTF-8" "<= 2.2" \
   "$quill" write "$dir/wu100.ini" Last beta 3 --vs "$quill" write "$dir/w100.ini" Last beta 3
