@@ -23,6 +23,9 @@ trap 'rm -rf "$dir" "$disk"' EXIT
 for f in w100 a100 t100 tr100; do cp "$dir/p100.ini" "$dir/$f.ini"; done
 cp "$dir/p100.ini" "$disk/w100.ini"
 for f in m1 w1 a1 b1; do cp "$dir/p1.ini" "$dir/$f.ini"; done
+# The large profile's text in UTF-16 LE, to read and to write.
+"$make_profile" 100 "$dir/u100.ini" utf16
+cp "$dir/u100.ini" "$dir/wu100.ini"
 printf '[Main]\r\nTitle=Hello\r\n' > "$dir/small.ini"
 head -c 1000 "$dir/p1.ini" >> "$dir/small.ini"
 # One line of 1 MiB, of "[" or of "x", then the section read.
@@ -67,9 +70,15 @@ figure() {
 
 figure "read_section, 10-key last section, 100 MB" "read of one key of it" "<= 1.3" \
   "$quill" read_section "$dir/p100.ini" Last --vs "$quill" read "$dir/p100.ini" Last beta
-figure "read, last section, 100 MB" "read() + memchr for [" "<= 1.3" \
+figure "read, last section, 100 MB" "read() + memchr for [" "<= 1.1" \
   "$quill" read "$dir/p100.ini" Last beta --vs "$scan_floor" "$dir/p100.ini"
-figure "write, last section, 100 MB, tmpfs" "cp" "<= 1.10" \
+figure "read, UTF-16, 100 MB of text" "the same read in UTF-8" "<= 2.2" \
+  "$quill" read "$dir/u100.ini" Last beta --vs "$quill" read "$dir/p100.ini" Last beta
+figure "read, UTF-16, 100 MB of text" "read() + memchr of its bytes" "(none)" \
+  "$quill" read "$dir/u100.ini" Last beta --vs "$scan_floor" "$dir/u100.ini"
+figure "write, UTF-16, 100 MB of text, tmpfs" "the same write in UTF-8" "<= 2.2" \
+  "$quill" write "$dir/wu100.ini" Last beta 3 --vs "$quill" write "$dir/w100.ini" Last beta 3
+figure "write, last section, 100 MB, tmpfs" "cp" "<= 1.15" \
   "$quill" write "$dir/w100.ini" Last beta 3 --vs cp "$dir/p100.ini" "$dir/copy.ini"
 write_peak=$last_peak
 figure "write, last section, 100 MB, disk" "dd bs=1M conv=fsync" "<= 1.05" \

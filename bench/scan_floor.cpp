@@ -1,12 +1,13 @@
 // The floor of a read: the file read front to back with read() into one
-// reused 512 KiB buffer while memchr looks for every "[" in it. Prints the
-// count so the scan cannot be left out.
+// reused, page-aligned 512 KiB buffer while memchr looks for every "[" in
+// it. Prints the count so the scan cannot be left out.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -15,12 +16,16 @@ int main(int argc, char** argv) {
   }
   int fd = open(argv[1], O_RDONLY);
   if (fd < 0) return 1;
-  std::vector<char> buffer(512 * 1024);
+  constexpr std::size_t size = 512 * 1024;
+  // Aligned as the file's pages are: the kernel's copy is then at its fastest.
+  std::unique_ptr<char, decltype(&std::free)> buffer(
+      static_cast<char*>(std::aligned_alloc(4096, size)), &std::free);
+  if (!buffer) return 1;
   long long brackets = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer.data(), buffer.size());
+    ssize_t n = read(fd, buffer.get(), size);
     if (n <= 0) break;
-    const char* p = buffer.data();
+    const char* p = buffer.get();
     const char* end = p + n;
     while ((p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p))))) {
       ++brackets;

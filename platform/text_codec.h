@@ -3,6 +3,7 @@
 // end inside a character, whose rest then comes with the next run.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,16 @@ class TextDecoder {
   // The input has ended: appends what still waits, which is no whole
   // character when anything waits (the text is then broken).
   virtual void finish(std::string& text) = 0;
+  // The most text decode_into makes of a run of size bytes, or npos for a
+  // decoder that only appends to a string.
+  virtual std::size_t most_text(std::size_t) const { return std::string::npos; }
+  // As decode, with the text written to out, which has room for
+  // most_text(bytes.size()): its size. Spares a copy of the text.
+  virtual std::size_t decode_into(std::string_view bytes, char* out) {
+    std::string text;
+    decode(bytes, text);
+    return text.copy(out, text.size());
+  }
   // True once bytes were seen that no text in the encoding holds (an odd
   // byte at the end of UTF-16, a byte a code page does not define): the
   // text given for them is the host's stand-in, which would not give the

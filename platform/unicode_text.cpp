@@ -1,5 +1,9 @@
 #include "platform/unicode_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quill::platform {
 
 namespace {
@@ -9,52 +13,126 @@ constexpr char32_t replacement_character = 0xFFFD;
 bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Any code point up to U+10FFFF, surrogates included, in its UTF-8 form.
-void put_utf8(char32_t c, std::string& text) {
+// Any code point up to U+10FFFF, surrogates included, in its UTF-8 form at
+// out: the end of what was written.
+char* put_utf8(char32_t c, char* out) {
   if (c < 0x80) {
-    text += static_cast<char>(c);
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
+}
+
+void put_utf8(char32_t c, std::string& text) {
+  char bytes[4];
+  text.append(bytes, static_cast<std::size_t>(put_utf8(c, bytes) - bytes));
 }
 
 // Turns UTF-16 units into UTF-8 one at a time, pairing surrogates where
-// they pair.
+// they pair: never more than 3 bytes a unit.
 class UnitsToUtf8 {
  public:
-  void put(char32_t unit, std::string& text) {
+  char* put(char32_t unit, char* out) {
     if (high_ != 0) {
       if (is_low_surrogate(unit)) {
-        put_utf8(0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00), text);
+        out = put_utf8(0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00), out);
         high_ = 0;
-        return;
+        return out;
       }
-      put_utf8(high_, text);  // unpaired
+      out = put_utf8(high_, out);  // unpaired
       high_ = 0;
     }
     if (is_high_surrogate(unit))
       high_ = unit;
     else
-      put_utf8(unit, text);
+      out = put_utf8(unit, out);
+    return out;
   }
   void finish(std::string& text) {
     if (high_ != 0) put_utf8(high_, text);
     high_ = 0;
   }
+  // A high surrogate waits for the unit after it.
+  bool waiting() const { return high_ != 0; }
 
  private:
   char32_t high_ = 0;  // a high surrogate waiting for its low one
 };
+
+// Runs of ASCII, most of any profile, are converted a block of 16 at a
+// time where the processor has vector registers, else one by one.
+
+// Writes the leading UTF-16 units of in (units of them) that are ASCII to
+// out, one byte each: their count.
+std::size_t narrow_ascii(const unsigned char* in, std::size_t units, char* out, ByteOrder order) {
+  const bool little = order == ByteOrder::little_endian;
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i beyond_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; done + 16 <= units; done += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * done));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * done + 16));
+    if (!little) {
+      a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
+      b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+    }
+    __m128i high = _mm_and_si128(_mm_or_si128(a, b), beyond_ascii);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; done < units; ++done) {
+    unsigned char low = in[2 * done + (little ? 0 : 1)];
+    unsigned char high = in[2 * done + (little ? 1 : 0)];
+    if (high != 0 || low >= 0x80) break;
+    out[done] = static_cast<char>(low);
+  }
+  return done;
+}
+
+// The number of leading bytes of text that are ASCII.
+std::size_t ascii_run(std::string_view text) {
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  for (; done + 16 <= text.size(); done += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + done));
+    if (_mm_movemask_epi8(v) != 0) break;
+  }
+#endif
+  while (done < text.size() && static_cast<unsigned char>(text[done]) < 0x80) ++done;
+  return done;
+}
+
+// Writes each byte of ascii as a UTF-16 unit to out (two bytes each).
+void widen_ascii(std::string_view ascii, char* out, ByteOrder order) {
+  const bool little = order == ByteOrder::little_endian;
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; done + 16 <= ascii.size(); done += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ascii.data() + done));
+    __m128i first = little ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v);
+    __m128i second = little ? _mm_unpackhi_epi8(v, zero) : _mm_unpackhi_epi8(zero, v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done + 16), second);
+  }
+#endif
+  for (; done < ascii.size(); ++done) {
+    out[2 * done + (little ? 0 : 1)] = ascii[done];
+    out[2 * done + (little ? 1 : 0)] = 0;
+  }
+}
 
 void put_units(char32_t c, std::u16string& units) {
   if (c < 0x10000) {
@@ -109,16 +187,37 @@ class Utf16Decoder final : public TextDecoder {
   explicit Utf16Decoder(ByteOrder order) : order_(order) {}
 
   void decode(std::string_view bytes, std::string& text) override {
+    std::size_t old = text.size();
+    text.resize(old + most_text(bytes.size()));
+    text.resize(old + decode_into(bytes, text.data() + old));
+  }
+
+  // Each unit makes at most 3 bytes, and a high surrogate left waiting
+  // before them 3 more.
+  std::size_t most_text(std::size_t size) const override { return 3 * ((size + 1) / 2) + 3; }
+
+  std::size_t decode_into(std::string_view bytes, char* const out) override {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    char* at_out = out;
     std::size_t at = 0;
-    if (odd_ >= 0 && !bytes.empty()) {
-      put_unit(static_cast<unsigned char>(odd_), static_cast<unsigned char>(bytes[0]), text);
+    if (odd_ >= 0 && size > 0) {
+      at_out = units_.put(unit(static_cast<unsigned char>(odd_), in[0]), at_out);
       odd_ = -1;
       at = 1;
     }
-    for (; at + 1 < bytes.size(); at += 2)
-      put_unit(static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1]),
-               text);
-    if (at < bytes.size()) odd_ = static_cast<unsigned char>(bytes[at]);
+    while (at + 1 < size) {
+      if (!units_.waiting()) {
+        std::size_t ascii = narrow_ascii(in + at, (size - at) / 2, at_out, order_);
+        at_out += ascii;
+        at += 2 * ascii;
+        if (at + 1 >= size) break;
+      }
+      at_out = units_.put(unit(in[at], in[at + 1]), at_out);
+      at += 2;
+    }
+    if (at < size) odd_ = in[at];
+    return static_cast<std::size_t>(at_out - out);
   }
 
   void finish(std::string& text) override {
@@ -131,10 +230,8 @@ class Utf16Decoder final : public TextDecoder {
   }
 
  private:
-  void put_unit(unsigned char first, unsigned char second, std::string& text) {
-    char32_t unit = order_ == ByteOrder::little_endian ? first | (second << 8)
-                                                       : (first << 8) | second;
-    units_.put(unit, text);
+  char32_t unit(unsigned char first, unsigned char second) const {
+    return order_ == ByteOrder::little_endian ? first | (second << 8) : (first << 8) | second;
   }
 
   ByteOrder order_;
@@ -147,20 +244,40 @@ class Utf16Encoder final : public TextEncoder {
   explicit Utf16Encoder(ByteOrder order) : order_(order) {}
 
   bool encode(std::string_view text, std::string& bytes) override {
-    units_.clear();
-    bool whole = converter_.add(text, units_);
-    bytes.reserve(bytes.size() + 2 * units_.size());
-    for (char16_t unit : units_) {
-      char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-      bytes += order_ == ByteOrder::little_endian ? low : high;
-      bytes += order_ == ByteOrder::little_endian ? high : low;
+    while (!text.empty()) {
+      // ASCII goes across as it is, unless a sequence cut before waits.
+      if (converter_.finish()) {
+        std::size_t ascii = ascii_run(text);
+        std::size_t old = bytes.size();
+        bytes.resize(old + 2 * ascii);
+        widen_ascii(text.substr(0, ascii), bytes.data() + old, order_);
+        text.remove_prefix(ascii);
+        if (text.empty()) break;
+      }
+      // The rest, up to the next ASCII byte, through the converter.
+      std::size_t other = 1;
+      while (other < text.size() && static_cast<unsigned char>(text[other]) >= 0x80) ++other;
+      units_.clear();
+      bool whole = converter_.add(text.substr(0, other), units_);
+      put(units_, bytes);
+      if (!whole) return false;
+      text.remove_prefix(other);
     }
-    return whole;
+    return true;
   }
 
   bool finish() override { return converter_.finish(); }
 
  private:
+  void put(std::u16string_view units, std::string& bytes) const {
+    bytes.reserve(bytes.size() + 2 * units.size());
+    for (char16_t unit : units) {
+      char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += order_ == ByteOrder::little_endian ? low : high;
+      bytes += order_ == ByteOrder::little_endian ? high : low;
+    }
+  }
+
   ByteOrder order_;
   Utf8ToUtf16 converter_;
   std::u16string units_;  // reused for each run
@@ -182,7 +299,11 @@ std::unique_ptr<TextEncoder> Utf16Codec::encoder() const {
 
 void append_utf8(std::u16string_view units, std::string& text) {
   UnitsToUtf8 converter;
-  for (char16_t unit : units) converter.put(unit, text);
+  std::size_t old = text.size();
+  text.resize(old + 3 * units.size());
+  char* end = text.data() + old;
+  for (char16_t unit : units) end = converter.put(unit, end);
+  text.resize(static_cast<std::size_t>(end - text.data()));
   converter.finish(text);
 }
 

@@ -1,7 +1,8 @@
 // A profile's text in UTF-8, for a file in another encoding: a byte source
 // set between the file's bytes and the line reader that decodes them as
 // they are read, in blocks, so memory stays the same whatever the file's
-// size. What it hands on cannot be had again by its offset (the reader
+// size. A block decodes straight into the reader's buffer where its text
+// surely fits there. What it hands on cannot be had again by its offset (the reader
 // keeps what it must see twice), nor copied inside the host.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include "platform/text_codec.h"
 #include "profile/text/byte_source.h"
+#include "profile/text/page_buffer.h"
 
 namespace quill::profile {
 
@@ -25,10 +27,10 @@ class DecodedBytes final : public StreamedBytes {
   bool broken() const { return decoder_->broken(); }
 
  private:
-  static constexpr std::size_t block_size = 64 * 1024;
+  static constexpr std::size_t block_size = 128 * 1024;
   ByteSource& bytes_;
   std::unique_ptr<platform::TextDecoder> decoder_;
-  std::unique_ptr<char[]> block_;
+  PageBuffer block_;  // the encoded bytes, read a whole block at a time
   std::string text_;  // decoded and not yet handed on, from at_
   std::size_t at_ = 0;
   bool ended_ = false;

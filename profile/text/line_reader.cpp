@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace quill::profile {
 
 LineReader::LineReader(platform::FileSystem& fs) : fs_(fs) {}
@@ -43,7 +42,7 @@ void LineReader::attach(ByteSource& source, ByteOrderMark mark) {
   // buffer; one grown for a long line goes back to the usual size.
   if (!buffer_ || capacity_ != block_size) {
     capacity_ = block_size;
-    buffer_.reset(new char[capacity_]);
+    buffer_ = PageBuffer(capacity_);
   }
   if (mark == ByteOrderMark::keep) return;
   while (at_hand() < byte_order_mark.size() && fill()) {
@@ -60,7 +59,7 @@ void LineReader::reset() {
   exchanging_out_ = nullptr;
   rereadable_ = byte_order_mark_ = unsupported_encoding_ = copy_unsupported_ = false;
   base_ = 0;
-  at_ = limit_ = end_ = 0;
+  start_ = at_ = limit_ = end_ = 0;
   ended_ = true;
 }
 
@@ -127,26 +126,35 @@ void LineReader::settle_line_ends() {
   if (limit_ > i) limit_ = i;
 }
 
+void LineReader::carry_unconsumed() {
+  const std::size_t lead = static_cast<std::size_t>((base_ + static_cast<long long>(at_)) %
+                                                    static_cast<long long>(page_size));
+  if (at_ <= lead) return;
+  // What moves is usually the start of one line: a few bytes.
+  const std::size_t shift = at_ - lead;
+  std::memmove(buffer_.get() + lead, buffer_.get() + at_, end_ - at_);
+  base_ += static_cast<long long>(shift);
+  end_ -= shift;
+  limit_ -= shift;
+  settled_to_ = (settled_to_ > at_ ? settled_to_ : at_) - shift;
+  start_ = at_ = lead;
+}
+
+void LineReader::grow() {
+  std::size_t grown = capacity_ * 2;
+  PageBuffer bigger(grown);
+  std::memcpy(bigger.get() + start_, buffer_.get() + start_, end_ - start_);
+  buffer_ = std::move(bigger);
+  capacity_ = grown;
+}
+
 bool LineReader::fill() {
   if (ended_) return false;
   std::size_t before = at_hand();
-  if (at_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + at_, end_ - at_);
-    base_ += static_cast<long long>(at_);
-    end_ -= at_;
-    limit_ -= at_;
-    settled_to_ = settled_to_ > at_ ? settled_to_ - at_ : 0;
-    at_ = 0;
-  }
+  carry_unconsumed();
   // A read that brings a held 0x1A alone frees nothing: read on.
   while (!ended_ && at_hand() == before) {
-    if (end_ == capacity_) {
-      std::size_t grown = capacity_ * 2;
-      std::unique_ptr<char[]> bigger(new char[grown]);
-      std::memcpy(bigger.get(), buffer_.get(), end_);
-      buffer_ = std::move(bigger);
-      capacity_ = grown;
-    }
+    if (end_ == capacity_) grow();
     long n = source_->read(buffer_.get() + end_, capacity_ - end_);
     if (n <= 0) {
       ended_ = true;
@@ -169,7 +177,7 @@ long LineReader::copy_out(platform::TextOutput& out, long long offset, std::size
 void LineReader::finished_at(long long end) {
   ended_ = true;
   base_ = end;
-  at_ = limit_ = end_ = 0;
+  start_ = at_ = limit_ = end_ = 0;
 }
 
 }  // namespace quill::profile

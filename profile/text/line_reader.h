@@ -28,6 +28,7 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/text/byte_source.h"
+#include "profile/text/page_buffer.h"
 #include "profile/text/text_source.h"
 
 namespace quill::profile {
@@ -37,6 +38,10 @@ class LineReader {
   // --- How much is read, looked at and held ---
   // The bytes read at once, and the buffer's usual size.
   static constexpr std::size_t block_size = 512 * 1024;
+  // The buffer starts on a page, and every read lands in it at the same
+  // place within a page as the source offset it reads from: the host's
+  // copy behind a read is much slower when the two are apart.
+  static constexpr std::size_t page_size = profile::page_size;
   // The first look at a line: of a read, and (at least) of a rewrite,
   // which looks further where the names and value it is given are longer.
   static constexpr std::size_t read_look = 256;
@@ -121,7 +126,7 @@ class LineReader {
   // --- Bytes again ---
   // Whether the byte at offset is still in the buffer, and the bytes from
   // there up to to (consumed, or at hand) as they lie in it.
-  bool holds(long long offset) const { return offset >= base_; }
+  bool holds(long long offset) const { return offset >= base_ + static_cast<long long>(start_); }
   std::string_view held(long long from, long long to) const {
     return std::string_view(buffer_.get() + (from - base_), static_cast<std::size_t>(to - from));
   }
@@ -153,6 +158,12 @@ class LineReader {
   static constexpr char end_of_file_mark = 0x1A;
   enum class LineEnds : std::uint8_t { unknown, lf, cr };
   void attach(ByteSource& source, ByteOrderMark mark);
+  // Moves the bytes not consumed yet towards the front of the buffer, to
+  // the place within a page that their source offset has, so that the next
+  // read lands as the source's bytes lie in their pages.
+  void carry_unconsumed();
+  // Makes the buffer twice as large, keeping its bytes where they are.
+  void grow();
   void set_limit();
   // Settles the kind of line end from the bytes read so far, or holds back
   // those from the first CR on while the run of CRs there has not ended.
@@ -169,9 +180,10 @@ class LineReader {
   bool byte_order_mark_ = false;
   bool unsupported_encoding_ = false;
   bool copy_unsupported_ = false;
-  std::unique_ptr<char[]> buffer_;
+  PageBuffer buffer_;
   std::size_t capacity_ = 0;
   long long base_ = 0;     // source offset of buffer_[0]
+  std::size_t start_ = 0;  // first byte in the buffer read from the source
   std::size_t at_ = 0;     // next byte to consume
   std::size_t limit_ = 0;  // end of what may be consumed now (a final 0x1A waits)
   std::size_t end_ = 0;    // bytes in the buffer

@@ -217,6 +217,47 @@ TEST(Utf16ProfileFixed, TheProgramReadsAndWritesIt) {
   }
 }
 
+// Lines of x behind "f=", so that text grows to length bytes (some 4 at
+// least away).
+void pad_to(std::string& text, std::size_t length) {
+  auto line = [&](std::size_t n) { text += "f=" + std::string(n - 4, 'x') + "\r\n"; };
+  while (length - text.size() > 127) line(64);
+  std::size_t rest = length - text.size();
+  if (rest > 64) line(rest / 2);
+  line(length - text.size());
+}
+
+// A pair of surrogates cut by the edge of a block of the file's bytes, and
+// a character beyond ASCII cut by the edge of a block of the text the
+// reader reads, each at a few places: read and written as anywhere else.
+TEST(Utf16ProfileFixed, CharactersCutByTheEdgesOfBlocksReadAndWriteWhole) {
+  const std::string smile = "\xF0\x9F\x98\x80", e_acute = "\xC3\xA9";
+  for (int shift = -3; shift <= 3; ++shift) {
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    // In UTF-16 the text's byte i (the mark's 3 bytes are 2) lies at 2 i - 4.
+    std::string text = mark + "[Big]\r\n";
+    pad_to(text, static_cast<std::size_t>(65538 + shift) - std::string("[Edge]\r\nSmile=").size());
+    text += "[Edge]\r\nSmile=" + smile + "\r\n";
+    pad_to(text, static_cast<std::size_t>(524288 + shift) - std::string("[Late]\r\nk=").size());
+    text += "[Late]\r\nk=" + e_acute + "\r\n";
+    pad_to(text, text.size() + 1000);
+    for (Order order : {Order::le, Order::be}) {
+      SCOPED_TRACE(order == Order::le ? "UTF-16 LE" : "UTF-16 BE");
+      TempDir dir;
+      std::string file = dir.file("p.ini");
+      write_file(file, utf16(text, order));
+      quill::platform::FileSystem& fs = quill::platform::host_file_system();
+      EXPECT_EQ(run_entry_in_process({"read", file, "Edge", "Smile"}, fs).out, console_text(smile + "\n"));
+      EXPECT_EQ(run_entry_in_process({"read", file, "Late", "k"}, fs).out, console_text(e_acute + "\n"));
+      ProgramRun written = run_entry_in_process({"write", file, "Late", "k", smile + e_acute}, fs);
+      EXPECT_EQ(written.status, 1);
+      std::string expected = text;
+      expected.replace(expected.find("k=" + e_acute), 2 + e_acute.size(), "k=" + smile + e_acute);
+      EXPECT_TRUE(read_file(file) == utf16(expected, order));
+    }
+  }
+}
+
 TEST(Utf16ProfileFixed, BrokenTextIsReadButNeverRewritten) {
   for (Order order : {Order::le, Order::be}) {
     TempDir dir;

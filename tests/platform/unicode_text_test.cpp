@@ -4,6 +4,7 @@
 // refused. And the test that tells UTF-8 text from text of a code page.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,55 @@ TEST(Utf16Codec, EveryTextSurvivesTheRoundTripInRunsSplitAnywhere) {
         EXPECT_TRUE(encoded(codec, c.text, split) == bytes) << "split " << split;
     }
   }
+}
+
+// Each text again behind ASCII runs of every length up to 40 and with
+// more ASCII between, so that runs converted a block at a time end before,
+// at and after each of these characters, and the text is cut anywhere.
+TEST(Utf16Codec, TextsAmongLongRunsOfAsciiSurviveTheRoundTrip) {
+  for (ByteOrder order : {ByteOrder::little_endian, ByteOrder::big_endian}) {
+    Utf16Codec codec(order);
+    for (const RoundTrip& c : round_trips) {
+      for (std::size_t lead = 0; lead <= 40; ++lead) {
+        SCOPED_TRACE(std::string(c.what) + ", " + codec.name() + ", behind " +
+                     std::to_string(lead) + " ASCII");
+        const std::string ascii = "k=value of a section]\r\n[Section 12345";
+        const std::u16string ascii_units(ascii.begin(), ascii.end());
+        const std::u16string units = ascii_units.substr(0, lead) + c.units + ascii_units.substr(0, 35) +
+                                     c.units + u"end";
+        const std::string text = ascii.substr(0, lead) + c.text + ascii.substr(0, 35) + c.text + "end";
+        const std::string bytes = utf16_bytes(units, order);
+        for (std::size_t split = 0; split <= bytes.size(); split += 3)
+          EXPECT_EQ(decoded(codec, bytes, split), text) << "split " << split;
+        for (std::size_t split = 0; split <= text.size(); split += 3)
+          EXPECT_TRUE(encoded(codec, text, split) == bytes) << "split " << split;
+        // Decoded in one run into just the room the decoder asks for.
+        auto decoder = codec.decoder();
+        const std::size_t room = decoder->most_text(bytes.size());
+        std::unique_ptr<char[]> out(new char[room]);
+        std::size_t made = decoder->decode_into(bytes, out.get());
+        std::string all(out.get(), made);
+        decoder->finish(all);
+        EXPECT_EQ(all, text);
+      }
+    }
+  }
+}
+
+// A high surrogate left waiting at the end of one run takes the most
+// room of the next: it and each unit there become three bytes.
+TEST(Utf16Codec, TheRoomADecoderAsksForHoldsItsMostText) {
+  Utf16Codec codec(ByteOrder::little_endian);
+  auto decoder = codec.decoder();
+  std::string text;
+  decoder->decode("\x3D\xD8"s, text);
+  EXPECT_EQ(text, "");
+  const std::string wide = utf16_bytes(u"\u0800\u0800\u0800", ByteOrder::little_endian);
+  const std::size_t room = decoder->most_text(wide.size());
+  std::unique_ptr<char[]> out(new char[room]);
+  std::size_t made = decoder->decode_into(wide, out.get());
+  EXPECT_EQ(made, room);
+  EXPECT_EQ(std::string(out.get(), made), "\xED\xA0\xBD" "\xE0\xA0\x80\xE0\xA0\x80\xE0\xA0\x80");
 }
 
 TEST(Utf16Codec, AnOddByteAtTheEndIsBrokenText) {
