@@ -165,8 +165,9 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   // file's first bytes tell; text the engine does not keep is refused.
   auto reading = fs.duplicate(old.value);
   if (!reading.ok()) return io_error(reading.error, "open");
-  FileBytes bytes(fs, reading.value);
+  FileBytes bytes(fs, reading.value, facts.value.size);
   TextSource input(bytes, MarklessRule::for_profiles(fs));
+  if (bytes.ended_early()) return because(Reason::changed_meanwhile);
   const FileEncoding& encoding = input.encoding();
   if (!encoding.supported())
     return Outcome(Reason::unsupported_encoding, HostError::none, encoding.name());
@@ -188,6 +189,8 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   {
     Outcome written = write_content(fs, pending, &input.text(), write, encoding, new_size);
     (void)fs.close(reading.value);
+    // Whatever failed after a read ended short of the size seen failed for it.
+    if (bytes.ended_early()) return because(Reason::changed_meanwhile);
     if (!written.ok()) return written;
     // Bytes that are no text in the encoding would not come back as they were.
     if (input.broken()) return Outcome(Reason::text_not_valid, HostError::none, encoding.name());
@@ -206,6 +209,12 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
     return io_error(e, "name");
   if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e, "close");
+  // The old file must be as it was when it was opened: what another program
+  // wrote to it or cut off, or changed of its mode, owner, attributes or
+  // names meanwhile (the change time covers the attributes), the rename
+  // would undo.
+  auto facts_now = fs.facts(old.value);
+  if (!facts_now.ok()) return io_error(facts_now.error, "read facts");
   // The name must still lead to the file that was read: another program
   // may have put a file of its own there meanwhile, which is not ours to
   // replace. Checked while the old file is open, so its identity can't have
@@ -213,6 +222,7 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   auto now = fs.identity(target.directory, target.name);
   if (!now.ok() && now.error != HostError::not_found) return io_error(now.error, "identify");
   if (!now.ok() || now.value != facts.value.id) return because(Reason::replaced_meanwhile);
+  if (!(facts_now.value == facts.value)) return because(Reason::changed_meanwhile);
   // Some hosts cannot rename over a file that is still open.
   old.value.reset();
   if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))
