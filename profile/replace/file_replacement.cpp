@@ -1,5 +1,6 @@
 #include "profile/replace/file_replacement.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -203,18 +204,26 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   if (HostError e = fs.set_protection(pending.handle(), facts.value.protection); !succeeded(e))
     return io_error(e, "set protection");
   if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e, "flush");
-  auto same = fs.same_extended_attributes(old.value, pending.handle());
-  if (!same.ok()) return because(Reason::attribute_not_copied, same.error, "compare attributes");
-  if (!same.value) return because(Reason::attribute_not_copied);
-  if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
-    return io_error(e, "name");
-  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e, "close");
   // The old file must be as it was when it was opened: what another program
   // wrote to it or cut off, or changed of its mode, owner, attributes or
   // names meanwhile (the change time covers the attributes), the rename
-  // would undo.
-  auto facts_now = fs.facts(old.value);
-  if (!facts_now.ok()) return io_error(facts_now.error, "read facts");
+  // would undo. An attribute that no longer matches may be one it set.
+  auto changed_meanwhile = [&]() -> std::optional<Outcome> {
+    auto now = fs.facts(old.value);
+    if (!now.ok()) return io_error(now.error, "read facts");
+    if (!(now.value == facts.value)) return because(Reason::changed_meanwhile);
+    return std::nullopt;
+  };
+  auto same = fs.same_extended_attributes(old.value, pending.handle());
+  if (!same.ok() || !same.value) {
+    if (std::optional<Outcome> changed = changed_meanwhile()) return *changed;
+    return same.ok() ? because(Reason::attribute_not_copied)
+                     : because(Reason::attribute_not_copied, same.error, "compare attributes");
+  }
+  if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
+    return io_error(e, "name");
+  if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e, "close");
+  std::optional<Outcome> changed = changed_meanwhile();
   // The name must still lead to the file that was read: another program
   // may have put a file of its own there meanwhile, which is not ours to
   // replace. Checked while the old file is open, so its identity can't have
@@ -222,7 +231,7 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   auto now = fs.identity(target.directory, target.name);
   if (!now.ok() && now.error != HostError::not_found) return io_error(now.error, "identify");
   if (!now.ok() || now.value != facts.value.id) return because(Reason::replaced_meanwhile);
-  if (!(facts_now.value == facts.value)) return because(Reason::changed_meanwhile);
+  if (changed) return *changed;
   // Some hosts cannot rename over a file that is still open.
   old.value.reset();
   if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))
