@@ -6,10 +6,11 @@
 // write; it is flushed, its attributes read back, and it is renamed over
 // the old file in one step once the old file is seen to be as it was when
 // it was opened and the name to lead to it still. Until then the old file
-// is untouched; on any failure the new file is dropped. The old text is read, and the new one written, in the encoding
-// the old file's first bytes tell (file_encoding.h; a new file in the one
-// the host gives new text files); text the encoding does not hold, or new
-// text it cannot hold, fails the write. Writes the rename could not make
+// is untouched; on any failure the new file is dropped. The old text is
+// read, and the new one written, in the encoding the old file's first
+// bytes tell (file_encoding.h; a new file in the one the host gives new
+// text files); text the encoding does not hold, or new text it cannot
+// hold, fails the write. Writes the rename could not make
 // faithfully (no lock, a file the user may not write, an owner that cannot
 // be kept, other names of the file, an attribute that cannot be kept, text
 // in an encoding the engine does not keep, a directory whose names cannot

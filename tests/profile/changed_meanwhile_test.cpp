@@ -99,14 +99,17 @@ const std::vector<Change>& changes() {
        [](const std::string& path) {
          EXPECT_TRUE(read_file(path) == large_profile().substr(0, 100));
        }},
-      {"made read-only to others",
+      // On Windows, the read-only attribute.
+      {"made read-only",
        [](const std::string& path) {
-         fs::permissions(path, fs::perms::others_read | fs::perms::group_read,
-                         fs::perm_options::remove);
+         fs::permissions(path, fs::perms::owner_write | fs::perms::group_write |
+                         fs::perms::others_write, fs::perm_options::remove);
        },
        [](const std::string& path) {
          EXPECT_TRUE(read_file(path) == large_profile());
-         EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::none);
+         EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
+         // Writable again, so the directory can be removed on every host.
+         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
        }},
       {"a new hard link",
        [](const std::string& path) { fs::create_hard_link(path, path + ".link"); },
