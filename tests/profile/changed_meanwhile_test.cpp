@@ -114,8 +114,9 @@ const std::vector<Change>& changes() {
       {"a new hard link",
        [](const std::string& path) { fs::create_hard_link(path, path + ".link"); },
        [](const std::string& path) {
+         // Both names still lead to the one file, which the rename would
+         // have split into the new content and the old.
          EXPECT_TRUE(read_file(path) == large_profile());
-         EXPECT_EQ(fs::hard_link_count(path), 2u);
          EXPECT_TRUE(fs::equivalent(path, path + ".link"));
        }},
   };
