@@ -85,6 +85,7 @@ const std::vector<Change>& changes() {
       {"made private", always,
        [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0600), 0); },
        [](const std::string& path) {
+         EXPECT_TRUE(read_file(path) == profile_text());
          struct stat st{};
          ASSERT_EQ(stat(path.c_str(), &st), 0);
          EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -92,6 +93,7 @@ const std::vector<Change>& changes() {
       {"given to another owner", [](const std::string&) { return may_give_away_files(); },
        [](const std::string& path) { ASSERT_EQ(chown(path.c_str(), 4242, 4243), 0); },
        [](const std::string& path) {
+         EXPECT_TRUE(read_file(path) == profile_text());
          struct stat st{};
          ASSERT_EQ(stat(path.c_str(), &st), 0);
          EXPECT_EQ(st.st_uid, 4242u);
@@ -102,6 +104,7 @@ const std::vector<Change>& changes() {
          ASSERT_EQ(setxattr(path.c_str(), attribute, "theirs", 6, 0), 0);
        },
        [](const std::string& path) {
+         EXPECT_TRUE(read_file(path) == profile_text());
          char value[16] = {};
          EXPECT_EQ(getxattr(path.c_str(), attribute, value, sizeof value), 6);
          EXPECT_STREQ(value, "theirs");
@@ -111,22 +114,13 @@ const std::vector<Change>& changes() {
          ASSERT_EQ(link(path.c_str(), (path + ".link").c_str()), 0);
        },
        [](const std::string& path) {
+         EXPECT_TRUE(read_file(path) == profile_text());
          struct stat st{};
          ASSERT_EQ(stat(path.c_str(), &st), 0);
          EXPECT_EQ(st.st_nlink, 2u);
        }},
   };
   return all;
-}
-
-// Every check of a change holds on the file, its content untouched but for
-// the change.
-void expect_only(const Change& change, const std::string& path) {
-  change.check(path);
-  std::string now = read_file(path);
-  EXPECT_TRUE(now == profile_text() || std::string(change.name) == "a line appended" ||
-              std::string(change.name) == "cut short")
-      << "the content changed: " << now.size() << " bytes";
 }
 
 TEST(ChangedMeanwhilePosix, AChangeOfOwnerOrAttributesDuringTheWriteIsNeverUndone) {
@@ -141,7 +135,7 @@ TEST(ChangedMeanwhilePosix, AChangeOfOwnerOrAttributesDuringTheWriteIsNeverUndon
         profile::write_profile(host, profile::mode_plain, "Last", "beta", "9", path.c_str(),
                                profile::NameRules::exact(), profile::file_replacer());
     EXPECT_EQ(outcome.reason, profile::Reason::changed_meanwhile);
-    expect_only(change, path);
+    change.check(path);
   }
 }
 
@@ -195,7 +189,7 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramHeldBeforeItsCheckRefusesEveryChange)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file(err),
               "quill : " + path + " was not changed: another program changed it meanwhile.\n");
-    expect_only(change, path);
+    change.check(path);
   }
 }
 
