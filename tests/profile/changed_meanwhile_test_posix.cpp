@@ -212,7 +212,7 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramRefusesWhenItsReadsOfTheProfileEndEar
   struct Case {
     const char* name;
     std::vector<std::string> injections;
-    std::vector<std::string> command;  // FILE and SOURCE stand for the files
+    std::vector<std::string> command;  // FILE, SOURCE and SCRIPT stand for the files
     bool utf16;
   };
   const std::vector<Case> cases = {
@@ -228,6 +228,7 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramRefusesWhenItsReadsOfTheProfileEndEar
        {"write", "FILE", "Section0", "key0", "9"},
        false},
       {"clean_up", {"read:retval=0:when=1"}, {"clean_up", "FILE"}, false},
+      {"apply", {"read:retval=0:when=1"}, {"apply", "FILE", "SCRIPT"}, false},
       {"merge", {"read:retval=0:when=1"}, {"merge", "FILE", "SOURCE"}, false},
       {"write, UTF-16", {"read:retval=0:when=1"}, {"write", "FILE", "Last", "beta", "9"}, true},
       {"write, UTF-16, a later read", {"read:retval=0:when=3"},
@@ -241,6 +242,8 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramRefusesWhenItsReadsOfTheProfileEndEar
     const std::string before = c.utf16 ? utf16_le(profile_text()) : profile_text();
     write_file(path, before);
     write_file(source, "[Last]\r\nbeta=9\r\nnew=1\r\n");
+    std::string script = dir.file("edits.txt");
+    write_file(script, "write Section0 key0 9\nwrite Last beta 9\n");
     std::vector<std::string> args{"strace", "-o", "/dev/null", "-P", path};
     for (const std::string& injection : c.injections) {
       args.push_back("-e");
@@ -248,7 +251,10 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramRefusesWhenItsReadsOfTheProfileEndEar
     }
     args.push_back(QUILL_BINARY);
     for (const std::string& word : c.command)
-      args.push_back(word == "FILE" ? path : word == "SOURCE" ? source : word);
+      args.push_back(word == "FILE"     ? path
+                     : word == "SOURCE" ? source
+                     : word == "SCRIPT" ? script
+                                        : word);
     RunOptions traced;
     traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     ProgramRun run = run_program(strace, args, traced);
@@ -258,7 +264,8 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramRefusesWhenItsReadsOfTheProfileEndEar
               std::string::npos)
         << run.err;
     EXPECT_TRUE(read_file(path) == before) << read_file(path).size() << " bytes";
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"p.ini", "source.ini"}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"edits.txt", "p.ini", "source.ini"}));
   }
 }
 
