@@ -214,9 +214,12 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramRefusesWhenItsReadsOfTheProfileEndEar
     std::vector<std::string> injections;
     std::vector<std::string> command;  // FILE, SOURCE and SCRIPT stand for the files
     bool utf16;
+    bool posix_statuses = false;  // run with QUILL_STATUS=posix: a host failure is 3
   };
   const std::vector<Case> cases = {
       {"write, read", {"read:retval=0:when=1"}, {"write", "FILE", "Last", "beta", "9"}, false},
+      {"write, read, POSIX statuses", {"read:retval=0:when=1"},
+       {"write", "FILE", "Last", "beta", "9"}, false, true},
       {"write, pread", {"pread64:retval=0:when=1"}, {"write", "FILE", "Last", "beta", "9"},
        false},
       {"write near the top, the copy's look at the last byte",
@@ -257,8 +260,9 @@ TEST(ChangedMeanwhilePosix, TheBuiltProgramRefusesWhenItsReadsOfTheProfileEndEar
                                         : word);
     RunOptions traced;
     traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    if (c.posix_statuses) traced.environment.push_back("QUILL_STATUS=posix");
     ProgramRun run = run_program(strace, args, traced);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, c.posix_statuses ? 3 : 0) << run.err;
     EXPECT_NE(run.err.find("quill : " + path +
                            " was not changed: another program changed it meanwhile.\n"),
               std::string::npos)
