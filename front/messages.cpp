@@ -98,6 +98,8 @@ std::optional<std::string> why_not_replaced(const Outcome& outcome) {
       return not_encodable(outcome.encoding);
     case Reason::replaced_meanwhile:
       return "another program replaced it meanwhile";
+    case Reason::changed_meanwhile:
+      return "another program changed it meanwhile";
     case Reason::directory_not_changeable:
       return "files in its directory can be made but not renamed or removed";
     case Reason::content_not_written:

@@ -12,7 +12,7 @@ enum class CommandOutcome {
   usage_error,   // an unknown command word, too few or too many arguments, a response
                  // file or script that cannot be read or parsed, a refused argument
   host_failure,  // the host refused or failed: rights, a lock, the disk, input or
-                 // output, the encoding, a file replaced meanwhile
+                 // output, the encoding, a file replaced or changed meanwhile
 };
 
 // The status for outcome: 0 done, 1 nothing, 2 a usage error, 3 a host failure.

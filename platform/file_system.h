@@ -48,6 +48,16 @@ struct FileFacts {
   unsigned long links = 0;  // names the file has
   long long size = 0;       // bytes
   FileId id;
+  // When the file's content or facts last changed, as the host keeps it
+  // (seconds and nanoseconds on POSIX, the change time's ticks on Windows):
+  // only ever compared with another reading of the same file's.
+  struct ChangeTime {
+    long long whole = 0;
+    long long part = 0;
+    bool operator==(const ChangeTime&) const = default;
+  } changed;
+  // Two readings of one file's facts are the same while nothing changed it.
+  bool operator==(const FileFacts&) const = default;
 };
 
 // What one copy inside the host did.

@@ -287,6 +287,13 @@ class PosixFileSystem final : public FileSystem {
     facts.links = static_cast<unsigned long>(st.st_nlink);
     facts.size = static_cast<long long>(st.st_size);
     facts.id = id_of(st);
+#ifdef __APPLE__
+    const struct timespec& changed = st.st_ctimespec;
+#else
+    const struct timespec& changed = st.st_ctim;
+#endif
+    facts.changed = {static_cast<long long>(changed.tv_sec),
+                     static_cast<long long>(changed.tv_nsec)};
     return {facts, HostError::none};
   }
 

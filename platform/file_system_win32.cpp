@@ -300,6 +300,16 @@ class Win32FileSystem final : public FileSystem {
                               info.nFileSizeLow;
     facts.size = static_cast<long long>(size);
     facts.id = id_of(info);
+    // The change time covers the attributes and the security descriptor as
+    // well as the content; where the file system keeps none, the time of
+    // the last write stands in.
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(native_handle(file), FileBasicInfo, &basic, sizeof basic) &&
+        basic.ChangeTime.QuadPart != 0)
+      facts.changed = {static_cast<long long>(basic.ChangeTime.QuadPart), 0};
+    else
+      facts.changed = {static_cast<long long>(info.ftLastWriteTime.dwHighDateTime),
+                       static_cast<long long>(info.ftLastWriteTime.dwLowDateTime)};
     return {facts, HostError::none};
   }
 

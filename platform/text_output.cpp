@@ -240,7 +240,9 @@ long TextOutput::copy_inside(const FileHandle& in, long long offset, std::size_t
   } else {
     // The copied bytes never pass through here: the last one is read back.
     char last = 0;
-    if (fs_->read_at(in, offset + static_cast<long long>(size) - 1, &last, 1) != 1) {
+    const long long last_at = offset + static_cast<long long>(size) - 1;
+    if (long n = fs_->read_at(in, last_at, &last, 1); n != 1) {
+      if (n == 0) source_ended_at_ = last_at;
       note(HostError::other);
       return -1;
     }
@@ -255,6 +257,7 @@ bool TextOutput::copy_through_buffer(const FileHandle& in, long long offset, std
     long n = fs_->read_at(in, offset, buffer_.get(), want);
     // Nothing more where bytes were promised: the file changed meanwhile.
     if (n <= 0) {
+      if (n == 0) source_ended_at_ = offset;
       note(HostError::other);
       return false;
     }

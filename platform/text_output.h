@@ -59,6 +59,9 @@ class TextOutput {
   // at any count) goes through the buffer; in ending before size bytes is
   // a failure, which returns -1 and is remembered like that of a write.
   long copy_from(const FileHandle& in, long long offset, std::size_t size);
+  // Where in ended, for a copy that failed because a read of it found
+  // nothing more short of the bytes asked for; -1 otherwise.
+  long long source_ended_at() const { return source_ended_at_; }
 
   // The file the text comes from, its bytes as they lie, where the host's
   // new files can share its blocks (FileSystem::clone_block_size): bytes
@@ -127,6 +130,7 @@ class TextOutput {
   long long size_ = 0;
   bool failed_ = false;
   bool exchange_cr_lf_ = false;
+  long long source_ended_at_ = -1;
   HostError error_ = HostError::none;
   std::unique_ptr<TextEncoder> encoder_;
   const TextCodec* codec_ = nullptr;  // the encoding the file's bytes are in

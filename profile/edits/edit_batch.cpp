@@ -130,8 +130,9 @@ class Chain {
         return host_failed(platform::HostError::other, "write scratch");
       if (platform::HostError e = fs_.rewind(spare.handle()); !succeeded(e))
         return host_failed(e, "rewind scratch");
+      const long long scratch_size = scratch_out->size();
       scratch_out.reset();
-      written.emplace(fs_, spare.handle());
+      written.emplace(fs_, spare.handle(), scratch_size);
       current = &*written;
       lines.open(*current);
       next_scratch = 1 - next_scratch;

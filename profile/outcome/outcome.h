@@ -46,6 +46,7 @@ enum class Reason {
   text_not_valid,        // text not valid in its encoding (an odd byte of UTF-16): not kept
   not_encodable,         // the new text holds a character the file's encoding cannot hold
   replaced_meanwhile,    // another program put a new file under the name during the write
+  changed_meanwhile,     // the old file changed during the write, or ended before its size
   directory_not_changeable,  // files can be made in the directory but not renamed or removed
   directory_not_flushed,     // the new content is in place, but the directory flush failed
   io_error,              // a host call failed

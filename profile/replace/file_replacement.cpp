@@ -1,5 +1,6 @@
 #include "profile/replace/file_replacement.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -115,7 +116,12 @@ Outcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
   const bool flushed = made && out.flush();
   if (out.unencodable()) return Outcome(Reason::not_encodable, HostError::none, encoding.name());
   if (!made) return because(Reason::content_not_written);
-  if (!flushed) return io_error(out.error(), "write");
+  if (!flushed) {
+    // The blocks shared or copied at the flush may have failed for an old
+    // file cut meanwhile: its size now tells (and the source notes it).
+    if (old) (void)old->size();
+    return io_error(out.error(), "write");
+  }
   if (old && old->failed()) return io_error(HostError::other, "read");
   if (!out.holds_all_written()) return io_error(out.error(), "write");
   written = out.size();
@@ -167,8 +173,9 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   // file's first bytes tell; text the engine does not keep is refused.
   auto reading = fs.duplicate(old.value);
   if (!reading.ok()) return io_error(reading.error, "open");
-  FileBytes bytes(fs, reading.value);
+  FileBytes bytes(fs, reading.value, facts.value.size);
   TextSource input(bytes, MarklessRule::for_profiles(fs));
+  if (bytes.ended_early()) return because(Reason::changed_meanwhile);
   const FileEncoding& encoding = input.encoding();
   if (!encoding.supported())
     return Outcome(Reason::unsupported_encoding, HostError::none, encoding.name());
@@ -190,6 +197,8 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   {
     Outcome written = write_content(fs, pending, &input.text(), write, encoding, new_size);
     (void)fs.close(reading.value);
+    // Whatever failed after a read ended short of the size seen failed for it.
+    if (bytes.ended_early()) return because(Reason::changed_meanwhile);
     if (!written.ok()) return written;
     // Bytes that are no text in the encoding would not come back as they were.
     if (input.broken()) return Outcome(Reason::text_not_valid, HostError::none, encoding.name());
@@ -202,12 +211,26 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   if (HostError e = fs.set_protection(pending.handle(), facts.value.protection); !succeeded(e))
     return io_error(e, "set protection");
   if (HostError e = fs.sync(pending.handle()); !succeeded(e)) return io_error(e, "flush");
+  // The old file must be as it was when it was opened: what another program
+  // wrote to it or cut off, or changed of its mode, owner, attributes or
+  // names meanwhile (the change time covers the attributes), the rename
+  // would undo. An attribute that no longer matches may be one it set.
+  auto changed_meanwhile = [&]() -> std::optional<Outcome> {
+    auto now = fs.facts(old.value);
+    if (!now.ok()) return io_error(now.error, "read facts");
+    if (!(now.value == facts.value)) return because(Reason::changed_meanwhile);
+    return std::nullopt;
+  };
   auto same = fs.same_extended_attributes(old.value, pending.handle());
-  if (!same.ok()) return because(Reason::attribute_not_copied, same.error, "compare attributes");
-  if (!same.value) return because(Reason::attribute_not_copied);
+  if (!same.ok() || !same.value) {
+    if (std::optional<Outcome> changed = changed_meanwhile()) return *changed;
+    return same.ok() ? because(Reason::attribute_not_copied)
+                     : because(Reason::attribute_not_copied, same.error, "compare attributes");
+  }
   if (HostError e = fs.name_temporary(target.directory, pending.file()); !succeeded(e))
     return io_error(e, "name");
   if (HostError e = fs.close(pending.file().handle); !succeeded(e)) return io_error(e, "close");
+  std::optional<Outcome> changed = changed_meanwhile();
   // The name must still lead to the file that was read: another program
   // may have put a file of its own there meanwhile, which is not ours to
   // replace. Checked while the old file is open, so its identity can't have
@@ -215,6 +238,7 @@ Outcome replace_existing(FileSystem& fs, const Target& target, const ContentWrit
   auto now = fs.identity(target.directory, target.name);
   if (!now.ok() && now.error != HostError::not_found) return io_error(now.error, "identify");
   if (!now.ok() || now.value != facts.value.id) return because(Reason::replaced_meanwhile);
+  if (changed) return *changed;
   // Some hosts cannot rename over a file that is still open.
   old.value.reset();
   if (HostError e = fs.replace(target.directory, pending.file().name, target.name); !succeeded(e))

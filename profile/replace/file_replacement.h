@@ -4,17 +4,20 @@
 // there; then the old file's extended attributes and permission bits, in
 // that order, as the host clears some of them on a change of owner or a
 // write; it is flushed, its attributes read back, and it is renamed over
-// the old file in one step once the name is seen to lead to the old file
-// still. Until then the old file is untouched; on any failure the new file
-// is dropped. The old text is read, and the new one written, in the encoding
-// the old file's first bytes tell (file_encoding.h; a new file in the one
-// the host gives new text files); text the encoding does not hold, or new
-// text it cannot hold, fails the write. Writes the rename could not make
+// the old file in one step once the old file is seen to be as it was when
+// it was opened and the name to lead to it still. Until then the old file
+// is untouched; on any failure the new file is dropped. The old text is
+// read, and the new one written, in the encoding the old file's first
+// bytes tell (file_encoding.h; a new file in the one the host gives new
+// text files); text the encoding does not hold, or new text it cannot
+// hold, fails the write. Writes the rename could not make
 // faithfully (no lock, a file the user may not write, an owner that cannot
 // be kept, other names of the file, an attribute that cannot be kept, text
 // in an encoding the engine does not keep, a directory whose names cannot
 // change) are refused before anything changes; a file another program put
-// under the name meanwhile is left in place.
+// under the name meanwhile, or changed (its content, size, mode, owner,
+// attributes or names, or a read of it that ended before its size), is
+// left as that program left it.
 #pragma once
 
 #include <functional>

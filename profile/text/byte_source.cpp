@@ -8,7 +8,33 @@ namespace quill::profile {
 long FileBytes::read(char* buffer, std::size_t size) {
   long n = fs_.read(file_, buffer, size);
   if (n < 0) note_failure();
+  if (n == 0 && size > 0) note_end_at(read_to_);
+  if (n > 0) read_to_ += n;
   return n;
+}
+
+long FileBytes::read_at(long long offset, char* buffer, std::size_t size) {
+  long n = fs_.read_at(file_, offset, buffer, size);
+  if (n == 0 && size > 0) note_end_at(offset);
+  return n;
+}
+
+long long FileBytes::size() {
+  long long now = fs_.regular_size(file_);
+  if (now >= 0) note_end_at(now);
+  return now;
+}
+
+long FileBytes::copy_to(platform::TextOutput& out, long long offset, std::size_t size) {
+  long n = out.copy_from(file_, offset, size);
+  if (n < 0 && out.source_ended_at() >= 0) note_end_at(out.source_ended_at());
+  return n;
+}
+
+void FileBytes::note_end_at(long long offset) {
+  if (offset >= size_seen_) return;
+  ended_early_ = true;
+  note_failure();
 }
 
 long MemoryBytes::read(char* buffer, std::size_t size) {

@@ -63,25 +63,34 @@ class StreamedBytes : public ByteSource {
 // stays the caller's and must outlast the source.
 class FileBytes final : public ByteSource {
  public:
-  FileBytes(platform::FileSystem& fs, const platform::FileHandle& file) : fs_(fs), file_(file) {}
+  // size_seen: the size the whole file was seen to have when it was opened,
+  // or -1; a file read from its first byte that ends before it fails.
+  FileBytes(platform::FileSystem& fs, const platform::FileHandle& file, long long size_seen = -1)
+      : fs_(fs), file_(file), size_seen_(size_seen) {}
 
   long read(char* buffer, std::size_t size) override;
   // A regular file that holds bytes. A size of 0 says nothing of what a
   // file holds (the process file system reports 0 for files full of text),
   // and an empty file has nothing to read again: both are read as streams.
   bool rereadable() override { return fs_.regular_size(file_) > 0; }
-  long read_at(long long offset, char* buffer, std::size_t size) override {
-    return fs_.read_at(file_, offset, buffer, size);
-  }
-  long long size() override { return fs_.regular_size(file_); }
-  long copy_to(platform::TextOutput& out, long long offset, std::size_t size) override {
-    return out.copy_from(file_, offset, size);
-  }
+  long read_at(long long offset, char* buffer, std::size_t size) override;
+  long long size() override;
+  long copy_to(platform::TextOutput& out, long long offset, std::size_t size) override;
   const platform::FileHandle* file() const override { return &file_; }
+  // True once the file ended before the size seen: a read, at an offset or
+  // not, or a copy inside the host that found nothing short of it, or the
+  // file now shorter. Another program cut it, or the host's size was stale;
+  // it fails the source too.
+  bool ended_early() const { return ended_early_; }
 
  private:
+  void note_end_at(long long offset);
+
   platform::FileSystem& fs_;
   const platform::FileHandle& file_;
+  long long size_seen_;
+  long long read_to_ = 0;  // what read has brought so far
+  bool ended_early_ = false;
 };
 
 // Bytes held in memory (a part of a text, lifted out to be rewritten there),

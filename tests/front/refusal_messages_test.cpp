@@ -62,6 +62,8 @@ TEST(RefusalMessages, TheWordingOfEveryOutcome) {
        "app.ini was not changed: the new text holds a character that code page 1252 cannot hold."},
       {Outcome(Reason::replaced_meanwhile),
        "app.ini was not changed: another program replaced it meanwhile."},
+      {Outcome(Reason::changed_meanwhile),
+       "app.ini was not changed: another program changed it meanwhile."},
       {Outcome(Reason::directory_not_changeable),
        "app.ini was not changed: files in its directory can be made but not renamed or removed."},
       {Outcome(Reason::directory_not_flushed, HostError::other),

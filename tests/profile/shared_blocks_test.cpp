@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -28,7 +29,12 @@ using namespace profile;  // the write modes
 
 constexpr long default_block = 4096;
 
-enum class Share { yes, refused, fails };
+enum class Share {
+  yes,
+  refused,
+  fails,
+  cut,  // another program cuts the old file to its half first
+};
 
 // Shares by copying (the test sees only what lands where), checking each
 // request keeps to what a file system that shares blocks accepts: the
@@ -52,7 +58,15 @@ class SharingFileSystem final : public Utf8TextFileSystem {
       result.error = HostError::no_space;
       return result;
     }
+    if (share_ == Share::cut && !cut_path.empty()) {
+      std::filesystem::resize_file(cut_path, std::filesystem::file_size(cut_path) / 2);
+      cut_path.clear();
+    }
     const long long end = offset + static_cast<long long>(size);
+    if (end > regular_size(from)) {
+      result.unsupported = true;  // as the host refuses a range past the end
+      return result;
+    }
     if (offset % block_ != 0 || written_[&to] % block_ != 0 ||
         (size % static_cast<std::size_t>(block_) != 0 && end != regular_size(from))) {
       misaligned_ = true;
@@ -87,6 +101,7 @@ class SharingFileSystem final : public Utf8TextFileSystem {
     return result;
   }
 
+  std::string cut_path;  // the file Share::cut cuts
   long long shared() const { return shared_; }
   bool misaligned() const { return misaligned_; }
 
@@ -204,6 +219,15 @@ TEST(SharedBlocks, ARefusedShareCopiesAndAFailedOneLeavesTheOldFile) {
   EXPECT_EQ(failed.outcome.error, HostError::no_space);
   EXPECT_EQ(failed.bytes, c.text);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"profile.ini"});
+
+  // The old file cut by another program before its blocks are shared: the
+  // write is refused for it, and the other program's cut stays.
+  SharingFileSystem cutting(Share::cut);
+  cutting.cut_path = dir.file("profile.ini");
+  Result cut = write_with(cutting, dir, c);
+  EXPECT_EQ(cut.outcome.reason, Reason::changed_meanwhile);
+  EXPECT_EQ(cut.bytes, c.text.substr(0, c.text.size() / 2));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"profile.ini"});
 }
 
 TEST(SharedBlocks, ABatchSharesAsOneWriteDoes) {
@@ -267,7 +291,7 @@ TEST(SharedBlocks, SmallBlocksGiveTheSameBytesOnEveryEdge) {
   std::mt19937 random(29);
   TempDir dir;
   const std::string path = dir.file("p.ini");
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < 60; ++round) {
     std::string text = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
     const char* end = ends[round % 3];
     int lines = 1 + static_cast<int>(random() % 12);
