@@ -386,7 +386,7 @@ class Dispatch {
       platform::AssignmentText text = shell.assignment(variable, key.value);
       if (!text.ok()) {
         report(console_, program_,
-               not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
+               not_exported(key.name, variable, *text.refusal));
         continue;
       }
       console_.write_output(text.text);

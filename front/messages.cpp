@@ -1,5 +1,7 @@
 #include "front/messages.h"
 
+#include <cstdio>
+
 #include "platform/console.h"
 #include "profile/text/line_reader.h"
 
@@ -122,6 +124,36 @@ std::optional<std::string> why_not_replaced(const Outcome& outcome) {
   return "a read or write error occurred";
 }
 
+// A printable ASCII byte between quotes, any other byte in hex.
+std::string shown(unsigned char byte) {
+  char text[8];
+  if (byte > 0x20 && byte < 0x7F)
+    std::snprintf(text, sizeof text, "'%c'", byte);
+  else
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+// Why no assignment could be written, in a few words.
+std::string assignment_refused(const platform::AssignmentRefusal& refusal) {
+  using Kind = platform::AssignmentRefusal::Kind;
+  switch (refusal.kind) {
+    case Kind::empty_name:
+      return "an empty name is no variable name";
+    case Kind::name_start:
+      return "a variable name cannot begin with " + shown(refusal.byte);
+    case Kind::name_byte:
+      return "a variable name cannot hold " + shown(refusal.byte);
+    case Kind::value_byte:
+      return "the value holds the byte " + shown(refusal.byte) + ", which cannot be passed on unchanged";
+    case Kind::line_too_long:
+      return "the assignment would be longer than a batch file line can be";
+    case Kind::reserved_name:
+      return "the shell or the programs it starts read that variable themselves";
+  }
+  return "";
+}
+
 // The reasons a command alone refuses without a line: the arguments a
 // write can't be made of that no other test names.
 bool said_alone(Reason reason) {
@@ -196,7 +228,8 @@ std::string not_read_whole(std::string_view file) {
   return text;
 }
 
-std::string not_exported(std::string_view key, std::string_view variable, std::string_view why) {
+std::string not_exported(std::string_view key, std::string_view variable,
+                         const platform::AssignmentRefusal& refusal) {
   std::string text = "the key '";
   text += key;
   text += "' was not exported";
@@ -206,7 +239,7 @@ std::string not_exported(std::string_view key, std::string_view variable, std::s
     text += "'";
   }
   text += ": ";
-  text += why;
+  text += assignment_refused(refusal);
   text += '.';
   return text;
 }

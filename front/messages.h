@@ -10,6 +10,7 @@
 #include "front/program_file_name.h"
 #include "front/run_settings.h"
 #include "platform/console.h"
+#include "platform/shell_assignments.h"
 #include "profile/edits/edit_batch.h"
 #include "profile/outcome/outcome.h"
 
@@ -49,8 +50,10 @@ std::string no_input_word();
 std::string input_word_too_long(std::size_t limit);
 
 // "the key 'KEY' was not exported: WHY." (with " as 'VARIABLE'" behind the
-// key when a prefix made the variable's name differ from it).
-std::string not_exported(std::string_view key, std::string_view variable, std::string_view why);
+// key when a prefix made the variable's name differ from it), WHY the
+// refusal in a few words ("a variable name cannot hold '.'").
+std::string not_exported(std::string_view key, std::string_view variable,
+                         const platform::AssignmentRefusal& refusal);
 
 // "the command 'WORD' takes N arguments, not M; the command was not
 // carried out." (N as "1 argument", "2 or 3 arguments", "no arguments").
