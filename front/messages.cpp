@@ -228,6 +228,32 @@ std::string not_read_whole(std::string_view file) {
   return text;
 }
 
+namespace {
+
+std::string why_not_opened(HostError error) {
+  return error == HostError::permission ? "you may not read it" : "a read error occurred";
+}
+
+}  // namespace
+
+std::string not_opened(std::string_view file, HostError error) {
+  std::string text(file);
+  text += " could not be opened: ";
+  text += why_not_opened(error);
+  text += '.';
+  return text;
+}
+
+std::string source_not_opened(std::string_view target, std::string_view source,
+                              HostError error) {
+  std::string why = "the source ";
+  why += source;
+  why += " could not be opened (";
+  why += why_not_opened(error);
+  why += ')';
+  return not_changed(target, why);
+}
+
 std::string not_exported(std::string_view key, std::string_view variable,
                          const platform::AssignmentRefusal& refusal) {
   std::string text = "the key '";

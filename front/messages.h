@@ -44,6 +44,15 @@ std::string script_edit_message(std::size_t line, const profile::Outcome& outcom
 // "<file> could not be read to its end."
 std::string not_read_whole(std::string_view file);
 
+// "<file> could not be opened: you may not read it." (or "a read error
+// occurred") for a file that is there but could not be opened, error the
+// host's reason.
+std::string not_opened(std::string_view file, platform::HostError error);
+// "<target> was not changed: the source <source> could not be opened (you
+// may not read it)." and the like, for a merge source so refused.
+std::string source_not_opened(std::string_view target, std::string_view source,
+                              platform::HostError error);
+
 // The lines for a fourth argument from standard input that could not be
 // taken: no word there, or a word longer than limit bytes.
 std::string no_input_word();
