@@ -445,6 +445,7 @@ class Dispatch {
         return nothing(status);
       case Reason::missing_argument:
       case Reason::empty_section_name:
+      case Reason::blank_section_name:
       case Reason::empty_key:
       case Reason::empty_new_name:
       // A value the file's lines around it would change, refused as one

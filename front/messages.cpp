@@ -33,6 +33,12 @@ std::string new_name_of(const Edit& rename) {
                                                      : rename.value.value_or("");
 }
 
+// A name the rules took for none: "is empty", or, where it was given as
+// white space the rules drop around names, what it held.
+std::string none_given(std::string_view name) {
+  return name.empty() ? "is empty" : "holds nothing but white space";
+}
+
 // Why an edit could not be made, in the words its reason has for it; none
 // for a reason that is no refusal of the edit.
 std::optional<std::string> why_edit_refused(const Outcome& outcome, const Edit* edit) {
@@ -42,10 +48,13 @@ std::optional<std::string> why_edit_refused(const Outcome& outcome, const Edit* 
   switch (outcome.reason) {
     case Reason::empty_section_name:
       return "the section name is empty";
+    case Reason::blank_section_name:
+      return "the section name holds nothing but white space";
     case Reason::empty_key:
-      return "the key is empty";
+      return "the key " + none_given(edit ? edit->key.value_or("") : "");
     case Reason::empty_new_name:
-      return section_rename ? "the new section name is empty" : "the new key is empty";
+      return (section_rename ? "the new section name " : "the new key ") +
+             none_given(edit ? new_name_of(*edit) : "");
     case Reason::empty_value:
       return "the value is empty";
     case Reason::nothing_to_uncomment: {
@@ -154,12 +163,9 @@ std::string assignment_refused(const platform::AssignmentRefusal& refusal) {
   return "";
 }
 
-// The reasons a command alone refuses without a line: the arguments a
-// write can't be made of that no other test names.
-bool said_alone(Reason reason) {
-  return reason != Reason::missing_argument && reason != Reason::empty_section_name &&
-         reason != Reason::empty_key;
-}
+// The reason a command alone refuses without a line: arguments missing,
+// which the command's argument count names before a write is tried.
+bool said_alone(Reason reason) { return reason != Reason::missing_argument; }
 
 }  // namespace
 

@@ -26,8 +26,7 @@ std::string not_changed(std::string_view file, std::string_view why);
 // unchanged, or that only the flush of its directory failed. edit is the
 // change the outcome is of, whose names the line may give (null for a
 // clean-up). Nothing for a change that was made or had nothing to do, nor
-// for arguments a command alone refuses without a word (an empty section
-// name, an empty key to rename, a missing file name).
+// for arguments missing (an empty file name).
 std::optional<std::string> outcome_message(std::string_view file, const profile::Outcome& outcome,
                                            const profile::Edit* edit);
 

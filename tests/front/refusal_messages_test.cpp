@@ -177,7 +177,6 @@ TEST(RefusalMessages, NothingToDoIsNoRefusal) {
       {"write_pair", profile, "S", "k", "old"},
       {"clean_up", dir.file("none.ini")},
       {"merge", profile, dir.file("none.ini")},
-      {"write", profile, "", "k", "v"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0]);
