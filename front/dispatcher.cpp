@@ -220,13 +220,19 @@ class Dispatch {
 
   // In a dry run: the change the preview holds, as a unified diff of the
   // file's text under the name given, on standard output. Nothing when
-  // there is no change (or no new text was made).
+  // there is no change (or no new text was made); a line for a new file
+  // that would be empty.
   void show_change(const std::string& name) {
     if (!dry_run_ || !preview_.texts()) return;
     const profile::ReplacementPreview::Texts& texts = *preview_.texts();
     std::optional<std::string_view> old_text;
     if (texts.old_text) old_text = *texts.old_text;
     std::string diff = unified_diff(old_text, texts.new_text, name);
+    // A new file without text is a change no diff can show: a line says so.
+    if (!texts.old_text && texts.new_text.empty()) {
+      console_.write_output(empty_file_shown(name));
+      return;
+    }
     // The diff is of the text; where that is not the file's bytes, a line
     // before it names the encoding they are in.
     if (!diff.empty() && !texts.encoding.empty())

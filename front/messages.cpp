@@ -311,4 +311,11 @@ std::string encoding_shown(std::string_view file, std::string_view encoding) {
   return text;
 }
 
+std::string empty_file_shown(std::string_view file) {
+  std::string text = "# ";
+  text += file;
+  text += " would be created as an empty file.\n";
+  return text;
+}
+
 }  // namespace quill::front

@@ -79,4 +79,9 @@ std::string unknown_setting(const UnknownSetting& setting);
 // with its line end. A patch program passes such a line over.
 std::string encoding_shown(std::string_view file, std::string_view encoding);
 
+// The line a dry run shows for a change that would create file empty, which
+// no diff can show: "# FILE would be created as an empty file.", with its
+// line end; a patch program passes it over as it does the line above.
+std::string empty_file_shown(std::string_view file);
+
 }  // namespace quill::front
