@@ -227,12 +227,12 @@ class Dispatch {
     const profile::ReplacementPreview::Texts& texts = *preview_.texts();
     std::optional<std::string_view> old_text;
     if (texts.old_text) old_text = *texts.old_text;
-    std::string diff = unified_diff(old_text, texts.new_text, name);
     // A new file without text is a change no diff can show: a line says so.
     if (!texts.old_text && texts.new_text.empty()) {
       console_.write_output(empty_file_shown(name));
       return;
     }
+    std::string diff = unified_diff(old_text, texts.new_text, name);
     // The diff is of the text; where that is not the file's bytes, a line
     // before it names the encoding they are in.
     if (!diff.empty() && !texts.encoding.empty())

@@ -224,11 +224,18 @@ TEST_F(ReadErrors, AFileThatCannotBeOpenedIsAFailureNotNothing) {
                               " could not be opened (" + e.why + ").\n");
     EXPECT_EQ(read_file(profile()), long_profile());
   }
-  // A missing file is no failure: nothing found, nothing said.
+  // A missing file is no failure: nothing found, nothing said. Nor is a
+  // directory, which the host's own file services take for no file.
   for (const std::vector<std::string>& args : reads) {
     SCOPED_TRACE(args[0]);
     UnopenedFile missing(profile(), HostError::not_found);
     ProgramRun run = run_entry_in_process(args, missing);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> of_directory = args;
+    of_directory[1] = dir_.path();
+    ForwardingFileSystem host;
+    run = run_entry_in_process(of_directory, host);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
   }
