@@ -212,12 +212,18 @@ class Dispatch {
 
   // In a dry run: the change the preview holds, as a unified diff of the
   // file's text under the name given, on standard output. Nothing when
-  // there is no change (or no new text was made).
+  // there is no change (or no new text was made); a line for a new file
+  // that would be empty.
   void show_change(const std::string& name) {
     if (!dry_run_ || !preview_.texts()) return;
     const profile::ReplacementPreview::Texts& texts = *preview_.texts();
     std::optional<std::string_view> old_text;
     if (texts.old_text) old_text = *texts.old_text;
+    // A new file without text is a change no diff can show: a line says so.
+    if (!texts.old_text && texts.new_text.empty()) {
+      console_.write_output(empty_file_shown(name));
+      return;
+    }
     std::string diff = unified_diff(old_text, texts.new_text, name);
     // The diff is of the text; where that is not the file's bytes, a line
     // before it names the encoding they are in.
@@ -258,26 +264,40 @@ class Dispatch {
     return host_failure();
   }
 
-  // A read cut short by a read error reports it and fails, whatever it found.
-  CommandResult found_unless_failed(bool found, bool read_failed) {
-    if (!read_failed) return found_or_not(found);
+  // A read cut short by a read error, or of a file that is there but could
+  // not be opened, reports it and fails, whatever it found. A missing file
+  // is no failure: it holds nothing.
+  template <typename Read>
+  CommandResult found_unless_failed(bool found, const Read& read) {
+    if (read.unopened != platform::HostError::none) {
+      report(console_, program_, not_opened(file(), read.unopened));
+      return host_failure();
+    }
+    if (!read.read_failed) return found_or_not(found);
     report(console_, program_, not_read_whole(file()));
     return host_failure();
+  }
+
+  // A list or lookup that did not read the whole file: its failure.
+  template <typename Read>
+  static bool incomplete(const Read& read) {
+    return read.read_failed || read.unopened != platform::HostError::none;
   }
 
   CommandResult read_value() {
     OutputSink out(console_);
     profile::ReadFound found = profile::stream_value(fs_, file().c_str(), args_.section->c_str(),
                                                      args_.key->c_str(), out, rules_);
-    console_.write_output("\n");
-    return found_unless_failed(found.found, found.read_failed);
+    // A file that could not be opened gives no value, not even an empty one.
+    if (found.unopened == platform::HostError::none) console_.write_output("\n");
+    return found_unless_failed(found.found, found);
   }
 
   CommandResult read_section() {
     OutputSink out(console_);
     profile::ReadFound found =
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), out, rules_);
-    return found_unless_failed(found.found, found.read_failed);
+    return found_unless_failed(found.found, found);
   }
 
   // The key list of section, grown until it fits so no key is dropped. The
@@ -288,7 +308,7 @@ class Dispatch {
     for (;;) {
       listed = profile::list_keys(fs_, args_.section->c_str(), list.data(), list.size(),
                                   file().c_str(), rules_);
-      if (listed.read_failed || listed.count + 1 < list.size()) return list;
+      if (incomplete(listed) || listed.count + 1 < list.size()) return list;
       list.resize(list.size() * 2);
     }
   }
@@ -299,7 +319,7 @@ class Dispatch {
     for (;;) {
       list.back() = 1;  // written only when the list fills the buffer
       listed = profile::list_sections(fs_, list.data(), list.size(), file().c_str(), rules_);
-      if (listed.read_failed || list.back() != '\0') return list;
+      if (incomplete(listed) || list.back() != '\0') return list;
       list.resize(list.size() * 2);
     }
   }
@@ -309,7 +329,7 @@ class Dispatch {
   CommandResult list_sections() {
     profile::ReadCount listed;
     std::vector<char> sections = all_sections(listed);
-    if (listed.read_failed) return found_unless_failed(false, true);
+    if (incomplete(listed)) return found_unless_failed(false, listed);
     std::size_t at = 0;
     for (std::size_t i = 0; i < listed.count && at < sections.size(); ++i) {
       std::string line(sections.data() + at, strnlen(sections.data() + at, sections.size() - at));
@@ -324,7 +344,7 @@ class Dispatch {
   CommandResult list_keys() {
     profile::ReadCount listed;
     std::vector<char> keys = all_keys(listed);
-    if (listed.read_failed) return found_unless_failed(false, true);
+    if (incomplete(listed)) return found_unless_failed(false, listed);
     if (listed.count == 0) return nothing();
     for_each_name(keys, names_in_bytes(keys, listed.count), [&](const char* key) {
       std::string line = key;
@@ -341,7 +361,7 @@ class Dispatch {
     profile::ReadCount length =
         profile::get_string(fs_, args_.section->c_str(), args_.key->c_str(), "", value.data(),
                             value.size(), file().c_str(), rules_);
-    if (length.read_failed) return found_unless_failed(false, true);
+    if (incomplete(length)) return found_unless_failed(false, length);
     std::string name = *args_.variable();
     if (!dry_run_) context_.parent.set_variable(std::move(name), value.data());
     return found_or_not(length.count != 0);
@@ -352,14 +372,14 @@ class Dispatch {
     ValueLines out(console_);
     profile::ReadFound found = profile::stream_all_values(
         fs_, file().c_str(), args_.section->c_str(), args_.key->c_str(), out, rules_);
-    return found_unless_failed(found.found, found.read_failed);
+    return found_unless_failed(found.found, found);
   }
 
   CommandResult exists() {
     const char* key = args_.key ? args_.key->c_str() : nullptr;
     profile::ReadFound found =
         profile::find_section_or_key(fs_, file().c_str(), args_.section->c_str(), key, rules_);
-    return found_unless_failed(found.found, found.read_failed);
+    return found_unless_failed(found.found, found);
   }
 
   // Each key of the section as an assignment the host's shell evaluates,
@@ -369,7 +389,7 @@ class Dispatch {
     SectionKeys keys;
     profile::ReadFound found =
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), keys, rules_);
-    if (found.read_failed) return found_unless_failed(false, true);
+    if (incomplete(found)) return found_unless_failed(false, found);
     const std::string prefix = args_.prefix().value_or("");
     const platform::ShellAssignments& shell = context_.shell;
     bool any = false;
@@ -378,7 +398,7 @@ class Dispatch {
       platform::AssignmentText text = shell.assignment(variable, key.value);
       if (!text.ok()) {
         report(console_, program_,
-               not_exported(key.name, variable, platform::refusal_text(*text.refusal)));
+               not_exported(key.name, variable, *text.refusal));
         continue;
       }
       console_.write_output(text.text);
@@ -419,6 +439,7 @@ class Dispatch {
         return nothing(status);
       case Reason::missing_argument:
       case Reason::empty_section_name:
+      case Reason::blank_section_name:
       case Reason::empty_key:
       case Reason::empty_new_name:
       // A value the file's lines around it would change, refused as one
@@ -453,6 +474,10 @@ class Dispatch {
     const std::string& target = *args_.target();
     const std::string& source = *args_.source();
     profile::MergePlan plan = profile::plan_merge(fs_, source.c_str(), rules_);
+    if (plan.unopened != platform::HostError::none) {
+      report(console_, program_, source_not_opened(target, source, plan.unopened));
+      return host_failure();
+    }
     if (plan.read_failed) {
       report(console_, program_,
              not_changed(target, "the source " + source + " could not be read to its end"));

@@ -1,5 +1,7 @@
 #include "front/messages.h"
 
+#include <cstdio>
+
 #include "platform/console.h"
 #include "profile/text/line_reader.h"
 
@@ -31,6 +33,12 @@ std::string new_name_of(const Edit& rename) {
                                                      : rename.value.value_or("");
 }
 
+// A name the rules took for none: "is empty", or, where it was given as
+// white space the rules drop around names, what it held.
+std::string none_given(std::string_view name) {
+  return name.empty() ? "is empty" : "holds nothing but white space";
+}
+
 // Why an edit could not be made, in the words its reason has for it; none
 // for a reason that is no refusal of the edit.
 std::optional<std::string> why_edit_refused(const Outcome& outcome, const Edit* edit) {
@@ -40,10 +48,13 @@ std::optional<std::string> why_edit_refused(const Outcome& outcome, const Edit* 
   switch (outcome.reason) {
     case Reason::empty_section_name:
       return "the section name is empty";
+    case Reason::blank_section_name:
+      return "the section name holds nothing but white space";
     case Reason::empty_key:
-      return "the key is empty";
+      return "the key " + none_given(edit ? edit->key.value_or("") : "");
     case Reason::empty_new_name:
-      return section_rename ? "the new section name is empty" : "the new key is empty";
+      return (section_rename ? "the new section name " : "the new key ") +
+             none_given(edit ? new_name_of(*edit) : "");
     case Reason::empty_value:
       return "the value is empty";
     case Reason::nothing_to_uncomment: {
@@ -124,12 +135,39 @@ std::optional<std::string> why_not_replaced(const Outcome& outcome) {
   return "a read or write error occurred";
 }
 
-// The reasons a command alone refuses without a line: the arguments a
-// write can't be made of that no other test names.
-bool said_alone(Reason reason) {
-  return reason != Reason::missing_argument && reason != Reason::empty_section_name &&
-         reason != Reason::empty_key;
+// A printable ASCII byte between quotes, any other byte in hex.
+std::string shown(unsigned char byte) {
+  char text[8];
+  if (byte > 0x20 && byte < 0x7F)
+    std::snprintf(text, sizeof text, "'%c'", byte);
+  else
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
 }
+
+// Why no assignment could be written, in a few words.
+std::string assignment_refused(const platform::AssignmentRefusal& refusal) {
+  using Kind = platform::AssignmentRefusal::Kind;
+  switch (refusal.kind) {
+    case Kind::empty_name:
+      return "an empty name is no variable name";
+    case Kind::name_start:
+      return "a variable name cannot begin with " + shown(refusal.byte);
+    case Kind::name_byte:
+      return "a variable name cannot hold " + shown(refusal.byte);
+    case Kind::value_byte:
+      return "the value holds the byte " + shown(refusal.byte) + ", which cannot be passed on unchanged";
+    case Kind::line_too_long:
+      return "the assignment would be longer than a batch file line can be";
+    case Kind::reserved_name:
+      return "the shell or the programs it starts read that variable themselves";
+  }
+  return "";
+}
+
+// The reason a command alone refuses without a line: arguments missing,
+// which the command's argument count names before a write is tried.
+bool said_alone(Reason reason) { return reason != Reason::missing_argument; }
 
 }  // namespace
 
@@ -198,7 +236,34 @@ std::string not_read_whole(std::string_view file) {
   return text;
 }
 
-std::string not_exported(std::string_view key, std::string_view variable, std::string_view why) {
+namespace {
+
+std::string why_not_opened(HostError error) {
+  return error == HostError::permission ? "you may not read it" : "a read error occurred";
+}
+
+}  // namespace
+
+std::string not_opened(std::string_view file, HostError error) {
+  std::string text(file);
+  text += " could not be opened: ";
+  text += why_not_opened(error);
+  text += '.';
+  return text;
+}
+
+std::string source_not_opened(std::string_view target, std::string_view source,
+                              HostError error) {
+  std::string why = "the source ";
+  why += source;
+  why += " could not be opened (";
+  why += why_not_opened(error);
+  why += ')';
+  return not_changed(target, why);
+}
+
+std::string not_exported(std::string_view key, std::string_view variable,
+                         const platform::AssignmentRefusal& refusal) {
   std::string text = "the key '";
   text += key;
   text += "' was not exported";
@@ -208,7 +273,7 @@ std::string not_exported(std::string_view key, std::string_view variable, std::s
     text += "'";
   }
   text += ": ";
-  text += why;
+  text += assignment_refused(refusal);
   text += '.';
   return text;
 }
@@ -245,6 +310,13 @@ std::string encoding_shown(std::string_view file, std::string_view encoding) {
   text += " is in ";
   text += encoding;
   text += "; the lines below show its text, not its bytes.\n";
+  return text;
+}
+
+std::string empty_file_shown(std::string_view file) {
+  std::string text = "# ";
+  text += file;
+  text += " would be created as an empty file.\n";
   return text;
 }
 

@@ -10,6 +10,7 @@
 #include "front/program_file_name.h"
 #include "front/run_settings.h"
 #include "platform/console.h"
+#include "platform/shell_assignments.h"
 #include "profile/edits/edit_batch.h"
 #include "profile/outcome/outcome.h"
 
@@ -25,8 +26,7 @@ std::string not_changed(std::string_view file, std::string_view why);
 // unchanged, or that only the flush of its directory failed. edit is the
 // change the outcome is of, whose names the line may give (null for a
 // clean-up). Nothing for a change that was made or had nothing to do, nor
-// for arguments a command alone refuses without a word (an empty section
-// name, an empty key to rename, a missing file name).
+// for arguments missing (an empty file name).
 std::optional<std::string> outcome_message(std::string_view file, const profile::Outcome& outcome,
                                            const profile::Edit* edit);
 
@@ -43,14 +43,25 @@ std::string script_edit_message(std::size_t line, const profile::Outcome& outcom
 // "<file> could not be read to its end."
 std::string not_read_whole(std::string_view file);
 
+// "<file> could not be opened: you may not read it." (or "a read error
+// occurred") for a file that is there but could not be opened, error the
+// host's reason.
+std::string not_opened(std::string_view file, platform::HostError error);
+// "<target> was not changed: the source <source> could not be opened (you
+// may not read it)." and the like, for a merge source so refused.
+std::string source_not_opened(std::string_view target, std::string_view source,
+                              platform::HostError error);
+
 // The lines for a fourth argument from standard input that could not be
 // taken: no word there, or a word longer than limit bytes.
 std::string no_input_word();
 std::string input_word_too_long(std::size_t limit);
 
 // "the key 'KEY' was not exported: WHY." (with " as 'VARIABLE'" behind the
-// key when a prefix made the variable's name differ from it).
-std::string not_exported(std::string_view key, std::string_view variable, std::string_view why);
+// key when a prefix made the variable's name differ from it), WHY the
+// refusal in a few words ("a variable name cannot hold '.'").
+std::string not_exported(std::string_view key, std::string_view variable,
+                         const platform::AssignmentRefusal& refusal);
 
 // "the command 'WORD' takes N arguments, not M; the command was not
 // carried out." (N as "1 argument", "2 or 3 arguments", "no arguments").
@@ -67,5 +78,10 @@ std::string unknown_setting(const UnknownSetting& setting);
 // bytes: "# FILE is in ENCODING; the lines below show its text, not its bytes.",
 // with its line end. A patch program passes such a line over.
 std::string encoding_shown(std::string_view file, std::string_view encoding);
+
+// The line a dry run shows for a change that would create file empty, which
+// no diff can show: "# FILE would be created as an empty file.", with its
+// line end; a patch program passes it over as it does the line above.
+std::string empty_file_shown(std::string_view file);
 
 }  // namespace quill::front

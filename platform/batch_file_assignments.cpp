@@ -32,6 +32,28 @@ std::optional<AssignmentRefusal> check_value(std::string_view value) {
   return std::nullopt;
 }
 
+// What the interpreter expands itself (dynamic variables such as
+// ERRORLEVEL, CD and RANDOM, which a set hides behind a fixed value) or
+// reads to find and start programs, and what the system and the programs
+// started read for their own files and loading. Letter case is ignored,
+// as by the interpreter.
+const ReservedNames& reserved_names() {
+  static const ReservedNames names(
+      ReservedNames::Case::ignored,
+      {
+          // the interpreter's own
+          "PATH", "PATHEXT", "COMSPEC", "PROMPT", "ERRORLEVEL", "CD", "__CD__", "__APPDIR__",
+          "RANDOM", "DATE", "TIME", "CMDCMDLINE", "CMDEXTVERSION", "HIGHESTNUMANODENUMBER",
+          "DIRCMD", "COPYCMD",
+          // the system's folders and what the programs started read
+          "SYSTEMROOT", "WINDIR", "SYSTEMDRIVE", "TEMP", "TMP", "USERPROFILE", "HOMEDRIVE",
+          "HOMEPATH", "APPDATA", "LOCALAPPDATA", "PROGRAMDATA", "PROGRAMFILES",
+          "COMMONPROGRAMFILES", "ALLUSERSPROFILE", "PUBLIC", "PSMODULEPATH", "__COMPAT_LAYER",
+      },
+      {"COR_", "COMPLUS_"});
+  return names;
+}
+
 // The bytes the interpreter reads as operators where they stand unquoted.
 bool is_operator(char c) {
   return c == '^' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')';
@@ -79,6 +101,7 @@ std::string set_line(std::string_view condition, std::string_view name, std::str
 
 AssignmentText BatchFileAssignments::assignment(std::string_view name, std::string_view value) const {
   if (auto refused = check_name(name)) return {{}, refused};
+  if (reserved_names().holds(name)) return {{}, AssignmentRefusal{Kind::reserved_name}};
   if (auto refused = check_value(value)) return {{}, refused};
   std::string lines[2];
   std::size_t count = 0;

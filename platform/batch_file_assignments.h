@@ -35,7 +35,10 @@ namespace quill::platform {
 // A name is [A-Za-z_][A-Za-z0-9_.-]*: no = (it would end the name), nothing
 // the interpreter reads specially in %NAME% or !NAME! (: ~ * % ! quotes,
 // operators), no blank or control byte, and no leading digit (%1 is an
-// argument). Names are compared ignoring case by the interpreter.
+// argument). Names are compared ignoring case by the interpreter. Refused
+// too: a name it expands itself (ERRORLEVEL, CD, RANDOM, DATE, ...) or
+// reads to find programs (PATH, PATHEXT, COMSPEC), and the system's folders
+// and loader settings the programs started read, in any letter case.
 class BatchFileAssignments final : public ShellAssignments {
  public:
   // The longest line, without its line end, that the interpreter is sure to

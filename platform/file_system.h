@@ -84,8 +84,11 @@ class FileSystem {
   virtual bool exists(const char* path) = 0;
 
   // --- Reading ---
-  // Opens a file for reading; refuses directories.
-  virtual FileHandle open_read(const std::string& path) = 0;
+  // Opens a file for reading, or says why it can't: not_found for a name
+  // that leads to no file and for a directory (neither is a file to read),
+  // another error where the file is there but the host refused or failed
+  // to open it (no right to read it, an I/O error).
+  virtual HostResult<FileHandle> open_read(const std::string& path) = 0;
   // Reads up to size bytes: the count, 0 at the end, -1 on an error.
   virtual long read(const FileHandle& file, char* buffer, std::size_t size) = 0;
   // Reads up to size bytes from offset on, leaving the file's position

@@ -93,13 +93,14 @@ class PosixFileSystem final : public FileSystem {
     return path && ::stat(path, &st) == 0;
   }
 
-  FileHandle open_read(const std::string& path) override {
+  HostResult<FileHandle> open_read(const std::string& path) override {
     int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) return {};
+    if (fd < 0) return failure<FileHandle>();
     FileHandle file(fd);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return {};
-    return file;
+    if (::fstat(fd, &st) != 0) return failure<FileHandle>();
+    if (S_ISDIR(st.st_mode)) return {FileHandle{}, HostError::not_found};
+    return {std::move(file), HostError::none};
   }
 
   long read(const FileHandle& file, char* buffer, std::size_t size) override {

@@ -133,11 +133,19 @@ class Win32FileSystem final : public FileSystem {
     return path && GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
-  FileHandle open_read(const std::string& path) override {
+  HostResult<FileHandle> open_read(const std::string& path) override {
     // Sharing everything, deletion included, so a reader never keeps a
-    // writer from replacing the file; a directory is refused by the host.
-    return adopt_handle(CreateFileW(to_wide(path).c_str(), GENERIC_READ, share_all, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // writer from replacing the file; a directory is refused by the host,
+    // as access denied, and taken for no file.
+    const std::wstring wide = to_wide(path);
+    FileHandle file = adopt_handle(CreateFileW(wide.c_str(), GENERIC_READ, share_all, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.valid()) return {std::move(file), HostError::none};
+    HostError error = last_error();
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      error = HostError::not_found;
+    return {FileHandle{}, error};
   }
 
   long read(const FileHandle& file, char* buffer, std::size_t size) override {

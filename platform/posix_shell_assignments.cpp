@@ -19,10 +19,38 @@ std::optional<AssignmentRefusal> check_name(std::string_view name) {
   return std::nullopt;
 }
 
+// What sh, bash, ksh and zsh read or hold themselves (the read-only ones
+// end a script that assigns them), and what the loader and the C library
+// of the programs they start read. Names are told apart by letter case.
+const ReservedNames& reserved_names() {
+  static const ReservedNames names(
+      ReservedNames::Case::exact,
+      {
+          // the POSIX shell's own
+          "PATH", "IFS", "ENV", "CDPATH", "HOME", "SHELL", "PS1", "PS2", "PS3", "PS4", "PWD",
+          "OLDPWD", "PPID", "OPTIND", "OPTARG", "LINENO", "MAIL", "MAILCHECK", "MAILPATH",
+          "FCEDIT", "HISTFILE", "NLSPATH", "TMOUT", "FPATH",
+          // bash's (its BASH_ names below) and the other shells' special ones
+          "BASH", "BASHOPTS", "BASHPID", "SHELLOPTS", "POSIXLY_CORRECT", "PS0", "PROMPT_COMMAND",
+          "GLOBIGNORE", "EXECIGNORE", "FIGNORE", "HOSTFILE", "INPUTRC", "OPTERR", "RANDOM",
+          "SRANDOM", "SECONDS", "EPOCHSECONDS", "EPOCHREALTIME", "UID", "EUID", "GID", "EGID",
+          "GROUPS", "FUNCNAME", "DIRSTACK", "PIPESTATUS", "HISTCMD", "SHLVL", "TIMEFORMAT",
+          "COLUMNS", "LINES", "ZDOTDIR", "status", "path", "cdpath", "fpath",
+          "manpath", "mailpath", "module_path",
+          // what the C library and the programs started read
+          "LANG", "LANGUAGE", "TZ", "TMPDIR", "TERM", "TERMINFO", "LOCPATH", "GCONV_PATH",
+          "GLIBC_TUNABLES", "HOSTALIASES", "RES_OPTIONS", "LOCALDOMAIN",
+      },
+      {"BASH_", "LD_", "DYLD_", "LC_", "MALLOC_"});
+  return names;
+}
+
 }  // namespace
 
 AssignmentText PosixShellAssignments::assignment(std::string_view name, std::string_view value) const {
   if (auto refused = check_name(name)) return {{}, refused};
+  if (reserved_names().holds(name))
+    return {{}, AssignmentRefusal{AssignmentRefusal::Kind::reserved_name}};
   if (value.find('\0') != std::string_view::npos)
     return {{}, AssignmentRefusal{AssignmentRefusal::Kind::value_byte, 0}};
   std::string text(name);

@@ -6,7 +6,9 @@
 
 namespace quill::platform {
 
-// A name is [A-Za-z_][A-Za-z0-9_]*, what the shell takes as a variable name.
+// A name is [A-Za-z_][A-Za-z0-9_]*, what the shell takes as a variable name,
+// other than one the shell or the programs it starts read themselves (PATH,
+// IFS, PS4, LD_PRELOAD, the read-only UID, ...), letter case told apart.
 // The value stands between single quotes, inside which the shell gives every
 // byte its own meaning; a single quote in it is written '\'' (end the quoted
 // text, a quoted quote, quote again). So any value arrives byte for byte,

@@ -1,38 +1,31 @@
 #include "platform/shell_assignments.h"
 
-#include <cstdio>
-
 namespace quill::platform {
 
-namespace {
+ReservedNames::ReservedNames(Case letter_case, std::initializer_list<std::string_view> whole,
+                             std::initializer_list<std::string_view> beginnings)
+    : case_(letter_case), whole_(whole), beginnings_(beginnings) {}
 
-// A printable ASCII byte between quotes, any other byte in hex.
-std::string shown(unsigned char byte) {
-  char text[8];
-  if (byte > 0x20 && byte < 0x7F)
-    std::snprintf(text, sizeof text, "'%c'", byte);
-  else
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
+bool ReservedNames::same(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (case_ == Case::ignored) {
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    }
+    if (x != y) return false;
+  }
+  return true;
 }
 
-}  // namespace
-
-std::string refusal_text(const AssignmentRefusal& refusal) {
-  using Kind = AssignmentRefusal::Kind;
-  switch (refusal.kind) {
-    case Kind::empty_name:
-      return "an empty name is no variable name";
-    case Kind::name_start:
-      return "a variable name cannot begin with " + shown(refusal.byte);
-    case Kind::name_byte:
-      return "a variable name cannot hold " + shown(refusal.byte);
-    case Kind::value_byte:
-      return "the value holds the byte " + shown(refusal.byte) + ", which cannot be passed on unchanged";
-    case Kind::line_too_long:
-      return "the assignment would be longer than a batch file line can be";
-  }
-  return "";
+bool ReservedNames::holds(std::string_view name) const {
+  for (std::string_view reserved : whole_)
+    if (same(name, reserved)) return true;
+  for (std::string_view beginning : beginnings_)
+    if (name.size() > beginning.size() && same(name.substr(0, beginning.size()), beginning))
+      return true;
+  return false;
 }
 
 }  // namespace quill::platform

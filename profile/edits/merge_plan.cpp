@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "profile/read/reader.h"
 #include "profile/read/section_body.h"
 #include "profile/text/text_conventions.h"
 #include "profile/read/text_lines.h"
@@ -66,7 +67,10 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rul
   MergePlan plan;
   if (!source || !*source) return plan;
   TextLines in(fs);
-  if (!in.open(source)) return plan;
+  if (!in.open(source)) {
+    plan.unopened = unopened_error(in.open_error());
+    return plan;
+  }
 
   std::size_t headers = 0;
   std::vector<Edit> writes;

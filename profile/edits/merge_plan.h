@@ -20,6 +20,9 @@ struct MergePlan {
   std::size_t header_count = 0;  // header lines of the source; 0 when it can't be read whole
   std::vector<Edit> writes;      // mode_plain writes, in the order they are made
   bool read_failed = false;      // a read error cut the source short: no plan
+  // The host's error where the source is there but could not be opened:
+  // no plan (a missing source holds no section).
+  platform::HostError unopened = platform::HostError::none;
 };
 
 // Names and values are read, and the writes made, under rules.

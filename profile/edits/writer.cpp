@@ -48,6 +48,10 @@ struct Settling {
 Settling settle(Mode mode, const char* section, const char* key, const char* value,
                 NameRules rules) {
   if (!section) return {};
+  // White space alone, which the rules drop around a name, names nothing; an
+  // empty name is the rules' to take or refuse.
+  if (*section && rules.given_name(section).empty())
+    return {std::nullopt, Reason::blank_section_name};
   if (rules.given_name(section).empty()) return {std::nullopt, Reason::empty_section_name};
   if (mode == mode_plain && !key)
     mode = mode_delete_section;

@@ -25,6 +25,7 @@ enum class Reason {
   // The edit itself can't be made; the file was left as it was.
   missing_argument,      // no file, or no key or value where the mode needs one
   empty_section_name,    // the section name is empty (under the rules)
+  blank_section_name,    // the section name is only white space the rules drop around names
   empty_key,             // the key of a rename is empty (under the rules)
   empty_new_name,        // the new name of a rename is empty (under the rules)
   empty_value,           // an edit of a batch writes an empty value, which counts 0

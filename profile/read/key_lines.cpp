@@ -31,7 +31,9 @@ bool has_key_line(TextLines& in, const LineRules& rules, std::string_view key) {
 ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const char* section,
                             const char* key, ValueSink& out, NameRules names) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !present(section, names) || !present(key, names)) return {};
+  if (!file) return {};
+  if (!in.open(file)) return {false, false, unopened_error(in.open_error())};
+  if (!present(section, names) || !present(key, names)) return {};
   const LineRules& rules = names.rules();
   const std::string_view wanted = rules.given_name(key);
   bool any = false;
@@ -83,7 +85,9 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
 ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const char* section,
                               const char* key, NameRules names) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !present(section, names)) return {};
+  if (!file) return {};
+  if (!in.open(file)) return {false, false, unopened_error(in.open_error())};
+  if (!present(section, names)) return {};
   if (key && !present(key, names)) return {false, in.failed()};
   const LineRules& rules = names.rules();
   bool section_seen = false;

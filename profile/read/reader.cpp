@@ -208,7 +208,9 @@ bool each_entry(TextLines& in, const LineRules& rules, bool& failed, Entry&& ent
 ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
                        const char* key, TextSink& out, NameRules rules) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !present(section, rules) || !present(key, rules)) return {};
+  if (!file) return {};
+  if (!in.open(file)) return {false, false, unopened_error(in.open_error())};
+  if (!present(section, rules) || !present(key, rules)) return {};
   return find_value(in, rules.given_name(section), rules.given_name(key), rules.rules(),
                     [&](std::string_view run) { out.put(run); });
 }
@@ -217,7 +219,9 @@ ReadFound stream_section(platform::FileSystem& fs, const char* file, const char*
                          SectionSink& out, NameRules names) {
   TextLines in(fs);
   const LineRules& rules = names.rules();
-  if (!file || !in.open(file) || !present(section, names)) return {};
+  if (!file) return {};
+  if (!in.open(file)) return {false, false, unopened_error(in.open_error())};
+  if (!present(section, names)) return {};
   const bool has_defaults = !rules.fallback_for(names.given_name(section)).empty();
   bool any = false;
   bool failed = false;
@@ -280,8 +284,10 @@ ReadCount get_string(platform::FileSystem& fs, const char* section, const char* 
                      const char* default_value, char* buffer, std::size_t size, const char* file,
                      NameRules rules) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !default_value || !present(section, rules)) {
+  const bool opened = file && in.open(file);
+  if (!opened || !default_value || !present(section, rules)) {
     if (size > 0) buffer[0] = '\0';
+    if (file && !opened) return {0, false, unopened_error(in.open_error())};
     return {};
   }
   if (!present(key, rules)) {
@@ -311,7 +317,7 @@ ReadCount list_sections(platform::FileSystem& fs, char* buffer, std::size_t size
                         const char* file, NameRules rules) {
   if (!buffer || size == 0 || !file || !*file) return {};
   TextLines in(fs);
-  if (!in.open(file)) return {};
+  if (!in.open(file)) return {0, false, unopened_error(in.open_error())};
   // Names and their NULs fill at most size - 1 bytes; the last byte is kept
   // for the closing NUL, so the list stays whole however many names are cut.
   std::size_t count = 0;

@@ -38,24 +38,33 @@ class SectionSink {
 };
 
 // What a read found, and whether a read error cut the file short before the
-// answer was settled (then the answer covers only the text before it; a
-// file that can't be opened is no read error, it holds nothing).
+// answer was settled (then the answer covers only the text before it). A
+// missing file holds nothing; one that is there but could not be opened
+// gives the host's error in unopened.
 struct ReadFound {
   bool found = false;
   bool read_failed = false;
+  platform::HostError unopened = platform::HostError::none;
   // Reads as found, for callers that want that alone.
   operator bool() const { return found; }
 };
 struct ReadCount {
   std::size_t count = 0;
   bool read_failed = false;
+  platform::HostError unopened = platform::HostError::none;
   // Reads as the count, for callers that want that alone.
   operator std::size_t() const { return count; }
 };
 
+// Why a file could not be opened for a read, where it is there: none for
+// a missing file, which holds nothing.
+inline platform::HostError unopened_error(platform::HostError open_error) {
+  return open_error == platform::HostError::not_found ? platform::HostError::none : open_error;
+}
+
 // Streams the value of key in section to out. Not found when the file can't
-// be opened, the section or key is missing or empty, or the key has no value
-// (nothing then reaches out).
+// be opened (unopened saying why, where it is there), the section or key is
+// missing or empty, or the key has no value (nothing then reaches out).
 ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
                        const char* key, TextSink& out, NameRules rules);
 

@@ -34,6 +34,9 @@ class TextLines {
   // profile is).
   bool open(const char* path, ByteOrderMark mark = ByteOrderMark::skip,
             std::optional<MarklessRule> markless = std::nullopt);
+  // Why open failed: not_found where there is no file to read, another
+  // error where the host refused or failed to open one.
+  platform::HostError open_error() const { return reader_.open_error(); }
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return reader_.failed(); }
   // True when the file is in an encoding the engine does not keep (UTF-32):

@@ -82,7 +82,7 @@ Outcome ReplacementPreview::replace(platform::FileSystem& fs, const std::string&
   std::string new_bytes;
   FileEncoding encoding;
   Outcome outcome = because(Reason::done);
-  FileHandle file = fs.open_read(path);
+  FileHandle file = std::move(fs.open_read(path).value);
   if (!file.valid()) {
     // Something that is there but cannot be read (a directory, a file
     // without the right to read it) can't be previewed.

@@ -10,10 +10,7 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::string& path, ByteOrderMark mark,
                       std::optional<MarklessRule> markless) {
-  close();
-  own_file_ = fs_.open_read(path);
-  if (!own_file_.valid()) return false;
-  own_bytes_.emplace(fs_, own_file_);
+  if (!open_file(path)) return false;
   own_text_.emplace(*own_bytes_, markless.value_or(MarklessRule::for_profiles(fs_)));
   attach(own_text_->text(), mark);
   unsupported_encoding_ = !own_text_->encoding().supported();
@@ -21,11 +18,18 @@ bool LineReader::open(const std::string& path, ByteOrderMark mark,
 }
 
 bool LineReader::open_bytes(const std::string& path, ByteOrderMark mark) {
-  close();
-  own_file_ = fs_.open_read(path);
-  if (!own_file_.valid()) return false;
-  own_bytes_.emplace(fs_, own_file_);
+  if (!open_file(path)) return false;
   attach(*own_bytes_, mark);
+  return true;
+}
+
+bool LineReader::open_file(const std::string& path) {
+  close();
+  platform::HostResult<platform::FileHandle> opened = fs_.open_read(path);
+  open_error_ = opened.error;
+  if (!opened.ok()) return false;
+  own_file_ = std::move(opened.value);
+  own_bytes_.emplace(fs_, own_file_);
   return true;
 }
 
@@ -61,6 +65,7 @@ void LineReader::reset() {
   base_ = 0;
   start_ = at_ = limit_ = end_ = 0;
   ended_ = true;
+  open_error_ = platform::HostError::none;
 }
 
 void LineReader::close() {

@@ -67,7 +67,7 @@ class LineReader {
   // Opens a file (or pipe) by name and reads its text, decoded where its
   // encoding is not UTF-8: the encoding its first bytes tell, or for text
   // without a byte-order mark, markless (by default a profile's); false
-  // when it can't be opened.
+  // when it can't be opened (open_error says why).
   bool open(const std::string& path, ByteOrderMark mark,
             std::optional<MarklessRule> markless = std::nullopt);
   // Opens a file (or pipe) by name and reads its bytes as they lie,
@@ -76,6 +76,9 @@ class LineReader {
   // Reads source from where it stands, which stays the caller's.
   void open(ByteSource& source, ByteOrderMark mark);
   void close();
+  // Why the last open by name failed: not_found where there is no file to
+  // read, another error where the host refused or failed to open one.
+  platform::HostError open_error() const { return open_error_; }
   // True once a read has failed; the failure also ends the input.
   bool failed() const { return source_ && source_->failed(); }
   // Notes that bytes could not be had again, as a failed read.
@@ -157,6 +160,8 @@ class LineReader {
   static constexpr std::size_t again_size = 64 * 1024;
   static constexpr char end_of_file_mark = 0x1A;
   enum class LineEnds : std::uint8_t { unknown, lf, cr };
+  // Opens the file by name for its bytes; false when it can't be.
+  bool open_file(const std::string& path);
   void attach(ByteSource& source, ByteOrderMark mark);
   // Moves the bytes not consumed yet towards the front of the buffer, to
   // the place within a page that their source offset has, so that the next
@@ -180,6 +185,7 @@ class LineReader {
   bool byte_order_mark_ = false;
   bool unsupported_encoding_ = false;
   bool copy_unsupported_ = false;
+  platform::HostError open_error_ = platform::HostError::none;
   PageBuffer buffer_;
   std::size_t capacity_ = 0;
   long long base_ = 0;     // source offset of buffer_[0]

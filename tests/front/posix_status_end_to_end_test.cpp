@@ -22,6 +22,7 @@ namespace {
 enum class Fault {
   none,
   read,  // the first read of a file fails
+  unreadable,  // the first file opened for reading is there but may not be read
   lock,  // the directory of the file to change cannot be locked
 };
 
@@ -68,6 +69,7 @@ std::vector<StatusCase> status_cases() {
   const Fault none = Fault::none;
   const Fault read = Fault::read;
   const Fault lock = Fault::lock;
+  const Fault unreadable = Fault::unreadable;
   std::vector<StatusCase> cases = {
       // --- Reads ---
       {"ReadFound", {"read", "{file}", "Main", "Title"}, none, 1, 0},
@@ -106,6 +108,19 @@ std::vector<StatusCase> status_cases() {
       {"ExportNothing", {"export_section", "{file}", "Gone"}, none, 0, 1},
       {"ExportRefused", {"export_section", "{file}", "Main"}, read, 0, 3},
       {"ExportTooFew", {"export_section", "{file}"}, none, 3, 2},
+      // A file that is there but may not be read is a host failure; a
+      // missing one holds nothing.
+      {"ReadUnreadable", {"read", "{file}", "Main", "Title"}, unreadable, 0, 3},
+      {"ReadMissingFile", {"read", "{missing}", "Main", "Title"}, none, 0, 1},
+      {"ReadSectionUnreadable", {"read_section", "{file}", "Main"}, unreadable, 0, 3},
+      {"ListSectionsUnreadable", {"list_sections", "{file}"}, unreadable, 0, 3},
+      {"ListSectionsMissingFile", {"list_sections", "{missing}"}, none, 0, 1},
+      {"ListKeysUnreadable", {"list_keys", "{file}", "Main"}, unreadable, 0, 3},
+      {"ReadToEnvironmentUnreadable", {"-e", "{file}", "Main", "Title", "TITLE"}, unreadable, 0, 3},
+      {"ReadAllUnreadable", {"read_all", "{file}", "Main", "Path"}, unreadable, 0, 3},
+      {"ExistsUnreadable", {"exists", "{file}", "Main"}, unreadable, 0, 3},
+      {"ExistsMissingFile", {"exists", "{missing}", "Main"}, none, 0, 1},
+      {"ExportUnreadable", {"export_section", "{file}", "Main"}, unreadable, 0, 3},
       // --- Other runs ---
       {"Version", {"version"}, none, 1, 0},
       {"VersionTooMany", {"version", "x"}, none, 1, 2},
@@ -149,6 +164,8 @@ std::vector<StatusCase> status_cases() {
       {"MergeDone", {"merge", "{file}", "{source}"}, none, 1, 0},
       {"MergeSourceWithoutSections", {"merge", "{file}", "{headless}"}, none, 0, 1},
       {"MergeRefused", {"merge", "{file}", "{source}"}, lock, 0, 3},
+      {"MergeSourceUnreadable", {"merge", "{file}", "{source}"}, unreadable, 0, 3},
+      {"MergeSourceMissing", {"merge", "{file}", "{missing}"}, none, 0, 1},
       {"MergeTooFew", {"merge", "{file}"}, none, 3, 2},
       {"ApplyDone", {"apply", "{file}", "{script}"}, none, 1, 0},
       {"ApplyAnEditFindsNothing", {"apply", "{file}", "{failing}"}, none, 0, 1},
@@ -208,6 +225,9 @@ ProgramRun run_case(const StatusCase& c, bool posix) {
       break;
     case Fault::lock:
       fs = std::make_unique<FaultyFileSystem>("lock_directory", platform::HostError::permission);
+      break;
+    case Fault::unreadable:
+      fs = std::make_unique<FaultyFileSystem>("open_read", platform::HostError::permission);
       break;
   }
   front::RunContext context = host_context(*fs, profile::NameRules::exact());

@@ -169,4 +169,76 @@ TEST_F(ReadErrors, AProfileCutShortUnderAWriteChangesNothing) {
   }
 }
 
+// A profile or merge source that is there but cannot be opened (no right
+// to read it, an I/O error on its open) is a failure the line names, never
+// "found nothing": nothing on standard output, nothing changed. The host's
+// own errors reach here as such in the end-to-end test beside this file.
+class UnopenedFile final : public ForwardingFileSystem {
+ public:
+  UnopenedFile(std::string path, quill::platform::HostError error)
+      : path_(std::move(path)), error_(error) {}
+  quill::platform::HostResult<quill::platform::FileHandle> open_read(
+      const std::string& path) override {
+    if (path == path_) return {{}, error_};
+    return ForwardingFileSystem::open_read(path);
+  }
+
+ private:
+  std::string path_;
+  quill::platform::HostError error_;
+};
+
+TEST_F(ReadErrors, AFileThatCannotBeOpenedIsAFailureNotNothing) {
+  using quill::platform::HostError;
+  const std::string source = dir_.file("source.ini");
+  write_file(source, "[S0]\r\nadded=1\r\n");
+  const std::vector<std::vector<std::string>> reads = {
+      {"read", profile(), "S7", "key5"},
+      {"read_section", profile(), "S5"},
+      {"list_sections", profile()},
+      {"list_keys", profile(), "S5"},
+      {"read_all", profile(), "S7", "key5"},
+      {"exists", profile(), "S7", "key5"},
+      {"export_section", profile(), "S5"},
+      {"read_to_environment", profile(), "S7", "key5", "V"},
+  };
+  const struct {
+    HostError error;
+    std::string why;
+  } errors[] = {{HostError::permission, "you may not read it"},
+                {HostError::other, "a read error occurred"}};
+  for (const auto& e : errors) {
+    SCOPED_TRACE(e.why);
+    for (const std::vector<std::string>& args : reads) {
+      SCOPED_TRACE(args[0]);
+      UnopenedFile unopened(profile(), e.error);
+      ProgramRun run = run_entry_in_process(args, unopened);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "quill : " + profile() + " could not be opened: " + e.why + ".\n");
+    }
+    UnopenedFile unopened(source, e.error);
+    ProgramRun merged = run_entry_in_process({"merge", profile(), source}, unopened);
+    EXPECT_EQ(merged.status, 0);
+    EXPECT_EQ(merged.err, "quill : " + profile() + " was not changed: the source " + source +
+                              " could not be opened (" + e.why + ").\n");
+    EXPECT_EQ(read_file(profile()), long_profile());
+  }
+  // A missing file is no failure: nothing found, nothing said. Nor is a
+  // directory, which the host's own file services take for no file.
+  for (const std::vector<std::string>& args : reads) {
+    SCOPED_TRACE(args[0]);
+    UnopenedFile missing(profile(), HostError::not_found);
+    ProgramRun run = run_entry_in_process(args, missing);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> of_directory = args;
+    of_directory[1] = dir_.path();
+    ForwardingFileSystem host;
+    run = run_entry_in_process(of_directory, host);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 }  // namespace

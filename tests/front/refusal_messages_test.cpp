@@ -179,7 +179,6 @@ TEST(RefusalMessages, NothingToDoIsNoRefusal) {
       {"write_pair", profile, "S", "k", "old"},
       {"clean_up", dir.file("none.ini")},
       {"merge", profile, dir.file("none.ini")},
-      {"write", profile, "", "k", "v"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0]);
@@ -187,6 +186,30 @@ TEST(RefusalMessages, NothingToDoIsNoRefusal) {
     ProgramRun run = run_quill(args);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file(profile), base);
+  }
+}
+
+// Why a key was not exported, byte refused shown as it is or in hex.
+TEST(RefusalMessages, WhyAKeyWasNotExported) {
+  using quill::front::not_exported;
+  using Kind = quill::platform::AssignmentRefusal::Kind;
+  const struct {
+    quill::platform::AssignmentRefusal refusal;
+    std::string why;
+  } cases[] = {
+      {{Kind::empty_name}, "an empty name is no variable name"},
+      {{Kind::name_start, '9'}, "a variable name cannot begin with '9'"},
+      {{Kind::name_byte, '.'}, "a variable name cannot hold '.'"},
+      {{Kind::name_byte, ' '}, "a variable name cannot hold 0x20"},
+      {{Kind::name_start, 0xC3}, "a variable name cannot begin with 0xC3"},
+      {{Kind::value_byte, '\r'}, "the value holds the byte 0x0D, which cannot be passed on unchanged"},
+      {{Kind::line_too_long}, "the assignment would be longer than a batch file line can be"},
+      {{Kind::reserved_name}, "the shell or the programs it starts read that variable themselves"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(not_exported("k", "k", c.refusal), "the key 'k' was not exported: " + c.why + ".");
+    EXPECT_EQ(not_exported("k", "P_k", c.refusal),
+              "the key 'k' was not exported as 'P_k': " + c.why + ".");
   }
 }
 

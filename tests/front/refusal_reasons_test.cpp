@@ -165,4 +165,65 @@ TEST(RefusalReasons, TheHeldLinesLimitIsNamed) {
   }
 }
 
+// A name that names nothing is refused with its line, under every rule set:
+// an empty section name, and under the windows rules, which drop white
+// space around names, one of white space alone (blanks, tab, vertical tab,
+// form feed) as a section, key or new name.
+TEST(RefusalReasons, ANameOfNothingSaysWhy) {
+  const struct {
+    const char* rules;
+    std::vector<std::string> args;  // behind the command word, the profile first
+    const char* why;
+  } names[] = {
+      {"exact", {"write", "", "k", "v"}, "the section name is empty"},
+      {"exact", {"delete_section", ""}, "the section name is empty"},
+      {"exact", {"rename_section", "", "New"}, "the section name is empty"},
+      {"exact", {"rename_key", "Main", "", "New"}, "the key is empty"},
+      {"config", {"write", "", "k", "v"}, "the section name is empty"},
+      {"windows", {"write", "", "k", "v"}, "the section name is empty"},
+      {"windows", {"write", " ", "k", "v"}, "the section name holds nothing but white space"},
+      {"windows", {"write", "\t \v", "k", "v"}, "the section name holds nothing but white space"},
+      {"windows", {"insert", "\f", "k", "v"}, "the section name holds nothing but white space"},
+      {"windows", {"delete", " ", "Title"}, "the section name holds nothing but white space"},
+      {"windows", {"delete_section", "  "}, "the section name holds nothing but white space"},
+      {"windows", {"uncomment", " ", "Old"}, "the section name holds nothing but white space"},
+      {"windows", {"rename_section", " ", "New"}, "the section name holds nothing but white space"},
+      {"windows", {"rename_section", "Main", "\v"},
+       "the new section name holds nothing but white space"},
+      {"windows", {"rename_key", "Main", " ", "New"}, "the key holds nothing but white space"},
+      {"windows", {"rename_key", "Main", "Title", "\f"},
+       "the new key holds nothing but white space"},
+  };
+  for (const auto& c : names) {
+    SCOPED_TRACE(std::string(c.rules) + " " + c.args[0] + " [" + c.args[1] + "]");
+    for (bool posix : {false, true}) {
+      TempDir dir;
+      const std::string file = dir.file("app.ini");
+      write_file(file, profile_text);
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin() + 1, file);
+      RunOptions options;
+      options.environment = {std::string("QUILL_RULES=") + c.rules};
+      if (posix) options.environment.push_back("QUILL_STATUS=posix");
+      ProgramRun run = run_quill(args, options);
+      EXPECT_EQ(run.err, "quill : " + file + " was not changed: " + c.why + ".\n");
+      EXPECT_EQ(run.status, posix ? 2 : 0);
+      EXPECT_EQ(read_file(file), profile_text);
+    }
+  }
+  // The same in an apply script: the line and its reason.
+  TempDir dir;
+  const std::string file = dir.file("app.ini");
+  write_file(file, profile_text);
+  write_file(dir.file("edits.txt"), "write Main Title New\nwrite \" \" k v\n");
+  RunOptions windows;
+  windows.environment = {"QUILL_RULES=windows"};
+  ProgramRun run = run_quill({"apply", file, dir.file("edits.txt")}, windows);
+  EXPECT_EQ(run.err,
+            "quill : line 2 of the script: the section name holds nothing but white space; nothing "
+            "was changed\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(file), profile_text);
+}
+
 }  // namespace

@@ -268,4 +268,27 @@ TEST(Exists, StatusAloneTellsAndNothingIsPrinted) {
   EXPECT_EQ(run_quill({"exists", dir.file("missing.ini"), "Main"}).status, 0);
 }
 
+// A dry run of a script that would leave a new file with no text says so:
+// no diff can show an empty file made, and a silent run would look like
+// no change at all. The real run makes the empty file.
+TEST(DryRunOutput, AScriptThatWouldMakeAnEmptyNewFileSaysSo) {
+  TempDir dir;
+  const std::string file = dir.file("new.ini");
+  write_file(dir.file("edits.txt"), "write Main Title x\ndelete_section Main\n");
+  RunOptions dry;
+  dry.environment = {"QUILL_DRY_RUN=1"};
+  ProgramRun shown = run_quill({"apply", file, dir.file("edits.txt")}, dry);
+  EXPECT_EQ(shown.out, "# " + file + " would be created as an empty file.\n");
+  EXPECT_EQ(shown.err, "");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"edits.txt"});
+  // A script that makes no file shows nothing.
+  write_file(dir.file("deletes.txt"), "delete Main Title\n");
+  ProgramRun none = run_quill({"apply", file, dir.file("deletes.txt")}, dry);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "");
+  ProgramRun real = run_quill({"apply", file, dir.file("edits.txt")});
+  EXPECT_EQ(real.status, shown.status);
+  EXPECT_EQ(read_file(file), "");
+}
+
 }  // namespace

@@ -96,6 +96,63 @@ TEST(ExportSection, EvaluatedByARealShell) {
   }
 }
 
+// A profile cannot choose what the script that evaluates its section runs
+// next: a key that names a variable of the shell or of the programs it
+// starts is skipped with its line, a read-only one no longer ends the
+// script, and the rest arrive. A prefix that makes every name another one
+// exports them all; one that completes such a name does not.
+TEST(ExportSection, KeysTheShellReadsItselfAreNotExported) {
+  TempDir dir;
+  std::string path = dir.file("app.ini");
+  write_file(path,
+             "[Main]\r\n"
+             "PATH=/nowhere\r\n"
+             "IFS=x\r\n"
+             "UID=0\r\n"
+             "LD_PRELOAD=/tmp/evil.so\r\n"
+             "PS4=$(touch pwned)\r\n"
+             "PWD=/\r\n"
+             "Title=Order Desk\r\n");
+  const std::string why = ": the shell or the programs it starts read that variable themselves.\n";
+  struct Case {
+    std::string prefix;
+    std::string err;
+    std::string printed;  // the variables the script prints, after ls has run
+    std::string out;
+  };
+  const Case cases[] = {
+      {"",
+       "quill : the key 'PATH' was not exported" + why + "quill : the key 'IFS' was not exported" +
+           why + "quill : the key 'UID' was not exported" + why +
+           "quill : the key 'LD_PRELOAD' was not exported" + why +
+           "quill : the key 'PS4' was not exported" + why + "quill : the key 'PWD' was not exported" +
+           why,
+       " \"$Title\"", "Order Desk\n"},
+      {"APP_", "", " \"$APP_PATH\" \"$APP_UID\" \"$APP_PWD\" \"$APP_Title\"",
+       "/nowhere\n0\n/\nOrder Desk\n"},
+      {"OLD", "quill : the key 'PWD' was not exported as 'OLDPWD'" + why,
+       " \"$OLDTitle\" \"$OLDPATH\"", "Order Desk\n/nowhere\n"},
+  };
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    if (access(shell, X_OK) != 0) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(shell) + " prefix " + c.prefix);
+      std::string command = "'" + std::string(QUILL_BINARY) + "' export_section '" + path +
+                            "' Main " + c.prefix;
+      // PATH must still find ls after the eval, a trace must not run what
+      // PS4 holds, and set -u ends the script at an unset variable.
+      const std::string script = "set -eu\ncd '" + dir.path() + "'\neval \"$(" + command +
+                                 ")\"\nls >/dev/null\n(set -x; :) 2>/dev/null\nprintf '%s\\n'" +
+                                 c.printed + "\n";
+      ProgramRun run = run_program(shell, {shell, "-c", script});
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.out, c.out);
+      EXPECT_NE(access(dir.file("pwned").c_str(), F_OK), 0);
+    }
+  }
+}
+
 // A value with a line end never reaches a profile through quill, so no
 // export holds one: the write that would put it there is refused.
 TEST(ExportSection, AValueWithALineEndIsRefusedBeforeItIsWritten) {

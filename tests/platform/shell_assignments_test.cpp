@@ -15,8 +15,11 @@ using quill::platform::AssignmentRefusal;
 using quill::platform::AssignmentText;
 using quill::platform::BatchFileAssignments;
 using quill::platform::PosixShellAssignments;
-using quill::platform::refusal_text;
+using quill::platform::ShellAssignments;
 using Kind = AssignmentRefusal::Kind;
+
+const PosixShellAssignments posix_shell;
+const BatchFileAssignments batch_file;
 
 struct Written {
   std::string name;
@@ -34,7 +37,7 @@ void expect_written(const quill::platform::ShellAssignments& shell, const std::v
   for (const Written& c : cases) {
     SCOPED_TRACE("name [" + c.name + "] value [" + c.value + "]");
     AssignmentText got = shell.assignment(c.name, c.value);
-    ASSERT_TRUE(got.ok()) << refusal_text(*got.refusal);
+    ASSERT_TRUE(got.ok()) << "refused, kind " << static_cast<int>(got.refusal->kind);
     EXPECT_EQ(got.text, c.text);
   }
 }
@@ -148,20 +151,39 @@ TEST(BatchFileAssignments, RefusesALineTheInterpreterMightNotReadWhole) {
             AssignmentRefusal{Kind::line_too_long});
 }
 
-TEST(ShellAssignments, ReasonsShowTheByteRefused) {
+// A name the shell or the programs it starts read themselves is refused
+// whatever the value; one that merely contains, begins or ends like such a
+// name is an ordinary variable. The POSIX shell tells letter case apart,
+// the command interpreter does not.
+TEST(ShellAssignments, NamesTheShellReadsItselfAreRefused) {
   const struct {
-    AssignmentRefusal refusal;
-    std::string text;
+    const ShellAssignments* shell;
+    std::vector<std::string> refused;
+    std::vector<std::string> written;
   } cases[] = {
-      {{Kind::empty_name}, "an empty name is no variable name"},
-      {{Kind::name_start, '9'}, "a variable name cannot begin with '9'"},
-      {{Kind::name_byte, '.'}, "a variable name cannot hold '.'"},
-      {{Kind::name_byte, ' '}, "a variable name cannot hold 0x20"},
-      {{Kind::name_start, 0xC3}, "a variable name cannot begin with 0xC3"},
-      {{Kind::value_byte, '\r'}, "the value holds the byte 0x0D, which cannot be passed on unchanged"},
-      {{Kind::line_too_long}, "the assignment would be longer than a batch file line can be"},
+      {&posix_shell, {"PATH", "IFS", "ENV", "BASH_ENV", "CDPATH", "HOME", "SHELL", "PS1", "PS4", "PWD",
+                "OLDPWD", "UID", "EUID", "PPID", "SHELLOPTS", "LD_PRELOAD", "LD_LIBRARY_PATH",
+                "DYLD_INSERT_LIBRARIES", "LC_ALL", "path"},
+       {"Path", "home", "APP_PATH", "PATHS", "XPATH", "LD", "LD_", "DYLD_", "uid", "Ps4", "ld_preload",
+        "Title"}},
+      {&batch_file, {"PATH", "path", "Path", "PATHEXT", "COMSPEC", "ComSpec", "ERRORLEVEL", "errorlevel",
+                "CD", "cd", "RANDOM", "DATE", "TIME", "__CD__", "SystemRoot", "TEMP", "COR_PROFILER"},
+       {"APP_PATH", "CDROM", "PATHX", "DATES", "TIMEOUT", "COR_", "Title"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(refusal_text(c.refusal), c.text);
+  for (const auto& c : cases) {
+    for (const std::string& name : c.refused) {
+      SCOPED_TRACE(name);
+      AssignmentText got = c.shell->assignment(name, "x");
+      EXPECT_EQ(got.refusal, AssignmentRefusal{Kind::reserved_name});
+      EXPECT_EQ(got.text, "");
+    }
+    for (const std::string& name : c.written) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(c.shell->assignment(name, "x").ok());
+    }
+  }
+  // A name that is no variable name at all says so first.
+  EXPECT_EQ(posix_shell.assignment("PATH.x", "x").refusal, (AssignmentRefusal{Kind::name_byte, '.'}));
 }
 
 }  // namespace

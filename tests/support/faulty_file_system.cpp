@@ -20,9 +20,8 @@ bool FaultyFileSystem::fails(const char* name) {
 
 bool FaultyFileSystem::exists(const char* path) { return !fails("exists") && Base::exists(path); }
 
-FileHandle FaultyFileSystem::open_read(const std::string& path) {
-  if (fails("open_read")) return {};
-  return Base::open_read(path);
+HostResult<FileHandle> FaultyFileSystem::open_read(const std::string& path) {
+  return result_unless_failing<FileHandle>("open_read", [&] { return Base::open_read(path); });
 }
 
 long FaultyFileSystem::read(const FileHandle& file, char* buffer, std::size_t size) {

@@ -42,7 +42,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
   const std::string& failed_call() const { return failed_call_; }
 
   bool exists(const char* path) override;
-  platform::FileHandle open_read(const std::string& path) override;
+  platform::HostResult<platform::FileHandle> open_read(const std::string& path) override;
   long read(const platform::FileHandle& file, char* buffer, std::size_t size) override;
   long read_at(const platform::FileHandle& file, long long offset, char* buffer,
                std::size_t size) override;

@@ -13,7 +13,7 @@ class ForwardingFileSystem : public platform::FileSystem {
       : target_(target) {}
 
   bool exists(const char* path) override { return target_.exists(path); }
-  platform::FileHandle open_read(const std::string& path) override {
+  platform::HostResult<platform::FileHandle> open_read(const std::string& path) override {
     return target_.open_read(path);
   }
   long read(const platform::FileHandle& file, char* buffer, std::size_t size) override {
