@@ -108,7 +108,8 @@ TEST_F(AnsiBatch, AValueReadWithForSlashFComesBackWithAQuestionMarkForEachCharac
   EXPECT_EQ(run.out, "1\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file(dir_.file("utf8.ini")),
-            "[S]\r\nname=Hi \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\ncopy=Hi ??????\r\n");
+            "[S]\r\nname=Hi \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n"
+            "copy=Hi ??????\r\n");
 }
 
 TEST_F(AnsiBatch, TheReadmesTestOfTheStatusTellsEachApart) {

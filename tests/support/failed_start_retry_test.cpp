@@ -31,12 +31,17 @@ TEST(InterpreterCouldNotStart, ReadsTheInterpretersLineOnStandardErrorAlone) {
   const std::vector<Case> cases = {
       {"wine's cmd", {1, "", wine_message}, true},
       {"Windows' cmd", {1, "", windows_message}, true},
-      {"after lines the batch file printed", {0, "1\n", "quill : a refusal.\n" + wine_message}, true},
-      {"quill's own refusal", {0, "", "quill : app.ini was not changed: it is read-only.\n"}, false},
+      {"after lines the batch file printed",
+       {0, "1\n", "quill : a refusal.\n" + wine_message},
+       true},
+      {"quill's own refusal",
+       {0, "", "quill : app.ini was not changed: it is read-only.\n"},
+       false},
       {"a wrong result without a word", {1, "unexpected\n", ""}, false},
       {"the words on standard output only", {1, wine_message, ""}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(interpreter_could_not_start(c.run), c.could_not_start) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(interpreter_could_not_start(c.run), c.could_not_start) << c.name;
 }
 
 // A start that answers with the runs given, in turn, and counts its calls.
@@ -58,7 +63,8 @@ TEST(RunUntilStarted, AStartTheInterpreterFailedOnceIsRunAgainAndTheSecondRunCom
 }
 
 TEST(RunUntilStarted, AWrongResultIsNeverRunAgain) {
-  FakeStart fake{{{0, "not found\n", "quill : something else went wrong.\n"}, {1, "[Order Desk]\n", ""}}};
+  FakeStart fake{
+      {{0, "not found\n", "quill : something else went wrong.\n"}, {1, "[Order Desk]\n", ""}}};
   ProgramRun run = run_until_started([&] { return fake(); }, no_pause);
   EXPECT_EQ(fake.calls, 1);
   EXPECT_EQ(run.out, "not found\n");
@@ -66,7 +72,10 @@ TEST(RunUntilStarted, AWrongResultIsNeverRunAgain) {
 }
 
 TEST(RunUntilStarted, AStartThatKeepsFailingIsTriedAsOftenAsAllowedAndItsLastRunComesBack) {
-  FakeStart fake{{{1, "", wine_message}, {1, "", wine_message}, {1, "", windows_message}, {1, "late\n", ""}}};
+  FakeStart fake{{{1, "", wine_message},
+                  {1, "", wine_message},
+                  {1, "", windows_message},
+                  {1, "late\n", ""}}};
   ProgramRun run = run_until_started([&] { return fake(); }, no_pause);
   EXPECT_EQ(fake.calls, 3);
   EXPECT_EQ(run.err, windows_message);  // the caller's checks then fail on it

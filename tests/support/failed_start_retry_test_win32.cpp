@@ -42,8 +42,8 @@ class BatchStartRetry : public testing::Test {
 
 TEST_F(BatchStartRetry, TheInterpretersLineForAProgramItCouldNotStartIsRecognised) {
   EXPECT_TRUE(interpreter_could_not_start(run_batch(missing_ + " read app.ini Main Title\r\n")));
-  EXPECT_TRUE(interpreter_could_not_start(
-      run_batch("for /f \"delims=\" %%v in ('" + missing_ + " read app.ini Main Title') do set T=%%v\r\n")));
+  EXPECT_TRUE(interpreter_could_not_start(run_batch(
+      "for /f \"delims=\" %%v in ('" + missing_ + " read app.ini Main Title') do set T=%%v\r\n")));
   // quill started and refused the key: no start failed.
   write_file(dir_.file("app.ini"), "[Main]\r\nTitle=Order Desk\r\n");
   ProgramRun refused = run_batch(program_path() + " write app.ini Main a=b x\r\n");
