@@ -10,6 +10,7 @@
 
 #include "support/run_program.h"
 #include "support/command_interpreter_win32.h"
+#include "support/failed_start_retry.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using quill::test::ProgramRun;
 using quill::test::read_file;
 using quill::test::run_program;
 using quill::test::run_quill;
+using quill::test::run_until_started;
 using quill::test::RunOptions;
 using quill::test::TempDir;
 using quill::test::write_file;
@@ -62,7 +64,9 @@ TEST_F(ConsoleProgram, ForSlashFReadsTheValueIntoAVariable) {
              "if errorlevel 1 (echo found) else (echo not found)\r\n");
   RunOptions options;
   options.detach_terminal = false;  // a batch file runs in a console
-  ProgramRun run = run_program(command_interpreter(), {"cmd", "/c", batch}, options);
+  // The batch file only reads, so a run again begins as the first did.
+  ProgramRun run = run_until_started(
+      [&] { return run_program(command_interpreter(), {"cmd", "/c", batch}, options); });
   EXPECT_EQ(run.out, "[Order Desk]\nnot found\n");
   EXPECT_EQ(run.err, "");
 }

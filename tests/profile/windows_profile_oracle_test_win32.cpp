@@ -1,7 +1,8 @@
 // The Windows profile functions as the oracle for files in their own
 // encodings: a UTF-16 LE or BE profile and an ANSI one read alike by both,
 // and what quill writes reads back through GetPrivateProfileStringW as
-// written, the file still in its encoding.
+// written, the file still in its encoding; a new UTF-8 profile, which they
+// take for ANSI.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,21 @@ TEST(WindowsOracle, AnAnsiProfileReadsAlikeAndQuillsWritesReadBack) {
             0);
   EXPECT_EQ(windows_value(L"S", L"new", file), L"\u00E9t\u00E9 \u00FC");
   EXPECT_EQ(read_file(file), "[S]\r\ncaf\xE9=cr\xE8me\r\nGr\xFC\xDF" "e=\xA9 1\r\nnew=\xE9t\xE9 \xFC\r\n");
+}
+
+// A new profile made in UTF-8 carries no byte-order mark, and a file without
+// one is ANSI to the profile functions: they read each byte of a character
+// beyond ASCII as a character of its own, where quill reads it as UTF-8.
+TEST(WindowsOracle, ANewUtf8ProfileIsAnsiToTheProfileFunctions) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  TempDir dir;
+  const std::string file = dir.file("new.ini");
+  quill::test::RunOptions in_utf8;
+  in_utf8.environment = {"QUILL_ENCODING=utf-8"};
+  ASSERT_EQ(quill::test::run_quill({"write", file, "S", "k", "caf\xC3\xA9"}, in_utf8).status, 1);
+  EXPECT_EQ(read_file(file), "[S]\r\nk=caf\xC3\xA9\r\n");
+  EXPECT_EQ(quill_value(L"S", L"k", file), L"caf\u00E9");
+  EXPECT_EQ(windows_value(L"S", L"k", file), L"caf\u00C3\u00A9");
 }
 
 // Shift-JIS, where the second byte of a character may read as '[' or ']'.
