@@ -96,8 +96,11 @@ bool SectionRewrite::decide() {
     return true;
   }
   if (below_key_) {
-    if (!v.continues_known) return false;
-    if (continues_key(v)) {
+    // Whether a long line goes on the key above matters only where the
+    // key's lines follow its change: elsewhere it is copied either way, and
+    // is not taken into memory to tell.
+    if (!v.continues_known && following_ != Following::none) return false;
+    if (!v.continues_known || continues_key(v)) {
       continuation_line();
       return true;
     }
