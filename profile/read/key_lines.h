@@ -26,8 +26,7 @@ class ValueSink {
 // Gives out the value of every key line of key in the first section named
 // section, in file order, as a read of that line alone would read it (an
 // empty value for a line that holds nothing behind its "=", or no "=").
-// Found when at
-// least one such line is there.
+// Found when at least one such line is there.
 ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const char* section,
                             const char* key, ValueSink& out, NameRules rules);
 
