@@ -222,16 +222,14 @@ class Dispatch {
   // file's text under the name given, on standard output. Nothing when
   // there is no change (or no new text was made).
   void show_change(const std::string& name) {
-    if (!dry_run_ || !preview_.texts()) return;
-    const profile::ReplacementPreview::Texts& texts = *preview_.texts();
-    std::optional<std::string_view> old_text;
-    if (texts.old_text) old_text = *texts.old_text;
-    std::string diff = unified_diff(old_text, texts.new_text, name);
+    if (!dry_run_ || !preview_.change()) return;
+    const profile::ReplacementPreview::Change& change = *preview_.change();
+    if (change.hunks.empty()) return;
     // The diff is of the text; where that is not the file's bytes, a line
     // before it names the encoding they are in.
-    if (!diff.empty() && !texts.encoding.empty())
-      console_.write_output(encoding_shown(name, texts.encoding));
-    console_.write_output(diff);
+    if (!change.encoding.empty()) console_.write_output(encoding_shown(name, change.encoding));
+    console_.write_output(diff_header(name, change.old_file));
+    console_.write_output(change.hunks);
   }
 
   // A dry run's diff is its output, which must reach standard output whole.

@@ -13,6 +13,13 @@ TextOutput::TextOutput(std::string& memory, std::size_t limit)
   if (!memory.empty()) last_ = static_cast<unsigned char>(memory.back());
 }
 
+TextOutput::TextOutput(TextSink& sink) : sink_(&sink), buffer_(new char[block_size]) {}
+
+HostError TextOutput::write_out(const char* bytes, std::size_t size) {
+  if (sink_) return sink_->write(std::string_view(bytes, size));
+  return fs_->write(*file_, bytes, size);
+}
+
 void TextOutput::note(HostError e) {
   if (succeeded(e)) return;
   failed_ = true;
@@ -20,7 +27,7 @@ void TextOutput::note(HostError e) {
 }
 
 void TextOutput::drain() {
-  if (used_ > 0 && !failed_) note(fs_->write(*file_, buffer_.get(), used_));
+  if (used_ > 0 && !failed_) note(write_out(buffer_.get(), used_));
   used_ = 0;
 }
 
@@ -108,7 +115,7 @@ void TextOutput::put(std::string_view bytes) {
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
     if (bytes.size() >= direct_size) {
-      if (!failed_) note(fs_->write(*file_, bytes.data(), bytes.size()));
+      if (!failed_) note(write_out(bytes.data(), bytes.size()));
       if (!failed_) size_ += static_cast<long long>(bytes.size());
       return;
     }
@@ -136,6 +143,18 @@ long TextOutput::copy_from(const FileHandle& in, long long offset, std::size_t s
   drain();
   if (failed_) return -1;
   if (size == 0) return 0;
+  if (sink_) {
+    char last = 0;
+    long taken = sink_->copy(in, offset, size, last);
+    if (taken == FileSystem::copy_unsupported) return taken;
+    if (taken < 0 || static_cast<std::size_t>(taken) != size) {
+      note(HostError::other);
+      return -1;
+    }
+    size_ += taken;
+    last_ = static_cast<unsigned char>(last);
+    return taken;
+  }
   // The host is asked once; a short count leaves the rest to the buffer, as
   // a host that stops early (a file system that copies in pieces, a source
   // that shrank) may stop again.
@@ -192,7 +211,7 @@ bool TextOutput::flush() {
 }
 
 bool TextOutput::holds_all_written() {
-  if (failed_ || memory_) return !failed_;
+  if (failed_ || memory_ || sink_) return !failed_;
   HostResult<FileFacts> facts = fs_->facts(*file_);
   if (!facts.ok()) {
     note(facts.error);

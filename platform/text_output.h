@@ -14,6 +14,24 @@
 
 namespace quill::platform {
 
+// Where an output's bytes go when they go to no file (a preview compares
+// them with the old file's as they come).
+class TextSink {
+ public:
+  virtual HostError write(std::string_view bytes) = 0;
+  // Takes size bytes of in from offset on as the next bytes without their
+  // passing through here: size, with last set to the last of them;
+  // FileSystem::copy_unsupported where they must be written instead; -1 on
+  // a failure.
+  virtual long copy(const FileHandle& in, long long offset, std::size_t size, char& last) {
+    (void)in, (void)offset, (void)size, (void)last;
+    return FileSystem::copy_unsupported;
+  }
+
+ protected:
+  ~TextSink() = default;
+};
+
 class TextOutput {
  public:
   static constexpr std::size_t block_size = 64 * 1024;
@@ -26,6 +44,9 @@ class TextOutput {
   // that is read again at once); nothing is copied inside the host. Bytes
   // that would make memory hold more than limit fail as a write does.
   explicit TextOutput(std::string& memory, std::size_t limit = std::string::npos);
+  // Hands the bytes to sink (which must outlast the output) in blocks, as
+  // to a file; copies inside the host go to the sink's copy.
+  explicit TextOutput(TextSink& sink);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -83,6 +104,7 @@ class TextOutput {
   void put(std::string_view bytes);  // the file's bytes
   void drain();
   void note(HostError e);  // remembers the first failure
+  HostError write_out(const char* bytes, std::size_t size);  // to the file or the sink
   void write_exchanged(std::string_view bytes);
   void write_as_given(std::string_view bytes);
   // Copies size bytes of in from offset on through the buffer, which is
@@ -92,6 +114,7 @@ class TextOutput {
   FileSystem* fs_ = nullptr;
   const FileHandle* file_ = nullptr;
   std::string* memory_ = nullptr;  // set in memory, where fs_ and file_ are not
+  TextSink* sink_ = nullptr;  // set for a sink, where fs_ and file_ are not
   std::size_t memory_limit_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

@@ -1,0 +1,447 @@
+#include "profile/replace/streamed_diff.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "profile/replace/line_comparison.h"
+
+namespace quill::profile {
+
+namespace {
+
+constexpr std::size_t old_block = 256 * 1024;
+// The new text read again from the old file for a pass-over that must be
+// compared, a piece at a time.
+constexpr std::size_t over_block = 16 * 1024;
+
+// The length of the common start of a and b, both of at least n bytes.
+std::size_t common_start(const char* a, const char* b, std::size_t n) {
+  constexpr std::size_t piece = 4096;
+  std::size_t at = 0;
+  while (at < n) {
+    std::size_t k = std::min(piece, n - at);
+    if (std::memcmp(a + at, b + at, k) != 0) break;
+    at += k;
+  }
+  while (at < n && a[at] == b[at]) ++at;
+  return at;
+}
+
+// One past the last LF among the first n bytes of text; 0 for none.
+std::size_t past_last_lf(std::string_view text, std::size_t n) {
+  if (n == 0) return 0;
+  std::size_t lf = text.rfind('\n', n - 1);
+  return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+// A hunk header's range: the first line and the count, the count left out
+// when it is 1; an empty range names the line before it.
+std::string range(std::size_t begin, std::size_t count) {
+  char text[48];
+  if (count == 1)
+    std::snprintf(text, sizeof text, "%zu", begin + 1);
+  else
+    std::snprintf(text, sizeof text, "%zu,%zu", count == 0 ? begin : begin + 1, count);
+  return text;
+}
+
+void put_line(std::string& out, char mark, std::string_view line) {
+  out += mark;
+  out += line;
+  if (line.empty() || line.back() != '\n') out += "\n\\ No newline at end of file\n";
+}
+
+std::uint64_t hash_of(std::string_view line) { return std::hash<std::string_view>{}(line); }
+
+}  // namespace
+
+// --- The old text ---
+
+StreamedDiff::OldText::OldText(ByteSource* source) : source_(source), ended_(!source) {}
+
+bool StreamedDiff::OldText::more() {
+  if (ended_) return false;
+  if (at_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + at_, end_ - at_);
+    base_ += static_cast<long long>(at_);
+    end_ -= at_;
+    at_ = 0;
+  }
+  if (capacity_ - end_ < old_block / 2) {
+    std::size_t grown = std::max(old_block, capacity_ * 2);
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    if (end_ > 0) std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  long n = source_->read(buffer_.get() + end_, capacity_ - end_);
+  if (n <= 0) {
+    ended_ = true;
+    failed_ = n < 0;
+    return false;
+  }
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+bool StreamedDiff::OldText::next_line(std::string& line) {
+  std::size_t looked = 0;
+  for (;;) {
+    std::string_view hand = at_hand();
+    std::size_t lf = hand.find('\n', looked);
+    if (lf != std::string_view::npos) {
+      line.assign(hand.substr(0, lf + 1));
+      consume(lf + 1);
+      return true;
+    }
+    looked = hand.size();
+    if (!more()) {
+      if (hand.empty()) return false;
+      line.assign(hand);
+      consume(hand.size());
+      return true;
+    }
+  }
+}
+
+// --- Comparing ---
+
+StreamedDiff::StreamedDiff(ByteSource* old) : old_(old), old_source_(old) {}
+
+void StreamedDiff::add(std::string_view text) {
+  if (passing_over_ && !text.empty()) take_passed_over();
+  while (!text.empty()) {
+    if (in_step()) {
+      text.remove_prefix(pass_equal(text));
+      if (text.empty()) return;
+    }
+    std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      new_partial_.append(text);
+      return;
+    }
+    new_partial_.append(text.substr(0, lf + 1));
+    text.remove_prefix(lf + 1);
+    new_lines_.push_back(std::move(new_partial_));
+    new_partial_.clear();
+    step();
+  }
+}
+
+std::size_t StreamedDiff::pass_equal(std::string_view text) {
+  std::size_t done = 0;
+  for (;;) {
+    std::string_view old = old_.at_hand();
+    if (old.empty()) {
+      if (!old_.more()) return done;
+      old = old_.at_hand();
+    }
+    std::string_view rest = text.substr(done);
+    std::size_t n = std::min(rest.size(), old.size());
+    std::size_t same = common_start(rest.data(), old.data(), n);
+    std::size_t lines = past_last_lf(rest, same);
+    if (lines > 0) {
+      equal_run(rest.substr(0, lines));
+      old_.consume(lines);
+      done += lines;
+    }
+    // A difference, or a line that goes on past what is at hand, is
+    // compared as a line.
+    if (same < n || lines == 0 || done == text.size()) return done;
+  }
+}
+
+void StreamedDiff::equal_run(std::string_view lines) {
+  std::size_t count = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  old_line_ += count;
+  new_line_ += count;
+  // The last lines of the run are the context of a change that may follow.
+  std::size_t keep = std::min(count, context_lines);
+  std::size_t start = lines.size();
+  for (std::size_t i = 0; i < keep; ++i) start = past_last_lf(lines, start - 1);
+  if (keep == context_lines) before_.clear();
+  for (std::string_view tail = lines.substr(start); !tail.empty();) {
+    std::size_t end = tail.find('\n') + 1;
+    before_.emplace_back(tail.substr(0, end));
+    tail.remove_prefix(end);
+  }
+  while (before_.size() > context_lines) before_.pop_front();
+}
+
+bool StreamedDiff::read_old_line() {
+  std::string line;
+  if (old_done_) return false;
+  if (!old_.next_line(line)) {
+    old_done_ = true;
+    return false;
+  }
+  old_lines_.push_back(std::move(line));
+  if (parted_) note_line(true, old_lines_.size() - 1);
+  return true;
+}
+
+void StreamedDiff::step() {
+  for (;;) {
+    if (parted_) {
+      if (!meet()) return;
+      continue;
+    }
+    if (new_lines_.empty()) return;
+    if (old_lines_.empty() && !read_old_line()) {
+      part();  // the old text has ended: the rest of the new is added
+      continue;
+    }
+    if (old_lines_.front() != new_lines_.front()) {
+      part();
+      continue;
+    }
+    equal_line(std::move(old_lines_.front()));
+    old_lines_.pop_front();
+    new_lines_.pop_front();
+  }
+}
+
+void StreamedDiff::part() {
+  parted_ = true;
+  found_ = false;
+  old_hashes_.clear();
+  new_hashes_.clear();
+  old_runs_.clear();
+  new_runs_.clear();
+  for (std::size_t i = 0; i < old_lines_.size(); ++i) note_line(true, i);
+  for (std::size_t i = 0; i < new_lines_.size(); ++i) note_line(false, i);
+}
+
+void StreamedDiff::note_line(bool old_side, std::size_t index) {
+  const std::deque<std::string>& lines = old_side ? old_lines_ : new_lines_;
+  std::vector<std::uint64_t>& hashes = old_side ? old_hashes_ : new_hashes_;
+  hashes.push_back(hash_of(lines[index]));
+  if (index + 1 < meet_lines) return;
+  std::size_t start = index + 1 - meet_lines;
+  std::uint64_t run = 0;
+  for (std::size_t i = start; i <= index; ++i) run = run * 0x100000001B3ull + hashes[i];
+  auto& own = old_side ? old_runs_ : new_runs_;
+  if (!own.emplace(run, start).second) return;  // found earlier in this text
+  const auto& other = old_side ? new_runs_ : old_runs_;
+  auto there = other.find(run);
+  if (there == other.end()) return;
+  std::size_t old_at = old_side ? start : there->second;
+  std::size_t new_at = old_side ? there->second : start;
+  if (found_ && old_at + new_at >= best_) return;
+  for (std::size_t i = 0; i < meet_lines; ++i)
+    if (old_lines_[old_at + i] != new_lines_[new_at + i]) return;
+  found_ = true;
+  best_ = old_at + new_at;
+  best_old_ = old_at;
+  best_new_ = new_at;
+}
+
+bool StreamedDiff::meet() {
+  // The old text is read as far as the new one has come, so that every
+  // meeting nearer than the nearest found so far is seen.
+  while (old_lines_.size() < new_lines_.size() && read_old_line()) {
+  }
+  for (;;) {
+    if (found_) {
+      // Runs that start before best_ in either text lie within these lines.
+      const std::size_t needed = best_ + meet_lines - 1;
+      while (new_ended_ && old_lines_.size() < needed && read_old_line()) {
+      }
+      const bool old_seen = old_lines_.size() >= needed || old_done_;
+      const bool new_seen = new_lines_.size() >= needed || new_ended_;
+      if (!old_seen || !new_seen) return false;
+      settle(best_old_, best_new_);
+      return true;
+    }
+    if (!new_ended_) return false;
+    // The new text is whole and meets the old nowhere yet: the old is read on.
+    while (!found_ && read_old_line()) {
+    }
+    if (found_) continue;
+    settle(old_lines_.size(), new_lines_.size());
+    return true;
+  }
+}
+
+void StreamedDiff::settle(std::size_t old_count, std::size_t new_count) {
+  parted_ = false;
+  // The lines as numbers, equal lines alike.
+  std::unordered_map<std::string_view, int> numbers;
+  auto numbered = [&](const std::deque<std::string>& lines, std::size_t count) {
+    std::vector<int> out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+      out.push_back(numbers.emplace(lines[i], static_cast<int>(numbers.size())).first->second);
+    return out;
+  };
+  std::vector<int> a = numbered(old_lines_, old_count);
+  std::vector<int> b = numbered(new_lines_, new_count);
+  numbers = {};
+  std::vector<char> deleted(a.size()), inserted(b.size());
+  mark_changed_lines(a, b, deleted, inserted);
+
+  // Lines not marked pair up in order; each change deletes its old lines,
+  // then adds its new ones.
+  std::size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if ((i < a.size() && deleted[i]) || (j < b.size() && inserted[j])) {
+      begin_change();
+      for (; i < a.size() && deleted[i]; ++i) {
+        changed_line('-', old_lines_[i]);
+        ++old_line_;
+      }
+      for (; j < b.size() && inserted[j]; ++j) {
+        changed_line('+', new_lines_[j]);
+        ++new_line_;
+      }
+    } else {
+      equal_line(std::move(old_lines_[i]));
+      ++i, ++j;
+    }
+  }
+  old_lines_.erase(old_lines_.begin(), old_lines_.begin() + static_cast<long>(old_count));
+  new_lines_.erase(new_lines_.begin(), new_lines_.begin() + static_cast<long>(new_count));
+}
+
+long StreamedDiff::add_unchanged(long long offset, std::size_t size) {
+  if (!old_source_ || !old_source_->rereadable() || new_ended_)
+    return platform::FileSystem::copy_unsupported;
+  const long long to = offset + static_cast<long long>(size);
+  if (passing_over_) {
+    if (offset == over_to_) {
+      over_to_ = to;
+      return static_cast<long>(size);
+    }
+    take_passed_over();
+  }
+  // Read as text until the two texts are in step at these bytes; the rest
+  // is then passed over.
+  std::unique_ptr<char[]> block;
+  for (long long at = offset; at < to;) {
+    if (in_step() && old_.position() == at) {
+      passing_over_ = true;
+      over_from_ = at;
+      over_to_ = to;
+      return static_cast<long>(size);
+    }
+    if (!block) block.reset(new char[over_block]);
+    std::size_t want = static_cast<std::size_t>(std::min<long long>(to - at, over_block));
+    long n = old_source_->read_at(at, block.get(), want);
+    if (n <= 0) return -1;
+    add(std::string_view(block.get(), static_cast<std::size_t>(n)));
+    at += n;
+  }
+  return static_cast<long>(size);
+}
+
+void StreamedDiff::take_passed_over() {
+  passing_over_ = false;
+  // The old text's bytes there are the new text's: equal whole lines, and
+  // the start of a line that goes on behind them.
+  long long left = over_to_ - over_from_;
+  while (left > 0) {
+    std::string_view hand = old_.at_hand();
+    if (hand.empty()) {
+      if (!old_.more()) return;
+      continue;
+    }
+    std::size_t n = static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(hand.size())));
+    std::size_t lines = past_last_lf(hand, n);
+    if (lines > 0) {
+      equal_run(hand.substr(0, lines));
+      old_.consume(lines);
+      left -= static_cast<long long>(lines);
+    } else if (n == static_cast<std::size_t>(left)) {
+      // The old line is compared whole once the new one ends.
+      new_partial_.assign(hand.substr(0, n));
+      return;
+    } else if (!old_.more()) {
+      return;
+    }
+  }
+}
+
+bool StreamedDiff::finish() {
+  if (new_ended_) return !old_.failed();
+  if (passing_over_) {
+    // Passed over up to the old text's end: the rest is the same.
+    if (old_source_->size() == over_to_) {
+      passing_over_ = false;
+      new_ended_ = true;
+      return !old_.failed();
+    }
+    take_passed_over();
+  }
+  if (!new_partial_.empty()) {
+    new_lines_.push_back(std::move(new_partial_));
+    new_partial_.clear();
+  }
+  new_ended_ = true;
+  step();
+  // Old lines behind the new text's end are deleted.
+  if (!parted_ && (!old_lines_.empty() || read_old_line())) {
+    part();
+    step();
+  }
+  if (open_) close_hunk();
+  return !old_.failed();
+}
+
+// --- The hunks ---
+
+void StreamedDiff::equal_line(std::string line) {
+  ++old_line_;
+  ++new_line_;
+  if (!open_) {
+    before_.push_back(std::move(line));
+    if (before_.size() > context_lines) before_.pop_front();
+    return;
+  }
+  after_.push_back(std::move(line));
+  // More equal lines than the contexts of two changes take: the hunk ends.
+  if (after_.size() > 2 * context_lines) close_hunk();
+}
+
+void StreamedDiff::begin_change() {
+  if (!open_) {
+    open_ = true;
+    hunk_old_ = old_line_ - before_.size();
+    hunk_new_ = new_line_ - before_.size();
+    hunk_old_count_ = hunk_new_count_ = before_.size();
+    hunk_.clear();
+    for (const std::string& line : before_) put_line(hunk_, ' ', line);
+    before_.clear();
+    return;
+  }
+  for (const std::string& line : after_) put_line(hunk_, ' ', line);
+  hunk_old_count_ += after_.size();
+  hunk_new_count_ += after_.size();
+  after_.clear();
+}
+
+void StreamedDiff::changed_line(char mark, const std::string& line) {
+  put_line(hunk_, mark, line);
+  ++(mark == '-' ? hunk_old_count_ : hunk_new_count_);
+}
+
+void StreamedDiff::close_hunk() {
+  std::size_t trail = std::min(context_lines, after_.size());
+  for (std::size_t i = 0; i < trail; ++i) put_line(hunk_, ' ', after_[i]);
+  hunk_old_count_ += trail;
+  hunk_new_count_ += trail;
+  hunks_ += "@@ -" + range(hunk_old_, hunk_old_count_) + " +" + range(hunk_new_, hunk_new_count_) +
+            " @@\n";
+  hunks_ += hunk_;
+  hunk_.clear();
+  before_.clear();
+  for (std::size_t i = after_.size() - std::min(context_lines, after_.size()); i < after_.size(); ++i)
+    before_.push_back(std::move(after_[i]));
+  after_.clear();
+  open_ = false;
+}
+
+}  // namespace quill::profile
