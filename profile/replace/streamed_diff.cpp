@@ -126,8 +126,7 @@ void StreamedDiff::add(std::string_view text) {
     }
     new_partial_.append(text.substr(0, lf + 1));
     text.remove_prefix(lf + 1);
-    new_lines_.push_back(std::move(new_partial_));
-    new_partial_.clear();
+    push_new_line();
     step();
   }
 }
@@ -170,6 +169,12 @@ void StreamedDiff::equal_run(std::string_view lines) {
     tail.remove_prefix(end);
   }
   while (before_.size() > context_lines) before_.pop_front();
+}
+
+void StreamedDiff::push_new_line() {
+  new_lines_.push_back(std::move(new_partial_));
+  new_partial_.clear();
+  if (parted_) note_line(false, new_lines_.size() - 1);
 }
 
 bool StreamedDiff::read_old_line() {
@@ -332,8 +337,11 @@ long StreamedDiff::add_unchanged(long long offset, std::size_t size) {
     std::size_t want = static_cast<std::size_t>(std::min<long long>(to - at, over_block));
     long n = old_source_->read_at(at, block.get(), want);
     if (n <= 0) return -1;
-    add(std::string_view(block.get(), static_cast<std::size_t>(n)));
-    at += n;
+    // Up to a line end, so the texts can be found in step behind it.
+    std::string_view piece(block.get(), static_cast<std::size_t>(n));
+    if (std::size_t lines = past_last_lf(piece, piece.size()); lines > 0) piece = piece.substr(0, lines);
+    add(piece);
+    at += static_cast<long long>(piece.size());
   }
   return static_cast<long>(size);
 }
@@ -376,10 +384,7 @@ bool StreamedDiff::finish() {
     }
     take_passed_over();
   }
-  if (!new_partial_.empty()) {
-    new_lines_.push_back(std::move(new_partial_));
-    new_partial_.clear();
-  }
+  if (!new_partial_.empty()) push_new_line();
   new_ended_ = true;
   step();
   // Old lines behind the new text's end are deleted.

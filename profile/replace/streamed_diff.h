@@ -94,6 +94,7 @@ class StreamedDiff {
   // Takes what the new and old lines held allow: equal lines, partings,
   // meetings.
   void step();
+  void push_new_line();  // the line in new_partial_, ended
   bool read_old_line();
   void part();
   void note_line(bool old_side, std::size_t index);
