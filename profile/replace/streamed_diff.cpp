@@ -55,6 +55,28 @@ void put_line(std::string& out, char mark, std::string_view line) {
   if (line.empty() || line.back() != '\n') out += "\n\\ No newline at end of file\n";
 }
 
+// The LF bytes in text, eight bytes at a time: each byte of a word made 1
+// where it is an LF, the words summed bytewise in blocks short enough that
+// no byte's sum overflows.
+std::size_t lf_count(std::string_view text) {
+  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t lfs = 0x0A0A0A0A0A0A0A0Aull;
+  std::size_t count = 0, at = 0;
+  while (at + 8 <= text.size()) {
+    std::uint64_t sums = 0;
+    for (int words = 0; words < 255 && at + 8 <= text.size(); ++words, at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, 8);
+      word ^= lfs;  // an LF is now a zero byte, whose high bit alone is set below
+      sums += (~(((word & lows) + lows) | word | lows)) >> 7;
+    }
+    // The bytes' sums, added: each byte of sums is at most 255.
+    for (; sums != 0; sums >>= 8) count += sums & 0xFF;
+  }
+  for (; at < text.size(); ++at) count += text[at] == '\n';
+  return count;
+}
+
 std::uint64_t hash_of(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
 }  // namespace
@@ -155,7 +177,7 @@ std::size_t StreamedDiff::pass_equal(std::string_view text) {
 }
 
 void StreamedDiff::equal_run(std::string_view lines) {
-  std::size_t count = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  std::size_t count = lf_count(lines);
   old_line_ += count;
   new_line_ += count;
   // The last lines of the run are the context of a change that may follow.
