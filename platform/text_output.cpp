@@ -85,6 +85,16 @@ void TextOutput::write_raw(std::string_view bytes) {
     write_as_given(bytes);
 }
 
+void TextOutput::write_from(std::string_view bytes, const void* origin, long long offset) {
+  if (!sink_ || exchange_cr_lf_ || encoder_) return write_raw(bytes);
+  if (failed_ || bytes.empty()) return;
+  drain();
+  if (failed_) return;
+  last_ = static_cast<unsigned char>(bytes.back());
+  note(sink_->write_from(bytes, origin, offset));
+  if (!failed_) size_ += static_cast<long long>(bytes.size());
+}
+
 void TextOutput::write_as_given(std::string_view bytes) {
   last_ = static_cast<unsigned char>(bytes.back());
   if (!encoder_) {

@@ -19,6 +19,12 @@ namespace quill::platform {
 class TextSink {
  public:
   virtual HostError write(std::string_view bytes) = 0;
+  // Bytes that lie as they are at offset of origin, a text the writer reads
+  // (see TextOutput::write_from).
+  virtual HostError write_from(std::string_view bytes, const void* origin, long long offset) {
+    (void)origin, (void)offset;
+    return write(bytes);
+  }
   // Takes size bytes of in from offset on as the next bytes without their
   // passing through here: size, with last set to the last of them;
   // FileSystem::copy_unsupported where they must be written instead; -1 on
@@ -66,6 +72,10 @@ class TextOutput {
 
   // Text already in DOS form, written unchanged.
   void write_raw(std::string_view bytes);
+  // Text in DOS form that lies as it is at offset of origin (the text the
+  // writer reads, copied as it lies): written unchanged, the origin told to
+  // a sink where the bytes reach it as they are.
+  void write_from(std::string_view bytes, const void* origin, long long offset);
   // Text whose LF bytes are written as CR LF.
   void write_text(std::string_view text);
   void end_line() { write_raw("\r\n"); }

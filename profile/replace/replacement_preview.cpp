@@ -121,13 +121,13 @@ class SeenText final : public StreamedBytes {
 };
 
 // Where the writer's output goes: the file's bytes read back as text into
-// the diff, and text copied from the old file as it lies handed to the diff
-// as the old text's own.
+// the diff, and text copied from the old file as it lies, from the writer's
+// buffer or inside the host, handed to the diff as the old text's own.
 class NewText final : public platform::TextSink {
  public:
   NewText(FileSystem& fs, StreamedDiff& diff, const FileEncoding& encoding,
-          const FileHandle* old_file)
-      : fs_(fs), diff_(diff), old_file_(old_file) {
+          const FileHandle* old_file, const ByteSource* old_text)
+      : fs_(fs), diff_(diff), old_file_(old_file), old_text_(old_text) {
     if (encoding.codec) decoder_ = encoding.codec->decoder();
   }
 
@@ -141,6 +141,12 @@ class NewText final : public platform::TextSink {
     seen_.first(bytes);
     seen_.second(text_);
     diff_.add(text_);
+    return HostError::none;
+  }
+
+  HostError write_from(std::string_view bytes, const void* origin, long long offset) override {
+    if (decoder_ || !old_text_ || origin != old_text_) return write(bytes);
+    diff_.add_known(bytes, offset);
     return HostError::none;
   }
 
@@ -167,6 +173,7 @@ class NewText final : public platform::TextSink {
   FileSystem& fs_;
   StreamedDiff& diff_;
   const FileHandle* old_file_;
+  const ByteSource* old_text_;  // what the writer reads the old file's text from
   std::unique_ptr<platform::TextDecoder> decoder_;
   std::string text_;  // decoded, reused
   SameBytes seen_;
@@ -212,7 +219,7 @@ Outcome ReplacementPreview::replace(platform::FileSystem& fs, const std::string&
       return because(Reason::io_error, HostError::not_found);
     FileEncoding encoding = new_file_encoding(fs.new_text_code_page());
     StreamedDiff diff(nullptr);
-    NewText new_text(fs, diff, encoding, nullptr);
+    NewText new_text(fs, diff, encoding, nullptr, nullptr);
     if (Outcome written = write_new_text(nullptr, write, encoding, new_text, outcome.new_size);
         !written.ok())
       return written;
@@ -244,7 +251,7 @@ Outcome ReplacementPreview::replace(platform::FileSystem& fs, const std::string&
   ByteSource* old = &old_source.text();
   if (encoding.codec) old = &old_text.emplace(*old, old_seen);
   StreamedDiff diff(old);
-  NewText new_text(fs, diff, encoding, &file);
+  NewText new_text(fs, diff, encoding, &file, &input.text());
   if (Outcome written = write_new_text(&input.text(), write, encoding, new_text, outcome.new_size);
       !written.ok())
     return written;

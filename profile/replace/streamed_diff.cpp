@@ -14,6 +14,7 @@ namespace quill::profile {
 namespace {
 
 constexpr std::size_t old_block = 256 * 1024;
+constexpr std::size_t line_block = 8 * 1024;
 // The new text read again from the old file for a pass-over that must be
 // compared, a piece at a time.
 constexpr std::size_t over_block = 16 * 1024;
@@ -55,25 +56,25 @@ void put_line(std::string& out, char mark, std::string_view line) {
   if (line.empty() || line.back() != '\n') out += "\n\\ No newline at end of file\n";
 }
 
-// The LF bytes in text, eight bytes at a time: each byte of a word made 1
-// where it is an LF, the words summed bytewise in blocks short enough that
-// no byte's sum overflows.
+// The LF bytes in text, sixteen bytes at a time: sixteen byte-wide sums,
+// which compilers keep in one vector register, over blocks short enough
+// that none overflows.
 std::size_t lf_count(std::string_view text) {
-  constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
-  constexpr std::uint64_t lfs = 0x0A0A0A0A0A0A0A0Aull;
-  std::size_t count = 0, at = 0;
-  while (at + 8 <= text.size()) {
-    std::uint64_t sums = 0;
-    for (int words = 0; words < 255 && at + 8 <= text.size(); ++words, at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + at, 8);
-      word ^= lfs;  // an LF is now a zero byte, whose high bit alone is set below
-      sums += (~(((word & lows) + lows) | word | lows)) >> 7;
-    }
-    // The bytes' sums, added: each byte of sums is at most 255.
-    for (; sums != 0; sums >>= 8) count += sums & 0xFF;
+  constexpr std::size_t lanes = 16;
+  constexpr std::size_t block_size = 255 * lanes;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t left = text.size(), count = 0;
+  while (left > 0) {
+    const std::size_t block = std::min(left, block_size);
+    unsigned char sums[lanes] = {};
+    std::size_t i = 0;
+    for (; i + lanes <= block; i += lanes)
+      for (std::size_t k = 0; k < lanes; ++k) sums[k] = static_cast<unsigned char>(sums[k] + (p[i + k] == '\n'));
+    for (std::size_t k = 0; k < lanes; ++k) count += sums[k];
+    for (; i < block; ++i) count += p[i] == '\n';
+    p += block;
+    left -= block;
   }
-  for (; at < text.size(); ++at) count += text[at] == '\n';
   return count;
 }
 
@@ -83,9 +84,19 @@ std::uint64_t hash_of(std::string_view line) { return std::hash<std::string_view
 
 // --- The old text ---
 
-StreamedDiff::OldText::OldText(ByteSource* source) : source_(source), ended_(!source) {}
+StreamedDiff::OldText::OldText(ByteSource* source)
+    : source_(source), by_offset_(source && source->rereadable()), ended_(!source) {}
 
-bool StreamedDiff::OldText::more() {
+void StreamedDiff::OldText::skip(std::size_t n) {
+  if (n <= end_ - at_) {
+    at_ += n;
+    return;
+  }
+  base_ += static_cast<long long>(at_ + n);
+  at_ = end_ = 0;
+}
+
+bool StreamedDiff::OldText::more(std::size_t want) {
   if (ended_) return false;
   if (at_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + at_, end_ - at_);
@@ -100,7 +111,9 @@ bool StreamedDiff::OldText::more() {
     buffer_ = std::move(bigger);
     capacity_ = grown;
   }
-  long n = source_->read(buffer_.get() + end_, capacity_ - end_);
+  want = std::min(want, capacity_ - end_);
+  long n = by_offset_ ? source_->read_at(base_ + static_cast<long long>(end_), buffer_.get() + end_, want)
+                     : source_->read(buffer_.get() + end_, want);
   if (n <= 0) {
     ended_ = true;
     failed_ = n < 0;
@@ -121,7 +134,9 @@ bool StreamedDiff::OldText::next_line(std::string& line) {
       return true;
     }
     looked = hand.size();
-    if (!more()) {
+    // A line at a time reads little, so that bytes passed by offset behind it
+    // are not read.
+    if (!more(line_block)) {
       if (hand.empty()) return false;
       line.assign(hand);
       consume(hand.size());
@@ -151,6 +166,25 @@ void StreamedDiff::add(std::string_view text) {
     push_new_line();
     step();
   }
+}
+
+void StreamedDiff::add_known(std::string_view text, long long offset) {
+  if (!new_partial_.empty()) {
+    // The line begun before is ended as text first.
+    std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) return add(text);
+    add(text.substr(0, lf + 1));
+    text.remove_prefix(lf + 1);
+    offset += static_cast<long long>(lf + 1);
+  }
+  if (passing_over_ || !in_step() || !old_.by_offset() || old_.position() != offset) return add(text);
+  const std::size_t lines = past_last_lf(text, text.size());
+  if (lines > 0) {
+    equal_run(text.substr(0, lines));
+    old_.skip(lines);
+  }
+  // A line begun here is compared whole once it ends.
+  new_partial_.append(text.substr(lines));
 }
 
 std::size_t StreamedDiff::pass_equal(std::string_view text) {

@@ -42,6 +42,10 @@ class StreamedDiff {
 
   // The next bytes of the new text.
   void add(std::string_view text);
+  // The next bytes of the new text, which are the old text's own from
+  // offset on: passed as equal lines without reading the old text where the
+  // two are in step there (an old text that can be had again by offset).
+  void add_known(std::string_view text, long long offset);
   // The next size bytes of the new text are the old text's own from offset
   // on (an old text that can be had again by its offsets): size once taken
   // so, FileSystem::copy_unsupported where they must be added instead
@@ -61,13 +65,18 @@ class StreamedDiff {
    public:
     explicit OldText(ByteSource* source);
     std::string_view at_hand() const { return {buffer_.get() + at_, end_ - at_}; }
-    // Reads more behind what is at hand; false at the end or on a failure.
-    bool more();
+    // Reads more behind what is at hand, up to want bytes; false at the end
+    // or on a failure.
+    bool more(std::size_t want = static_cast<std::size_t>(-1));
     void consume(std::size_t n) { at_ += n; }
     // The offset in the old text of the first byte not consumed.
     long long position() const { return base_ + static_cast<long long>(at_); }
     // Consumes the next line; false at the end.
     bool next_line(std::string& line);
+    // Passes n bytes from the first not consumed on, read or not; only
+    // where the text can be had again by offset.
+    void skip(std::size_t n);
+    bool by_offset() const { return by_offset_; }
     bool failed() const { return failed_; }
 
    private:
@@ -77,6 +86,7 @@ class StreamedDiff {
     std::size_t at_ = 0;
     std::size_t end_ = 0;
     long long base_ = 0;  // the offset of the buffer's first byte
+    bool by_offset_ = false;  // read by offset, not front to back
     bool ended_ = false;
     bool failed_ = false;
   };

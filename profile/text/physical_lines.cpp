@@ -32,6 +32,7 @@ bool PhysicalLines::open(const std::string& path) {
 void PhysicalLines::open(ByteSource& source) {
   reset();
   reader_.open(source, LineReader::ByteOrderMark::skip);
+  source_ = &source;
 }
 
 void PhysicalLines::open_part(ByteSource& source, std::string_view text_first_line_end) {
@@ -47,6 +48,7 @@ void PhysicalLines::close() {
 }
 
 void PhysicalLines::reset() {
+  source_ = nullptr;
   peeked_ = false;
   leading_crs_ = 0;
   line_end_ = {};
@@ -174,7 +176,7 @@ void PhysicalLines::take_content(std::string& into) {
 }
 
 void PhysicalLines::emit(platform::TextOutput& out, const char* from, std::size_t size) {
-  if (size > 0) out.write_raw(std::string_view(from, size));
+  if (size > 0) out.write_from(std::string_view(from, size), source_, reader_.offset_of(from));
 }
 
 void PhysicalLines::emit_leading_crs(platform::TextOutput& out) {

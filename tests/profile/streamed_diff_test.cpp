@@ -315,6 +315,50 @@ TEST(StreamedDiff, PassesOverTheOldTextsOwnBytes) {
   EXPECT_LT(old.bytes_read(), large.size() / 8);
 }
 
+// New text told to lie in the old text at an offset (copied from the
+// writer's buffer as it lies), in blocks that end inside lines: where the
+// texts are in step there it is not read again; elsewhere it is compared.
+TEST(StreamedDiff, TakesTextToldToBeTheOldTextsOwn) {
+  const std::string large = lines(1, 400000);
+  const std::size_t block = 512 * 1024 + 17;
+  auto told = [&](StreamedDiff& diff, std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; at += block)
+      diff.add_known(std::string_view(large).substr(at, std::min(block, to - at)),
+                     static_cast<long long>(at));
+  };
+  {
+    CountedBytes old(large);
+    StreamedDiff diff(&old);
+    told(diff, 0, large.size());
+    ASSERT_TRUE(diff.finish());
+    EXPECT_EQ(diff.hunks(), "");
+    EXPECT_LT(old.bytes_read(), large.size() / 8);
+  }
+  {
+    // A line changed between bytes told, and a line added behind them.
+    const std::size_t changed = large.find("key200000="), behind = large.find("key200001=");
+    CountedBytes old(large);
+    StreamedDiff diff(&old);
+    told(diff, 0, changed);
+    diff.add("key200000=changed\n");
+    told(diff, behind, large.size());
+    diff.add("added\n");
+    ASSERT_TRUE(diff.finish());
+    EXPECT_EQ(diff.hunks(), reference_hunks(large, large.substr(0, changed) + "key200000=changed\n" +
+                                                       large.substr(behind) + "added\n"));
+    EXPECT_LT(old.bytes_read(), large.size() / 8);
+  }
+  {
+    // Told again from an offset the texts have passed: compared as text.
+    CountedBytes old(large);
+    StreamedDiff diff(&old);
+    told(diff, 0, large.size());
+    told(diff, 0, 2000);
+    ASSERT_TRUE(diff.finish());
+    EXPECT_EQ(diff.hunks(), reference_hunks(large, large + large.substr(0, 2000)));
+  }
+}
+
 // The old text can't be handed over where it can't be had again by offset,
 // nor where there is none.
 TEST(StreamedDiff, RefusesToPassOverWhatItCannotReadAgain) {
