@@ -225,7 +225,7 @@ Outcome ReplacementPreview::replace(platform::FileSystem& fs, const std::string&
       return written;
     diff.finish();
     change.old_file = false;
-    change.hunks = diff.hunks();
+    change.hunks = diff.take_hunks();
     if (!new_text.bytes_are_text()) change.encoding = encoding.name();
     change_ = std::move(change);
     return outcome;
@@ -258,7 +258,7 @@ Outcome ReplacementPreview::replace(platform::FileSystem& fs, const std::string&
   if (input.broken()) return Outcome(Reason::text_not_valid, HostError::none, encoding.name());
   if (!diff.finish()) return because(Reason::io_error, HostError::other);
   outcome.old_size = old_size;
-  change.hunks = diff.hunks();
+  change.hunks = diff.take_hunks();
   if (!new_text.bytes_are_text() || !old_seen.same()) change.encoding = encoding.name();
   change_ = std::move(change);
   return outcome;

@@ -473,31 +473,30 @@ void StreamedDiff::begin_change() {
     hunk_old_ = old_line_ - before_.size();
     hunk_new_ = new_line_ - before_.size();
     hunk_old_count_ = hunk_new_count_ = before_.size();
-    hunk_.clear();
-    for (const std::string& line : before_) put_line(hunk_, ' ', line);
+    hunk_start_ = hunks_.size();
+    for (const std::string& line : before_) put_line(hunks_, ' ', line);
     before_.clear();
     return;
   }
-  for (const std::string& line : after_) put_line(hunk_, ' ', line);
+  for (const std::string& line : after_) put_line(hunks_, ' ', line);
   hunk_old_count_ += after_.size();
   hunk_new_count_ += after_.size();
   after_.clear();
 }
 
 void StreamedDiff::changed_line(char mark, const std::string& line) {
-  put_line(hunk_, mark, line);
+  put_line(hunks_, mark, line);
   ++(mark == '-' ? hunk_old_count_ : hunk_new_count_);
 }
 
 void StreamedDiff::close_hunk() {
   std::size_t trail = std::min(context_lines, after_.size());
-  for (std::size_t i = 0; i < trail; ++i) put_line(hunk_, ' ', after_[i]);
+  for (std::size_t i = 0; i < trail; ++i) put_line(hunks_, ' ', after_[i]);
   hunk_old_count_ += trail;
   hunk_new_count_ += trail;
-  hunks_ += "@@ -" + range(hunk_old_, hunk_old_count_) + " +" + range(hunk_new_, hunk_new_count_) +
-            " @@\n";
-  hunks_ += hunk_;
-  hunk_.clear();
+  // The header, once the counts are known, in front of the hunk's lines.
+  hunks_.insert(hunk_start_, "@@ -" + range(hunk_old_, hunk_old_count_) + " +" +
+                                 range(hunk_new_, hunk_new_count_) + " @@\n");
   before_.clear();
   for (std::size_t i = after_.size() - std::min(context_lines, after_.size()); i < after_.size(); ++i)
     before_.push_back(std::move(after_[i]));

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "profile/text/byte_source.h"
@@ -55,8 +56,10 @@ class StreamedDiff {
   // could not be read.
   bool finish();
 
-  // The hunks, each behind its "@@" line; empty where the texts are the same.
+  // The hunks, each behind its "@@" line; empty where the texts are the
+  // same. Whole once finished.
   const std::string& hunks() const { return hunks_; }
+  std::string take_hunks() { return std::move(hunks_); }
 
  private:
   // The old text, read front to back in blocks; the bytes from the first
@@ -146,7 +149,7 @@ class StreamedDiff {
   std::deque<std::string> before_;  // up to context_lines equal lines before the next
   bool open_ = false;
   std::size_t hunk_old_ = 0, hunk_new_ = 0, hunk_old_count_ = 0, hunk_new_count_ = 0;
-  std::string hunk_;  // the open hunk's lines
+  std::size_t hunk_start_ = 0;  // where the open hunk's lines begin in hunks_
   std::vector<std::string> after_;  // equal lines behind the open hunk's last change
   std::string hunks_;
 };
