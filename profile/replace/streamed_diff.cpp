@@ -1,7 +1,6 @@
 #include "profile/replace/streamed_diff.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -37,45 +36,6 @@ std::size_t past_last_lf(std::string_view text, std::size_t n) {
   if (n == 0) return 0;
   std::size_t lf = text.rfind('\n', n - 1);
   return lf == std::string_view::npos ? 0 : lf + 1;
-}
-
-// A hunk header's range: the first line and the count, the count left out
-// when it is 1; an empty range names the line before it.
-std::string range(std::size_t begin, std::size_t count) {
-  char text[48];
-  if (count == 1)
-    std::snprintf(text, sizeof text, "%zu", begin + 1);
-  else
-    std::snprintf(text, sizeof text, "%zu,%zu", count == 0 ? begin : begin + 1, count);
-  return text;
-}
-
-void put_line(std::string& out, char mark, std::string_view line) {
-  out += mark;
-  out += line;
-  if (line.empty() || line.back() != '\n') out += "\n\\ No newline at end of file\n";
-}
-
-// The LF bytes in text, sixteen bytes at a time: sixteen byte-wide sums,
-// which compilers keep in one vector register, over blocks short enough
-// that none overflows.
-std::size_t lf_count(std::string_view text) {
-  constexpr std::size_t lanes = 16;
-  constexpr std::size_t block_size = 255 * lanes;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t left = text.size(), count = 0;
-  while (left > 0) {
-    const std::size_t block = std::min(left, block_size);
-    unsigned char sums[lanes] = {};
-    std::size_t i = 0;
-    for (; i + lanes <= block; i += lanes)
-      for (std::size_t k = 0; k < lanes; ++k) sums[k] = static_cast<unsigned char>(sums[k] + (p[i + k] == '\n'));
-    for (std::size_t k = 0; k < lanes; ++k) count += sums[k];
-    for (; i < block; ++i) count += p[i] == '\n';
-    p += block;
-    left -= block;
-  }
-  return count;
 }
 
 std::uint64_t hash_of(std::string_view line) { return std::hash<std::string_view>{}(line); }
@@ -180,7 +140,7 @@ void StreamedDiff::add_known(std::string_view text, long long offset) {
   if (passing_over_ || !in_step() || !old_.by_offset() || old_.position() != offset) return add(text);
   const std::size_t lines = past_last_lf(text, text.size());
   if (lines > 0) {
-    equal_run(text.substr(0, lines));
+    hunks_.equal_run(text.substr(0, lines));
     old_.skip(lines);
   }
   // A line begun here is compared whole once it ends.
@@ -200,7 +160,7 @@ std::size_t StreamedDiff::pass_equal(std::string_view text) {
     std::size_t same = common_start(rest.data(), old.data(), n);
     std::size_t lines = past_last_lf(rest, same);
     if (lines > 0) {
-      equal_run(rest.substr(0, lines));
+      hunks_.equal_run(rest.substr(0, lines));
       old_.consume(lines);
       done += lines;
     }
@@ -208,23 +168,6 @@ std::size_t StreamedDiff::pass_equal(std::string_view text) {
     // compared as a line.
     if (same < n || lines == 0 || done == text.size()) return done;
   }
-}
-
-void StreamedDiff::equal_run(std::string_view lines) {
-  std::size_t count = lf_count(lines);
-  old_line_ += count;
-  new_line_ += count;
-  // The last lines of the run are the context of a change that may follow.
-  std::size_t keep = std::min(count, context_lines);
-  std::size_t start = lines.size();
-  for (std::size_t i = 0; i < keep; ++i) start = past_last_lf(lines, start - 1);
-  if (keep == context_lines) before_.clear();
-  for (std::string_view tail = lines.substr(start); !tail.empty();) {
-    std::size_t end = tail.find('\n') + 1;
-    before_.emplace_back(tail.substr(0, end));
-    tail.remove_prefix(end);
-  }
-  while (before_.size() > context_lines) before_.pop_front();
 }
 
 void StreamedDiff::push_new_line() {
@@ -260,7 +203,7 @@ void StreamedDiff::step() {
       part();
       continue;
     }
-    equal_line(std::move(old_lines_.front()));
+    hunks_.equal(std::move(old_lines_.front()));
     old_lines_.pop_front();
     new_lines_.pop_front();
   }
@@ -350,17 +293,11 @@ void StreamedDiff::settle(std::size_t old_count, std::size_t new_count) {
   std::size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
     if ((i < a.size() && deleted[i]) || (j < b.size() && inserted[j])) {
-      begin_change();
-      for (; i < a.size() && deleted[i]; ++i) {
-        changed_line('-', old_lines_[i]);
-        ++old_line_;
-      }
-      for (; j < b.size() && inserted[j]; ++j) {
-        changed_line('+', new_lines_[j]);
-        ++new_line_;
-      }
+      hunks_.begin_change();
+      for (; i < a.size() && deleted[i]; ++i) hunks_.deleted(old_lines_[i]);
+      for (; j < b.size() && inserted[j]; ++j) hunks_.inserted(new_lines_[j]);
     } else {
-      equal_line(std::move(old_lines_[i]));
+      hunks_.equal(std::move(old_lines_[i]));
       ++i, ++j;
     }
   }
@@ -416,7 +353,7 @@ void StreamedDiff::take_passed_over() {
     std::size_t n = static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(hand.size())));
     std::size_t lines = past_last_lf(hand, n);
     if (lines > 0) {
-      equal_run(hand.substr(0, lines));
+      hunks_.equal_run(hand.substr(0, lines));
       old_.consume(lines);
       left -= static_cast<long long>(lines);
     } else if (n == static_cast<std::size_t>(left)) {
@@ -448,60 +385,8 @@ bool StreamedDiff::finish() {
     part();
     step();
   }
-  if (open_) close_hunk();
+  hunks_.finish();
   return !old_.failed();
-}
-
-// --- The hunks ---
-
-void StreamedDiff::equal_line(std::string line) {
-  ++old_line_;
-  ++new_line_;
-  if (!open_) {
-    before_.push_back(std::move(line));
-    if (before_.size() > context_lines) before_.pop_front();
-    return;
-  }
-  after_.push_back(std::move(line));
-  // More equal lines than the contexts of two changes take: the hunk ends.
-  if (after_.size() > 2 * context_lines) close_hunk();
-}
-
-void StreamedDiff::begin_change() {
-  if (!open_) {
-    open_ = true;
-    hunk_old_ = old_line_ - before_.size();
-    hunk_new_ = new_line_ - before_.size();
-    hunk_old_count_ = hunk_new_count_ = before_.size();
-    hunk_start_ = hunks_.size();
-    for (const std::string& line : before_) put_line(hunks_, ' ', line);
-    before_.clear();
-    return;
-  }
-  for (const std::string& line : after_) put_line(hunks_, ' ', line);
-  hunk_old_count_ += after_.size();
-  hunk_new_count_ += after_.size();
-  after_.clear();
-}
-
-void StreamedDiff::changed_line(char mark, const std::string& line) {
-  put_line(hunks_, mark, line);
-  ++(mark == '-' ? hunk_old_count_ : hunk_new_count_);
-}
-
-void StreamedDiff::close_hunk() {
-  std::size_t trail = std::min(context_lines, after_.size());
-  for (std::size_t i = 0; i < trail; ++i) put_line(hunks_, ' ', after_[i]);
-  hunk_old_count_ += trail;
-  hunk_new_count_ += trail;
-  // The header, once the counts are known, in front of the hunk's lines.
-  hunks_.insert(hunk_start_, "@@ -" + range(hunk_old_, hunk_old_count_) + " +" +
-                                 range(hunk_new_, hunk_new_count_) + " @@\n");
-  before_.clear();
-  for (std::size_t i = after_.size() - std::min(context_lines, after_.size()); i < after_.size(); ++i)
-    before_.push_back(std::move(after_[i]));
-  after_.clear();
-  open_ = false;
 }
 
 }  // namespace quill::profile

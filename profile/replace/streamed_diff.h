@@ -1,7 +1,6 @@
 // The change from a file's old text to the new text a change makes of it,
 // found while the new text is being made: the hunks of a unified diff
-// (three lines of context each side, changes whose context would touch or
-// overlap in one hunk), with nothing of the two texts held but the lines
+// (diff_hunks.h), with nothing of the two texts held but the lines
 // of the hunks and those still being compared. A line is the bytes up to
 // and with its LF, so a CR before the LF belongs to the line; a last line
 // without a line end is followed by "\ No newline at end of file".
@@ -22,16 +21,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "profile/replace/diff_hunks.h"
 #include "profile/text/byte_source.h"
 
 namespace quill::profile {
 
 class StreamedDiff {
  public:
-  static constexpr std::size_t context_lines = 3;
+  static constexpr std::size_t context_lines = DiffHunks::context_lines;
   static constexpr std::size_t meet_lines = 32;
 
   // old: the old text, read from where it stands (its first byte); null
@@ -58,8 +57,8 @@ class StreamedDiff {
 
   // The hunks, each behind its "@@" line; empty where the texts are the
   // same. Whole once finished.
-  const std::string& hunks() const { return hunks_; }
-  std::string take_hunks() { return std::move(hunks_); }
+  const std::string& hunks() const { return hunks_.text(); }
+  std::string take_hunks() { return hunks_.take(); }
 
  private:
   // The old text, read front to back in blocks; the bytes from the first
@@ -97,13 +96,12 @@ class StreamedDiff {
   // Both texts at the same line, nothing held, no hunk open: equal lines
   // may pass in bulk.
   bool in_step() const {
-    return !parted_ && old_lines_.empty() && new_lines_.empty() && new_partial_.empty() && !open_;
+    return !parted_ && old_lines_.empty() && new_lines_.empty() && new_partial_.empty() &&
+           !hunks_.open();
   }
   // Passes the equal whole lines at the start of text and of the old text
   // at hand; the bytes passed.
   std::size_t pass_equal(std::string_view text);
-  // Complete lines known equal in both texts, passed outside a hunk.
-  void equal_run(std::string_view lines);
   // Takes what the new and old lines held allow: equal lines, partings,
   // meetings.
   void step();
@@ -118,12 +116,6 @@ class StreamedDiff {
   void settle(std::size_t old_count, std::size_t new_count);
   // Passes the old text of a pending pass-over as equal lines.
   void take_passed_over();
-
-  // The hunks.
-  void equal_line(std::string line);
-  void begin_change();
-  void changed_line(char mark, const std::string& line);
-  void close_hunk();
 
   OldText old_;
   ByteSource* old_source_;
@@ -145,13 +137,7 @@ class StreamedDiff {
   bool passing_over_ = false;
   long long over_from_ = 0, over_to_ = 0;
 
-  std::size_t old_line_ = 0, new_line_ = 0;  // the next lines' numbers, from 0
-  std::deque<std::string> before_;  // up to context_lines equal lines before the next
-  bool open_ = false;
-  std::size_t hunk_old_ = 0, hunk_new_ = 0, hunk_old_count_ = 0, hunk_new_count_ = 0;
-  std::size_t hunk_start_ = 0;  // where the open hunk's lines begin in hunks_
-  std::vector<std::string> after_;  // equal lines behind the open hunk's last change
-  std::string hunks_;
+  DiffHunks hunks_;
 };
 
 }  // namespace quill::profile
