@@ -78,7 +78,13 @@ std::string streamed_hunks(std::optional<std::string_view> old_text, std::string
 
 std::string lines(int first, int last, const char* end = "\n") {
   std::string text;
-  for (int i = first; i <= last; ++i) text += "key" + std::to_string(i) + "=" + std::to_string(i) + end;
+  for (int i = first; i <= last; ++i) {
+    text += "key";
+    text += std::to_string(i);
+    text += '=';
+    text += std::to_string(i);
+    text += end;
+  }
   return text;
 }
 
@@ -87,7 +93,11 @@ std::string changed_lines(int first, int last, const std::vector<int>& changed) 
   std::string text;
   for (int i = first; i <= last; ++i) {
     bool other = std::find(changed.begin(), changed.end(), i) != changed.end();
-    text += "key" + std::to_string(i) + (other ? "=other\n" : "=" + std::to_string(i) + "\n");
+    text += "key";
+    text += std::to_string(i);
+    text += '=';
+    text += other ? "other" : std::to_string(i);
+    text += '\n';
   }
   return text;
 }
@@ -228,7 +238,10 @@ TEST(StreamedDiff, OnRandomEditsIsAsShortAsTheWholeTextsDiffAndApplies) {
     const std::uint32_t kinds = 2 + next(40);
     std::uint32_t made = 0;
     auto line = [&](const char* prefix) {
-      return prefix + std::to_string(distinct ? made++ : next(kinds)) + "\n";
+      std::string text = prefix;
+      text += std::to_string(distinct ? made++ : next(kinds));
+      text += '\n';
+      return text;
     };
     std::vector<std::string> old_lines;
     for (std::uint32_t i = next(400); i > 0; --i) old_lines.push_back(line("k"));
