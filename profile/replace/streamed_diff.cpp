@@ -97,6 +97,8 @@ bool StreamedDiff::OldText::next_line(std::string& line) {
     // A line at a time reads little, so that bytes passed by offset behind it
     // are not read.
     if (!more(line_block)) {
+      // The last line, without a line end; more() may have moved it.
+      hand = at_hand();
       if (hand.empty()) return false;
       line.assign(hand);
       consume(hand.size());

@@ -131,6 +131,9 @@ std::vector<DiffCase> diff_cases() {
       {"a last line loses its line end", lines(1, 20) + "last\n", lines(1, 20) + "last"},
       {"a line added behind a last line without a line end", lines(1, 20) + "last",
        lines(1, 20) + "last\nnew\n"},
+      // Sized to end just where the buffer that holds the old line grows.
+      {"a long last line without a line end",
+       lines(1, 20) + std::string(917505, 'x'), changed_lines(1, 20, {20}) + std::string(917505, 'x')},
       {"CR LF lines", lines(1, 40, "\r\n"),
        lines(1, 19, "\r\n") + "key20=changed\r\n" + lines(21, 40, "\r\n")},
       {"a CR LF line made an LF line", lines(1, 40, "\r\n"),
