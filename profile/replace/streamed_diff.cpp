@@ -349,8 +349,9 @@ void StreamedDiff::take_passed_over() {
   while (left > 0) {
     std::string_view hand = old_.at_hand();
     if (hand.empty()) {
-      if (!old_.more()) return;
-      continue;
+      if (old_.more()) continue;
+      short_ = true;  // the old text ended before the bytes handed over
+      return;
     }
     std::size_t n = static_cast<std::size_t>(std::min<long long>(left, static_cast<long long>(hand.size())));
     std::size_t lines = past_last_lf(hand, n);
@@ -363,19 +364,20 @@ void StreamedDiff::take_passed_over() {
       new_partial_.assign(hand.substr(0, n));
       return;
     } else if (!old_.more()) {
+      short_ = true;
       return;
     }
   }
 }
 
 bool StreamedDiff::finish() {
-  if (new_ended_) return !old_.failed();
+  if (new_ended_) return !old_.failed() && !short_;
   if (passing_over_) {
     // Passed over up to the old text's end: the rest is the same.
     if (old_source_->size() == over_to_) {
       passing_over_ = false;
       new_ended_ = true;
-      return !old_.failed();
+      return !old_.failed() && !short_;
     }
     take_passed_over();
   }
@@ -388,7 +390,7 @@ bool StreamedDiff::finish() {
     step();
   }
   hunks_.finish();
-  return !old_.failed();
+  return !old_.failed() && !short_;
 }
 
 }  // namespace quill::profile

@@ -52,7 +52,7 @@ class StreamedDiff {
   // (nothing was taken), -1 when they could not be read.
   long add_unchanged(long long offset, std::size_t size);
   // The new text is whole: the hunks are complete. False when the old text
-  // could not be read.
+  // could not be read (or held fewer bytes than were handed over as its own).
   bool finish();
 
   // The hunks, each behind its "@@" line; empty where the texts are the
@@ -123,6 +123,7 @@ class StreamedDiff {
   std::string new_partial_;  // the new text's line not yet ended
   bool new_ended_ = false;
   bool old_done_ = false;  // no old line is left to read
+  bool short_ = false;  // the old text ended inside bytes handed over as its own
 
   // Since the texts parted: hashes of the held lines, where each run of
   // meet_lines lines is first found in either text, and the nearest run

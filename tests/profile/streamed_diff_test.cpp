@@ -392,6 +392,20 @@ TEST(StreamedDiff, RefusesToPassOverWhatItCannotReadAgain) {
   EXPECT_EQ(streamed.hunks(), "@@ -0,0 +1 @@\n+k=1\n");
 }
 
+// Bytes handed over as the old text's own beyond its end (a file that
+// shrank meanwhile) fail the diff.
+TEST(StreamedDiff, BytesHandedOverBeyondTheOldTextFail) {
+  const std::string old_text = lines(1, 10);
+  CountedBytes old(old_text);
+  StreamedDiff diff(&old);
+  diff.add(lines(1, 5));
+  const std::size_t from = old_text.find("key6=");
+  ASSERT_EQ(diff.add_unchanged(static_cast<long long>(from), old_text.size() - from + 100),
+            static_cast<long>(old_text.size() - from + 100));
+  diff.add("behind\n");
+  EXPECT_FALSE(diff.finish());
+}
+
 // An old text that can't be read to its end fails the diff.
 TEST(StreamedDiff, AReadErrorOfTheOldTextFails) {
   class Failing final : public profile::StreamedBytes {
