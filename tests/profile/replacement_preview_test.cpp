@@ -92,6 +92,14 @@ TEST(ReplacementPreview, GivesTheTextTheReplacementWritesAndTouchesNothing) {
        [](Replacer& r, const std::string& p) {
          return written(profile::mode_plain, "First", "key", "new", r, p);
        }},
+      {"a large file changed edit by edit, through scratch files", large_profile(),
+       [](Replacer& r, const std::string& p) {
+         // A deleted section followed by another edit is made one edit at a time.
+         std::vector<profile::Edit> edits = {{profile::mode_plain, "S5", std::nullopt, std::nullopt},
+                                             {profile::mode_plain, "First", "key", "new"}};
+         return profile::apply_edits(platform::host_file_system(), p.c_str(), edits,
+                                     profile::NameRules::exact(), r);
+       }},
   };
   for (const PreviewCase& c : cases) {
     SCOPED_TRACE(c.what);
