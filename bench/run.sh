@@ -102,6 +102,13 @@ figure "apply of 1,000 edits, 1 MB" "one write into it" "<= 2" \
 figure "apply of 10 edits, 100 MB" "one write into it" "<= 1.1" \
   "$quill" apply "$dir/a100.ini" "$dir/edits10.txt" --vs "$quill" write "$dir/w100.ini" Last beta 3
 apply_peak=$last_peak
+figure "dry run, last section, 100 MB" "the same write made" "<= 1.2" \
+  env QUILL_DRY_RUN=1 "$quill" write "$dir/p100.ini" Last beta 3 \
+  --vs "$quill" write "$dir/w100.ini" Last beta 3
+dry_peak=$last_peak
+figure "dry run that changes nothing, 100 MB" "a read of the same key" "about 1" \
+  env QUILL_DRY_RUN=1 "$quill" write "$dir/p100.ini" Last beta 2 \
+  --vs "$quill" read "$dir/p100.ini" Last beta
 # On a file system that shares extents (an XFS image with reflink, mounted
 # where the machine allows it: as root, with mkfs.xfs), a write clones the
 # unchanged blocks: its floor is the read that finds the change.
@@ -121,4 +128,5 @@ else
 fi
 printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, 100 MB write" "" "${write_peak} KiB" "" "" "< 4096 KiB"
 printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, apply of 10 edits, 100 MB" "" "${apply_peak} KiB" "" "" "< 4096 KiB"
+printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, dry run, 100 MB" "" "${dry_peak} KiB" "" "" "< 4096 KiB"
 printf 'runs per command: %s; cores: %s; %s\n' "$runs" "$(nproc)" "$(date -u '+%Y-%m-%d %H:%M UTC')"

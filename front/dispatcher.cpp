@@ -215,21 +215,19 @@ class Dispatch {
   // there is no change (or no new text was made); a line for a new file
   // that would be empty.
   void show_change(const std::string& name) {
-    if (!dry_run_ || !preview_.texts()) return;
-    const profile::ReplacementPreview::Texts& texts = *preview_.texts();
-    std::optional<std::string_view> old_text;
-    if (texts.old_text) old_text = *texts.old_text;
+    if (!dry_run_ || !preview_.change()) return;
+    const profile::ReplacementPreview::Change& change = *preview_.change();
     // A new file without text is a change no diff can show: a line says so.
-    if (!texts.old_text && texts.new_text.empty()) {
+    if (!change.old_file && change.hunks.empty()) {
       console_.write_output(empty_file_shown(name));
       return;
     }
-    std::string diff = unified_diff(old_text, texts.new_text, name);
+    if (change.hunks.empty()) return;
     // The diff is of the text; where that is not the file's bytes, a line
     // before it names the encoding they are in.
-    if (!diff.empty() && !texts.encoding.empty())
-      console_.write_output(encoding_shown(name, texts.encoding));
-    console_.write_output(diff);
+    if (!change.encoding.empty()) console_.write_output(encoding_shown(name, change.encoding));
+    console_.write_output(diff_header(name, change.old_file));
+    console_.write_output(change.hunks);
   }
 
   // A dry run's diff is its output, which must reach standard output whole.

@@ -13,6 +13,13 @@ TextOutput::TextOutput(std::string& memory, std::size_t limit)
   if (!memory.empty()) last_ = static_cast<unsigned char>(memory.back());
 }
 
+TextOutput::TextOutput(TextSink& sink) : sink_(&sink), buffer_(new char[block_size]) {}
+
+HostError TextOutput::write_out(const char* bytes, std::size_t size) {
+  if (sink_) return sink_->write(std::string_view(bytes, size));
+  return fs_->write(*file_, bytes, size);
+}
+
 void TextOutput::note(HostError e) {
   if (succeeded(e)) return;
   failed_ = true;
@@ -20,7 +27,7 @@ void TextOutput::note(HostError e) {
 }
 
 void TextOutput::drain() {
-  if (used_ > 0 && !failed_) note(fs_->write(*file_, buffer_.get(), used_));
+  if (used_ > 0 && !failed_) note(write_out(buffer_.get(), used_));
   used_ = 0;
 }
 
@@ -79,6 +86,18 @@ void TextOutput::write_raw(std::string_view bytes) {
     write_as_given(bytes);
 }
 
+void TextOutput::write_from(std::string_view bytes, const void* origin, long long offset) {
+  if (bytes.empty()) return;
+  if (!sink_) return leave_to_share(bytes, origin, offset);
+  if (exchange_cr_lf_ || encoder_) return write_raw(bytes);
+  if (failed_) return;
+  drain();
+  if (failed_) return;
+  last_ = static_cast<unsigned char>(bytes.back());
+  note(sink_->write_from(bytes, origin, offset));
+  if (!failed_) size_ += static_cast<long long>(bytes.size());
+}
+
 void TextOutput::write_as_given(std::string_view bytes) {
   last_ = static_cast<unsigned char>(bytes.back());
   if (!encoder_) {
@@ -109,7 +128,7 @@ void TextOutput::put(std::string_view bytes) {
   if (bytes.size() >= direct_size || bytes.size() > block_size - used_) {
     drain();
     if (bytes.size() >= direct_size) {
-      if (!failed_) note(fs_->write(*file_, bytes.data(), bytes.size()));
+      if (!failed_) note(write_out(bytes.data(), bytes.size()));
       if (!failed_) size_ += static_cast<long long>(bytes.size());
       return;
     }
@@ -132,17 +151,18 @@ void TextOutput::write_text(std::string_view text) {
   }
 }
 
-void TextOutput::share_blocks_of(const FileHandle& source) {
-  if (memory_ || encoder_ || size_ != 0) return;
+void TextOutput::share_blocks_of(const FileHandle& source, const void* origin) {
+  if (!fs_ || !file_ || memory_ || sink_ || encoder_ || size_ != 0) return;
   share_block_ = fs_->clone_block_size(*file_);
   if (share_block_ <= 0) return;
   source_ = &source;
+  source_origin_ = origin;
   unwritten_run_ = true;
 }
 
-void TextOutput::write_source(std::string_view bytes, const FileHandle& from, long long offset) {
-  if (bytes.empty()) return;
-  if (!unwritten_run_ || failed_ || &from != source_ || offset != size_) return write_raw(bytes);
+void TextOutput::leave_to_share(std::string_view bytes, const void* origin, long long offset) {
+  if (!unwritten_run_ || failed_ || origin != source_origin_ || offset != size_)
+    return write_raw(bytes);
   char last = bytes.back();
   last_ = static_cast<unsigned char>(exchange_cr_lf_ ? exchanged(last) : last);
   size_ += static_cast<long long>(bytes.size());
@@ -223,6 +243,18 @@ long TextOutput::copy_inside(const FileHandle& in, long long offset, std::size_t
   drain();
   if (failed_) return -1;
   if (size == 0) return 0;
+  if (sink_) {
+    char last = 0;
+    long taken = sink_->copy(in, offset, size, last);
+    if (taken == FileSystem::copy_unsupported) return taken;
+    if (taken < 0 || static_cast<std::size_t>(taken) != size) {
+      note(HostError::other);
+      return -1;
+    }
+    size_ += taken;
+    last_ = static_cast<unsigned char>(last);
+    return taken;
+  }
   // The host is asked once; a short count leaves the rest to the buffer, as
   // a host that stops early (a file system that copies in pieces, a source
   // that shrank) may stop again.
@@ -283,7 +315,7 @@ bool TextOutput::flush() {
 }
 
 bool TextOutput::holds_all_written() {
-  if (failed_ || memory_) return !failed_;
+  if (failed_ || memory_ || sink_) return !failed_;
   HostResult<FileFacts> facts = fs_->facts(*file_);
   if (!facts.ok()) {
     note(facts.error);

@@ -14,6 +14,30 @@
 
 namespace quill::platform {
 
+// Where an output's bytes go when they go to no file (a preview compares
+// them with the old file's as they come).
+class TextSink {
+ public:
+  virtual HostError write(std::string_view bytes) = 0;
+  // Bytes that lie as they are at offset of origin, a text the writer reads
+  // (see TextOutput::write_from).
+  virtual HostError write_from(std::string_view bytes, const void* origin, long long offset) {
+    (void)origin, (void)offset;
+    return write(bytes);
+  }
+  // Takes size bytes of in from offset on as the next bytes without their
+  // passing through here: size, with last set to the last of them;
+  // FileSystem::copy_unsupported where they must be written instead; -1 on
+  // a failure.
+  virtual long copy(const FileHandle& in, long long offset, std::size_t size, char& last) {
+    (void)in, (void)offset, (void)size, (void)last;
+    return FileSystem::copy_unsupported;
+  }
+
+ protected:
+  ~TextSink() = default;
+};
+
 class TextOutput {
  public:
   static constexpr std::size_t block_size = 64 * 1024;
@@ -26,6 +50,9 @@ class TextOutput {
   // that is read again at once); nothing is copied inside the host. Bytes
   // that would make memory hold more than limit fail as a write does.
   explicit TextOutput(std::string& memory, std::size_t limit = std::string::npos);
+  // Hands the bytes to sink (which must outlast the output) in blocks, as
+  // to a file; copies inside the host go to the sink's copy.
+  explicit TextOutput(TextSink& sink);
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
@@ -45,6 +72,12 @@ class TextOutput {
 
   // Text already in DOS form, written unchanged.
   void write_raw(std::string_view bytes);
+  // Text in DOS form that lies as it is at offset of origin (the text the
+  // writer reads, copied as it lies; bytes that exchange_cr_lf exchanges
+  // are its own once exchanged back): written unchanged, the origin told
+  // to a sink where the bytes reach it as they are, or, from a source
+  // whose blocks are shared, left to be shared.
+  void write_from(std::string_view bytes, const void* origin, long long offset);
   // Text whose LF bytes are written as CR LF.
   void write_text(std::string_view text);
   void end_line() { write_raw("\r\n"); }
@@ -63,22 +96,18 @@ class TextOutput {
   // nothing more short of the bytes asked for; -1 otherwise.
   long long source_ended_at() const { return source_ended_at_; }
 
-  // The file the text comes from, its bytes as they lie, where the host's
-  // new files can share its blocks (FileSystem::clone_block_size): bytes
-  // given by write_source are then not written while every byte before
-  // them is source's own at the same offset; once another byte comes, the
-  // whole blocks of that run are shared with source and the rest copied,
-  // and a copy_from of source shares the whole blocks it can. The text is
-  // the same either way. Called before anything is written; nothing
-  // happens on an output in memory or one that encodes.
-  void share_blocks_of(const FileHandle& source);
+  // The file the text comes from, its bytes as they lie, read as origin
+  // (what write_from names), where the host's new files can share its
+  // blocks (FileSystem::clone_block_size): bytes given by write_from are
+  // then not written while every byte before them is source's own at the
+  // same offset; once another byte comes, the whole blocks of that run are
+  // shared with source and the rest copied, and a copy_from of source
+  // shares the whole blocks it can. The text is the same either way.
+  // Called before anything is written; nothing happens on an output in
+  // memory, to a sink, or one that encodes.
+  void share_blocks_of(const FileHandle& source, const void* origin);
   // Whether copies of file's bytes may share its blocks.
   bool shares_blocks_of(const FileHandle& file) const { return source_ == &file; }
-  // Bytes of the text that are from's own from offset on, as it lies
-  // (bytes that exchange_cr_lf exchanges are its own once exchanged back):
-  // written as write_raw writes them, or, from the source, left to be
-  // shared.
-  void write_source(std::string_view bytes, const FileHandle& from, long long offset);
 
   // Writes out what is gathered; false when any write so far failed. With
   // an encoder the text is complete now: one that ends inside a character
@@ -103,6 +132,7 @@ class TextOutput {
   void put(std::string_view bytes);  // the file's bytes
   void drain();
   void note(HostError e);  // remembers the first failure
+  HostError write_out(const char* bytes, std::size_t size);  // to the file or the sink
   void write_exchanged(std::string_view bytes);
   void write_as_given(std::string_view bytes);
   // Copies size bytes of in from offset on through the buffer, which is
@@ -116,6 +146,9 @@ class TextOutput {
   // Copies size bytes of source_ from offset on, inside the host where it
   // can; false on a failure, remembered.
   bool copy_any(long long offset, std::size_t size);
+  // write_from to a file: bytes left unwritten while the run of the
+  // source's own goes on, else written.
+  void leave_to_share(std::string_view bytes, const void* origin, long long offset);
   // Ends the run of the source's bytes left unwritten: its whole blocks
   // shared, the rest copied.
   void end_unwritten_run();
@@ -123,6 +156,7 @@ class TextOutput {
   FileSystem* fs_ = nullptr;
   const FileHandle* file_ = nullptr;
   std::string* memory_ = nullptr;  // set in memory, where fs_ and file_ are not
+  TextSink* sink_ = nullptr;  // set for a sink, where fs_ and file_ are not
   std::size_t memory_limit_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
@@ -137,6 +171,7 @@ class TextOutput {
   std::string encoded_;  // the file's bytes of the text being written, reused
   bool unencodable_ = false;
   const FileHandle* source_ = nullptr;  // whose blocks may be shared
+  const void* source_origin_ = nullptr;  // source_ as write_from names it
   long share_block_ = 0;                // the size of a block that can be shared
   bool unwritten_run_ = false;  // size_ bytes, all the source's own, are left unwritten
 };

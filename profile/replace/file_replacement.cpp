@@ -111,7 +111,7 @@ Outcome write_content(FileSystem& fs, PendingFile& pending, ByteSource* old,
   platform::TextOutput out(fs, pending.handle());
   if (encoding.codec) out.encode_in(*encoding.codec);
   // Where the host can, the new file shares the old one's unchanged blocks.
-  if (old && old->file()) out.share_blocks_of(*old->file());
+  if (old && old->file()) out.share_blocks_of(*old->file(), old);
   const bool made = write(old, out);
   const bool flushed = made && out.flush();
   if (out.unencodable()) return Outcome(Reason::not_encodable, HostError::none, encoding.name());

@@ -1,13 +1,16 @@
 // A replacement that changes nothing: it reads the file as it is, through
 // the same text source as the replacement (so in the same encoding, with
-// the same refusals), runs the content writer into memory, the new text
-// made in the file's encoding as the replacement makes it, and keeps the
-// old and the new text in UTF-8, so a caller can show what the change
-// would be. It takes no lock and makes no
-// file beside the profile (the steps of a batch keep their scratch files in
-// the host's temporary directory), so it works on a file the user may only
-// read; what the host would refuse only when the file is replaced (rights,
-// owner, links, disk space) it cannot foresee.
+// the same refusals), and runs the content writer into a comparison with
+// the old text instead of a new file: the new text, made in the file's
+// encoding as the replacement makes it and read back in UTF-8, is compared
+// with the old text read alongside, as it is made, and what would change
+// is kept as the hunks of a unified diff (streamed_diff.h). Memory is
+// bounded by those hunks, not by the file; text the writer copies as it
+// lies is passed over unread once the two texts are in step. It takes no
+// lock and makes no file beside the profile (the steps of a batch keep
+// their scratch files in the host's temporary directory), so it works on a
+// file the user may only read; what the host would refuse only when the
+// file is replaced (rights, owner, links, disk space) it cannot foresee.
 #pragma once
 
 #include <optional>
@@ -19,9 +22,11 @@ namespace quill::profile {
 
 class ReplacementPreview final : public Replacer {
  public:
-  struct Texts {
-    std::optional<std::string> old_text;  // none for a file that would be created
-    std::string new_text;
+  struct Change {
+    bool old_file = true;  // false for a file that would be created
+    // The hunks from the old text to the new, in UTF-8; empty where the
+    // texts are the same.
+    std::string hunks;
     // The file's encoding where its bytes, old or new, are not this text
     // (UTF-16; a code page, for text beyond ASCII): "UTF-16 LE", "code page
     // 1252"; empty where they are.
@@ -42,11 +47,11 @@ class ReplacementPreview final : public Replacer {
   // The host's temporary directory.
   std::string scratch_directory(const std::string& path) const override;
 
-  // The texts of the last replacement that came to replaced; none before.
-  const std::optional<Texts>& texts() const { return texts_; }
+  // The change of the last replacement that came to replaced; none before.
+  const std::optional<Change>& change() const { return change_; }
 
  private:
-  std::optional<Texts> texts_;
+  std::optional<Change> change_;
 };
 
 }  // namespace quill::profile

@@ -32,6 +32,7 @@ bool PhysicalLines::open(const std::string& path) {
 void PhysicalLines::open(ByteSource& source) {
   reset();
   reader_.open(source, LineReader::ByteOrderMark::skip);
+  source_ = &source;
 }
 
 void PhysicalLines::open_part(ByteSource& source, std::string_view text_first_line_end) {
@@ -47,6 +48,7 @@ void PhysicalLines::close() {
 }
 
 void PhysicalLines::reset() {
+  source_ = nullptr;
   peeked_ = false;
   leading_crs_ = 0;
   line_end_ = {};
@@ -175,12 +177,9 @@ void PhysicalLines::take_content(std::string& into) {
 }
 
 void PhysicalLines::emit(platform::TextOutput& out, const char* from, std::size_t size) {
-  if (size == 0) return;
-  // Bytes of the reader's buffer: the output may share them with the file.
-  if (const platform::FileHandle* file = reader_.source_file())
-    out.write_source(std::string_view(from, size), *file, reader_.offset_of(from));
-  else
-    out.write_raw(std::string_view(from, size));
+  // Bytes of the reader's buffer, where they lie in the text read: an output
+  // may share them with the file, or a preview pass over them.
+  if (size > 0) out.write_from(std::string_view(from, size), source_, reader_.offset_of(from));
 }
 
 void PhysicalLines::copy_line_end(platform::TextOutput& out) {
@@ -193,12 +192,11 @@ void PhysicalLines::copy_byte_order_mark(platform::TextOutput& out) {
 
 void PhysicalLines::copy_as_read(platform::TextOutput& out, std::string_view bytes,
                                  long long offset) {
-  const platform::FileHandle* file = reader_.source_file();
   const long long end = offset + static_cast<long long>(bytes.size());
-  // Shared only where the buffer shows these very bytes there.
-  if (file && offset >= 0 && reader_.holds(offset) && end <= reader_.offset() &&
+  // Told where they lie only where the buffer shows these very bytes there.
+  if (source_ && offset >= 0 && reader_.holds(offset) && end <= reader_.offset() &&
       reader_.held(offset, end) == bytes)
-    out.write_source(bytes, *file, offset);
+    out.write_from(bytes, source_, offset);
   else
     out.write_raw(bytes);
 }

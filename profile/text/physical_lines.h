@@ -128,6 +128,9 @@ class PhysicalLines {
   void walk_line(Sink&& sink);
 
   LineReader reader_;
+  // The source opened, which the bytes copied from the buffer are told to
+  // lie in (their offset theirs); none for a file opened here or a part.
+  const ByteSource* source_ = nullptr;
   bool peeked_ = false;
   long long line_offset_ = 0;
   long long leading_crs_ = 0;  // CRs of the current line consumed from the buffer

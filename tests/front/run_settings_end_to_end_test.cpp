@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "env/parent_environment.h"
-#include "front/unified_diff.h"
 #include "platform/unicode_text.h"
 #include "support/run_in_process.h"
 #include "support/run_program.h"
+#include "support/whole_text_diff.h"
 
 namespace quill::test {
 namespace {
@@ -176,8 +176,8 @@ TEST(DryRunEncodings, AUtf16ChangeIsShownAsItsTextWithTheRealRunsStatus) {
       EXPECT_EQ(shown.out,
                 console_text("# app.ini is in " + std::string(o.name) +
                              "; the lines below show its text, not its bytes.\n" +
-                             front::unified_diff(text_of(old_bytes, o.order),
-                                                 text_of(new_bytes, o.order), "app.ini")));
+                             whole_text_diff(text_of(old_bytes, o.order),
+                                             text_of(new_bytes, o.order), "app.ini")));
     }
   }
 }
@@ -207,7 +207,7 @@ TEST(DryRunEncodings, OtherEncodingsAgreeWithTheRealRun) {
     EXPECT_EQ(shown.err, made.err);
     EXPECT_EQ(read_file(dir.file("app.ini")) != c.bytes, c.changed);
     if (c.changed)
-      EXPECT_EQ(shown.out, console_text(front::unified_diff(c.bytes, read_file(dir.file("app.ini")),
+      EXPECT_EQ(shown.out, console_text(whole_text_diff(c.bytes, read_file(dir.file("app.ini")),
                                                             "app.ini")));
     else
       EXPECT_EQ(shown.out, "");

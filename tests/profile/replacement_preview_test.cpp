@@ -1,12 +1,15 @@
-// The preview a dry run is made of: the writers run into memory, the new
-// text is byte for byte what the real replacement writes, and the file and
-// its directory stay exactly as they were.
+// The preview a dry run is made of: the writers run into a comparison with
+// the old text, the change it finds is the one from the old file to what the
+// real replacement writes, and the file and its directory stay exactly as
+// they were.
 #include "profile/replace/replacement_preview.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -17,6 +20,7 @@
 #include "support/faulty_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "support/run_program.h"
+#include "support/whole_text_diff.h"
 
 namespace quill::test {
 namespace {
@@ -41,6 +45,13 @@ std::string large_profile() {
   for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
     text += "[S" + std::to_string(i) + "]\r\nname=" + std::string(200, 'v') + "\r\n; note\r\n";
   return text;
+}
+
+// The hunks of the diff from before to after, as the whole texts give them.
+std::string hunks_between(std::optional<std::string_view> before, std::string_view after) {
+  std::string diff = whole_text_diff(before, after, "app.ini");
+  if (diff.empty()) return diff;
+  return diff.substr(diff.find("\n+++ app.ini\n") + std::string_view("\n+++ app.ini\n").size());
 }
 
 struct PreviewCase {
@@ -81,6 +92,14 @@ TEST(ReplacementPreview, GivesTheTextTheReplacementWritesAndTouchesNothing) {
        [](Replacer& r, const std::string& p) {
          return written(profile::mode_plain, "First", "key", "new", r, p);
        }},
+      {"a large file changed edit by edit, through scratch files", large_profile(),
+       [](Replacer& r, const std::string& p) {
+         // A deleted section followed by another edit is made one edit at a time.
+         std::vector<profile::Edit> edits = {{profile::mode_plain, "S5", std::nullopt, std::nullopt},
+                                             {profile::mode_plain, "First", "key", "new"}};
+         return profile::apply_edits(platform::host_file_system(), p.c_str(), edits,
+                                     profile::NameRules::exact(), r);
+       }},
   };
   for (const PreviewCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,12 +114,11 @@ TEST(ReplacementPreview, GivesTheTextTheReplacementWritesAndTouchesNothing) {
     profile::Outcome made = c.change(profile::file_replacer(), replaced);
     ASSERT_EQ(made.reason, Reason::done);
     EXPECT_EQ(shown.reason, Reason::done);
-    ASSERT_TRUE(preview.texts());
-    ASSERT_TRUE(preview.texts()->old_text);
-    EXPECT_TRUE(*preview.texts()->old_text == c.before);
+    ASSERT_TRUE(preview.change());
+    EXPECT_TRUE(preview.change()->old_file);
     const std::string after = read_file(replaced);
-    EXPECT_EQ(preview.texts()->new_text.size(), after.size());
-    EXPECT_TRUE(preview.texts()->new_text == after);
+    ASSERT_NE(after, c.before);
+    EXPECT_EQ(preview.change()->hunks, hunks_between(c.before, after));
     EXPECT_EQ(shown.old_size, made.old_size);
     EXPECT_EQ(shown.new_size, made.new_size);
     // The previewed file is as it was, and nothing came beside it.
@@ -116,15 +134,15 @@ TEST(ReplacementPreview, AMissingFile) {
   profile::Outcome created =
       written(profile::mode_plain, "Main", "Title", "Hello", preview, path);
   EXPECT_EQ(created.reason, Reason::done);
-  ASSERT_TRUE(preview.texts());
-  EXPECT_FALSE(preview.texts()->old_text);
-  EXPECT_EQ(preview.texts()->new_text, "[Main]\r\nTitle=Hello\r\n");
+  ASSERT_TRUE(preview.change());
+  EXPECT_FALSE(preview.change()->old_file);
+  EXPECT_EQ(preview.change()->hunks, "@@ -0,0 +1,2 @@\n+[Main]\r\n+Title=Hello\r\n");
   EXPECT_EQ(created.old_size, -1);
 
-  // Nothing to do where nothing is to be created; no text is kept.
+  // Nothing to do where nothing is to be created; no change is kept.
   profile::Outcome deleted = written(profile::mode_plain, "Main", "Title", nullptr, preview, path);
   EXPECT_EQ(deleted.reason, Reason::nothing_to_do);
-  EXPECT_FALSE(preview.texts());
+  EXPECT_FALSE(preview.change());
 
   // A file in a directory that does not exist could not be created.
   std::string nowhere = dir.file("no/such/dir/new.ini");
@@ -132,7 +150,7 @@ TEST(ReplacementPreview, AMissingFile) {
       written(profile::mode_plain, "Main", "Title", "Hello", preview, nowhere);
   EXPECT_EQ(refused.reason, Reason::io_error);
   EXPECT_EQ(refused.error, platform::HostError::not_found);
-  EXPECT_FALSE(preview.texts());
+  EXPECT_FALSE(preview.change());
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -144,7 +162,7 @@ TEST(ReplacementPreview, WhatCannotBeReadIsRefusedAsTheReplacementWouldBe) {
   ReplacementPreview preview;
   EXPECT_EQ(written(profile::mode_plain, "A", "k", "v", preview, wide).reason,
             Reason::unsupported_encoding);
-  EXPECT_FALSE(preview.texts());
+  EXPECT_FALSE(preview.change());
 
   EXPECT_EQ(written(profile::mode_plain, "A", "k", "v", preview, dir.path()).reason,
             Reason::io_error);
@@ -156,13 +174,13 @@ TEST(ReplacementPreview, WhatCannotBeReadIsRefusedAsTheReplacementWouldBe) {
                                                         path.c_str(), profile::NameRules::exact(),
                                                         preview);
   EXPECT_EQ(failed.reason, Reason::io_error);
-  EXPECT_FALSE(preview.texts());
+  EXPECT_FALSE(preview.change());
 
-  // A writer that gives up leaves no text.
+  // A writer that gives up leaves no change.
   profile::Outcome declined =
       written(profile::mode_uncomment_key, "A", "k", nullptr, preview, path);
   EXPECT_EQ(declined.reason, Reason::nothing_to_uncomment);
-  EXPECT_FALSE(preview.texts());
+  EXPECT_FALSE(preview.change());
   EXPECT_EQ(read_file(path), "[A]\r\nk=1\r\n");
 }
 
@@ -198,7 +216,10 @@ TEST(ReplacementPreview, ABatchKeepsItsStepsOutOfTheProfilesDirectory) {
     for (const std::string& directory : fs.directories)
       EXPECT_EQ(directory, previewed ? platform::temporary_directory() : dir.path() + "/");
     const std::string expected = "[B]\r\nx=2\r\ny=3\r\n";
-    EXPECT_EQ(previewed ? preview.texts()->new_text : read_file(path), expected);
+    if (previewed)
+      EXPECT_EQ(preview.change()->hunks, hunks_between("[A]\r\nx=1\r\n", expected));
+    else
+      EXPECT_EQ(read_file(path), expected);
   }
 }
 
