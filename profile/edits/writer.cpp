@@ -69,6 +69,10 @@ Settling settle(Mode mode, const char* section, const char* key, const char* val
     return {std::nullopt, Reason::empty_key};
   if (mode == mode_rename_key && rules.given_name(value).empty())
     return {std::nullopt, Reason::empty_new_name};
+  // A key the rules take for no name: a line "=value" is one no read finds.
+  if (mode != mode_delete_section && mode != mode_rename_section &&
+      rules.given_name(key).empty())
+    return {std::nullopt, Reason::empty_key};
   return {mode};
 }
 

@@ -179,6 +179,10 @@ TEST(RefusalReasons, ANameOfNothingSaysWhy) {
       {"exact", {"delete_section", ""}, "the section name is empty"},
       {"exact", {"rename_section", "", "New"}, "the section name is empty"},
       {"exact", {"rename_key", "Main", "", "New"}, "the key is empty"},
+      // A line "=v" is one no read finds by any key.
+      {"exact", {"write", "Main", "", "v"}, "the key is empty"},
+      {"windows", {"write", "Main", "", "v"}, "the key is empty"},
+      {"windows", {"write", "Main", " \t", "v"}, "the key holds nothing but white space"},
       {"config", {"write", "", "k", "v"}, "the section name is empty"},
       {"windows", {"write", "", "k", "v"}, "the section name is empty"},
       {"windows", {"write", " ", "k", "v"}, "the section name holds nothing but white space"},

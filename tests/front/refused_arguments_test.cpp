@@ -149,7 +149,7 @@ TEST(StructureFlaw, FollowsTheConfigRules) {
   EXPECT_EQ(flaw ? flaw->text() : "", "the new key ends with white space");
 
   // The exact rules read a name with its blanks, the windows rules trim the
-  // name given too, and both read a key line of no name: they take these.
+  // name given too: they take these; an empty name is the writer's.
   for (const NameRules rules : {NameRules::exact(), NameRules::trim()})
     for (const char* key : {"k ", ""}) {
       SCOPED_TRACE(key);
