@@ -120,9 +120,11 @@ if [ "$(id -u)" = 0 ] && command -v mkfs.xfs >/dev/null && mkdir -p "$xfs_mount"
   cp "$dir/p100.ini" "$xfs_mount/w100.ini"
   figure "write, last section, 100 MB, XFS reflink" "read of that key there" "<= 1.3" \
     "$quill" write "$xfs_mount/w100.ini" Last beta 3 --vs "$quill" read "$xfs_mount/w100.ini" Last beta
-  figure "write, last section, 100 MB, XFS reflink" "cp --reflink=never there" "<= 0.25" \
+  # A write that copies every byte and flushes them, as one does that shares
+  # nothing: the copy dd makes, flushed.
+  figure "write, last section, 100 MB, XFS reflink" "dd bs=1M conv=fsync there" "<= 0.25" \
     "$quill" write "$xfs_mount/w100.ini" Last beta 3 \
-    --vs cp --reflink=never "$xfs_mount/w100.ini" "$xfs_mount/copy.ini"
+    --vs dd if="$xfs_mount/w100.ini" of="$xfs_mount/copy.ini" bs=1M conv=fsync status=none
 else
   echo "no XFS with reflink could be mounted here: its figures are left out"
 fi
