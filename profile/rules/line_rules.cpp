@@ -76,4 +76,13 @@ std::string LineRules::section_key(std::string_view name) const {
 
 bool LineRules::writable_key_name(std::string_view) const { return true; }
 
+ValueFlaw LineRules::value_flaw(std::string_view value) const {
+  for (char c : value) {
+    if (c == '\r') return {ValueFlaw::Reason::carriage_return};
+    if (c == '\n') return {ValueFlaw::Reason::line_feed};
+    if (c == '\0') return {ValueFlaw::Reason::nul};
+  }
+  return {};
+}
+
 }  // namespace quill::profile

@@ -32,6 +32,20 @@ struct ChangedLine {
   bool skip_white = false;
 };
 
+// Why a value cannot be written as given: what the rules would make of it.
+struct ValueFlaw {
+  enum class Reason : std::uint8_t {
+    none,
+    carriage_return,       // a CR would end the line
+    line_feed,             // an LF would end the line
+    nul,                   // a NUL would end the text
+    comment_line,          // a line of it would read as a comment (byte: its mark)
+  };
+  Reason reason = Reason::none;
+  char byte = '\0';
+  explicit operator bool() const { return reason != Reason::none; }
+};
+
 // A byte that begins every header line and no other line, behind
 // indentation (bytes of this set; none where a header begins its line):
 // headers may be searched for by it.
@@ -112,6 +126,11 @@ class LineRules {
   // value given with LF in it goes on over lines where the entries let it.
   std::string new_entry_lines(std::string_view key, std::string_view value_text) const;
 
+  // Why value, as a caller gave it, cannot be written so that a read gives
+  // it back; no flaw where it can. A CR, an LF or a NUL anywhere unless
+  // overridden (values laid out over lines take LFs).
+  virtual ValueFlaw value_flaw(std::string_view value) const;
+
   // Which lines make one entry, and which entry of a repeated key counts
   // (one-line values, the first entry, unless overridden).
   virtual const EntryGrouping& entries() const;
@@ -162,7 +181,6 @@ std::string_view mirrored_blanks(const LineView& view, std::string_view text);
 // its new text.
 std::string applied_to(const ChangedLine& change, std::string_view line, const RunRules& runs);
 
-enum class Match : std::uint8_t { no, yes, undecided };
 // Whether the name of view names wanted (given as the rules give names),
 // ignoring ASCII case unless the view's name compares exactly; undecided while the bytes looked at end inside a
 // name that still may.
