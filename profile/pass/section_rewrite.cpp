@@ -24,7 +24,7 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       entries_(rules.entries()),
       forms_(rules),
       multi_line_(entries_.laid_out_over_lines(value_)),
-      written_(editor.quotes_value ? quoted_value() : std::string(value_)),
+      written_(editor.quotes_value ? quoted_value() : rules.written_value(value_)),
       pieces_(value_pieces(written_)),
       style_(rules, file_key_model),
       pending_(rules),
