@@ -164,6 +164,9 @@ class LineRules {
   // section: equal keys, one section. Letter case is folded unless
   // overridden.
   virtual std::string section_key(std::string_view name) const;
+  // The key by which two key names (as the rules give them) name one key:
+  // equal keys, one key. Letter case is folded unless overridden.
+  virtual std::string key_name_key(std::string_view name) const;
   // Whether a caller's key name (given as the rules give names) can be
   // written as a key line that a read finds again: any name, the empty one
   // included, unless overridden.

@@ -208,6 +208,7 @@ class PhpRules final : public LineRules {
   }
 
   std::string section_key(std::string_view name) const override { return std::string(name); }
+  std::string key_name_key(std::string_view name) const override { return std::string(name); }
   bool writable_key_name(std::string_view name) const override { return !name.empty(); }
 
   std::string written_value(std::string_view value) const override {
