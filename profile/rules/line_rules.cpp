@@ -78,6 +78,8 @@ std::string LineRules::section_key(std::string_view name) const {
   return key;
 }
 
+KeyFlaw LineRules::key_flaw(std::string_view) const { return {}; }
+
 std::string LineRules::key_name_key(std::string_view name) const {
   std::string key(name);
   for (char& c : key) c = fold_ascii(c);
