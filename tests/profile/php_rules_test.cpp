@@ -210,6 +210,13 @@ TEST(PhpWrites, EachWriteChangesWhatPhpReads) {
       {"a comment takes every line of the key in every part",
        "[P]\nm = 1\nm = 2\n[P]\nm = 3\n", mode_comment_key, "P", "m", nullptr,
        "[P]\n;m = 1\n;m = 2\n[P]\n;m = 3\n"},
+      {"a key rename renames every line of the key in every part",
+       "[P]\nm = 1\nm = 2\n[Q]\nm = 9\n[P]\nm = 3\n", mode_rename_key, "P", "m", "n",
+       "[P]\nn = 1\nn = 2\n[Q]\nm = 9\n[P]\nn = 3\n"},
+      {"a section rename renames every part", "[P]\na = 1\n[Q]\n[P]\nb = 2\n",
+       mode_rename_section, "P", "R", nullptr, "[R]\na = 1\n[Q]\n[R]\nb = 2\n"},
+      {"a key in front of the first header is renamed", "e = 1\n[P]\ne = 2\n", mode_rename_key,
+       "", "e", "f", "f = 1\n[P]\ne = 2\n"},
       {"an append joins the old value and quotes what needs it", "[P]\nm = a ; c\n",
        mode_append, "P", "m", "; b", "[P]\nm = \"a; b\" ; c\n"},
   };
