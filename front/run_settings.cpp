@@ -67,8 +67,10 @@ RunSettings read_settings(const SettingLookup& lookup) {
       named = profile::NameRules::trim();
     else if (*rules == "config")
       named = profile::NameRules::config();
+    else if (*rules == "php")
+      named = profile::NameRules::php();
     else
-      reader.unknown(rules_variable, "exact, windows or config");
+      reader.unknown(rules_variable, "exact, windows, config or php");
   }
   // QUILL_TRIM is read (and its value checked) even where QUILL_RULES decides.
   const bool trim = reader.switched_on(trim_variable);

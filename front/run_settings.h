@@ -30,7 +30,7 @@ struct UnknownSetting {
 };
 
 struct RunSettings {
-  // QUILL_RULES: exact, windows or config; else QUILL_TRIM on: windows;
+  // QUILL_RULES: exact, windows, config or php; else QUILL_TRIM on: windows;
   // else exact.
   profile::NameRules rules = profile::NameRules::exact();
   bool posix_statuses = false;     // QUILL_STATUS=posix

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/text_output.h"
+#include "profile/edits/counting_line.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/edits/one_pass_batch.h"
 #include "profile/pass/editor.h"
@@ -64,7 +65,8 @@ class Chain {
   NewContent run(ByteSource* old, TextOutput& final_out) {
     ByteSource* current = old;  // the text so far; null while the profile is missing
     PhysicalLines lines(fs_);   // reads current
-    if (current) lines.open(*current);
+    if (current && !open_for_edit(*current, lines, 0))
+      return host_failed(platform::HostError::other, "read");
     ScratchFile scratch[2] = {ScratchFile(fs_), ScratchFile(fs_)};
     std::size_t next_scratch = 0;     // the one the next edit writes
     std::optional<FileBytes> written;  // the bytes of the one written last
@@ -107,7 +109,8 @@ class Chain {
         result = saturated_count(std::strlen(value));
       } else {
         Outcome made = outcome_of_rewrite(
-            *mode, rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_));
+            *mode, rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_, {},
+                                counting_));
         // A read error cuts the text short: no edit is judged on part of it.
         if (lines.failed()) return host_failed(platform::HostError::other, "read");
         if (made.reason != Reason::done) return edit_failed(i, std::move(made));
@@ -134,7 +137,8 @@ class Chain {
       scratch_out.reset();
       written.emplace(fs_, spare.handle(), scratch_size);
       current = &*written;
-      lines.open(*current);
+      if (!open_for_edit(*current, lines, i + 1))
+        return host_failed(platform::HostError::other, "read");
       next_scratch = 1 - next_scratch;
     }
     return NewContent::unchanged;  // an empty batch
@@ -143,6 +147,29 @@ class Chain {
   const Outcome& outcome() const { return outcome_; }
 
  private:
+  // Opens lines on current for the edit at index; where that edit must find
+  // the line of its key that counts (counting_), current is held in memory
+  // first. False when current could not be read.
+  bool open_for_edit(ByteSource& current, PhysicalLines& lines, std::size_t index) {
+    counting_ = {};
+    if (index < edits_.size()) {
+      const Edit& edit = edits_[index];
+      std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(),
+                                              text_or_null(edit.key), text_or_null(edit.value),
+                                              rules_);
+      if (mode && needs_counting_line(editor_for(*mode), rules_)) {
+        held_ = all_bytes_of(current);
+        if (current.failed()) return false;
+        lines.open(held_bytes_.emplace(held_));
+        counting_ =
+            counting_line_in(held_, edit.section.c_str(), text_or_null(edit.key), rules_);
+        return true;
+      }
+    }
+    lines.open(current);
+    return true;
+  }
+
   NewContent edit_failed(std::size_t index, Outcome why) {
     outcome_ = std::move(why);
     outcome_.failed_edit = index;
@@ -157,6 +184,9 @@ class Chain {
     return NewContent::abandoned;
   }
 
+  std::string held_;  // the text an edit reads, where it finds the line that counts
+  std::optional<MemoryBytes> held_bytes_;
+  CountingLine counting_;  // the line the next edit changes
   FileSystem& fs_;
   const std::vector<Edit>& edits_;
   std::string scratch_directory_;

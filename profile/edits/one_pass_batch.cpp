@@ -82,6 +82,12 @@ OnePassBatch::OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> mod
 }
 
 std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, NameRules rules) {
+  // The pass lifts sections out by their first headers: where a later line
+  // of a key or a later part of a section counts, the edits are made one by
+  // one.
+  if (rules.rules().counting_line() != RepeatedKey::first ||
+      rules.rules().repeated_sections() != RepeatedSection::first_counts)
+    return std::nullopt;
   std::vector<Mode> modes;
   bool after_delete = false;
   std::unordered_map<std::string, bool> deleted;  // the deleted sections, by section_key
@@ -89,6 +95,9 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
     std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
                                             text_or_null(edit.value), rules);
     if (!mode) return std::nullopt;
+    // So are edits of the lines in front of the first header.
+    if (rules.rules().keys_in_front_of_headers(rules.given_name(edit.section)))
+      return std::nullopt;
     // A section rename looks at every header of the text (its new name
     // must be nowhere) and changes what the edits behind it name.
     if (*mode == mode_rename_section) return std::nullopt;

@@ -1,10 +1,12 @@
 #include "profile/edits/writer.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "profile/edits/counting_line.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/clean_up.h"
@@ -22,15 +24,20 @@ bool present(const char* text) { return text && *text; }
 
 }  // namespace
 
+
+
 // A missing file gets the section and the key line and nothing else.
 void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules) {
   const LineRules& lines = rules.rules();
-  out.write_text(lines.header_line(rules.given_name(section)));
-  out.end_line();
+  // The section the lines in front of the first header form has no header.
+  if (!lines.keys_in_front_of_headers(rules.given_name(section))) {
+    out.write_text(lines.header_line(rules.given_name(section)));
+    out.end_line();
+  }
   std::string value_text;
   if (mode == mode_quoted) value_text += '"';
-  value_text += value;
+  value_text += mode == mode_quoted ? std::string(value) : lines.written_value(value);
   if (mode == mode_quoted) value_text += '"';
   out.write_text(lines.new_entry_lines(rules.given_name(key), value_text));
   out.end_line();
@@ -49,10 +56,13 @@ Settling settle(Mode mode, const char* section, const char* key, const char* val
                 NameRules rules) {
   if (!section) return {};
   // White space alone, which the rules drop around a name, names nothing; an
-  // empty name is the rules' to take or refuse.
+  // empty name is the rules' to take (the keys in front of the first header)
+  // or refuse.
   if (*section && rules.given_name(section).empty())
     return {std::nullopt, Reason::blank_section_name};
-  if (rules.given_name(section).empty()) return {std::nullopt, Reason::empty_section_name};
+  if (rules.given_name(section).empty() &&
+      !rules.rules().keys_in_front_of_headers(rules.given_name(section)))
+    return {std::nullopt, Reason::empty_section_name};
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
   else if (mode == mode_plain && !value)
@@ -118,9 +128,12 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
     return Outcome(unsettled_reason(requested_mode, section, key, value, rules));
   Mode mode = *settled;
 
+  // Where the rules make a later line of a key (or part of a section)
+  // count, a read finds the one a write changes.
+  const Editor& editor = editor_for(mode);
+
   Outcome made(Reason::done);
   bool read_failed = false;  // the old content could not be read to its end
-  const Editor& editor = editor_for(mode);
   WhenMissing when_missing = editor.adds_missing ? WhenMissing::create : WhenMissing::leave;
   Outcome replaced = replacer.replace(
       fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
@@ -130,8 +143,20 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
           return true;
         }
         PhysicalLines lines(fs);
-        lines.open(*old);
-        made = outcome_of_rewrite(mode, rewrite_text(lines, out, mode, section, key, value, rules));
+        // Where a later line of the key may count, the text is held to find
+        // it before the pass.
+        std::string held;
+        std::optional<MemoryBytes> held_bytes;
+        CountingLine counting;
+        if (needs_counting_line(editor, rules)) {
+          held = all_bytes_of(*old);
+          counting = counting_line_in(held, section, key, rules);
+          lines.open(held_bytes.emplace(held));
+        } else {
+          lines.open(*old);
+        }
+        made = outcome_of_rewrite(mode, rewrite_text(lines, out, mode, section, key, value, rules,
+                                                     {}, counting));
         read_failed = old->failed();
         return made.reason == Reason::done;
       });

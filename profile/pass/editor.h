@@ -42,6 +42,7 @@ struct EditorCall {
   const char* value;
   NameRules rules;
   std::string_view file_key_model;
+  CountingLine counting = {};
 };
 
 struct Editor {
@@ -61,6 +62,13 @@ struct Editor {
   bool takes_away = false;
   // Commented-out lines of the key are made key lines again.
   bool takes_back_comments = false;
+  // Where the rules make a later line of a key count, the editor acts on
+  // every line of the key in every part of the section: else an earlier
+  // line would come back into force.
+  bool reaches_every_line = false;
+  // The editor changes the line of the key a read gives: where the rules
+  // make a later line count, that one (CountingLine).
+  bool changes_counting_line = false;
   // The value of a line of the key is compared with the caller's.
   bool compares_values = false;
   OnEqualValue on_equal = OnEqualValue::none;

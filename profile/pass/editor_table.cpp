@@ -14,7 +14,7 @@ std::string_view text(const char* given) { return given ? given : ""; }
 // The section rewrite with the editor's handlers.
 RewriteOutcome rewrite_section(const Editor& editor, const EditorCall& call) {
   return SectionRewrite(call.input, call.output, editor, call.section, call.key, call.value,
-                        call.rules.rules(), call.file_key_model)
+                        call.rules.rules(), call.file_key_model, call.counting)
       .run();
 }
 
@@ -34,21 +34,22 @@ using enum OnEqualValue;
 // Each editor with what sets it apart.
 const Editor all_editors[] = {
     {.name = "set", .run = rewrite_section, .key_line = &S::set_key_line,
-     .needs_value = true, .adds_missing = true},
+     .needs_value = true, .adds_missing = true, .changes_counting_line = true},
     {.name = "insert", .run = rewrite_section, .key_line = &S::insert_key_line,
-     .needs_value = true, .adds_missing = true},
+     .needs_value = true, .adds_missing = true, .changes_counting_line = true},
     {.name = "append", .run = rewrite_section, .key_line = &S::append_key_line,
-     .needs_value = true, .adds_missing = true},
+     .needs_value = true, .adds_missing = true, .changes_counting_line = true},
     {.name = "set_quoted", .run = rewrite_section, .key_line = &S::set_key_line,
-     .needs_value = true, .adds_missing = true, .quotes_value = true},
+     .needs_value = true, .adds_missing = true, .quotes_value = true,
+     .changes_counting_line = true},
     {.name = "blind_write", .run = rewrite_section, .key_line = &S::leave_key_line,
      .needs_value = true, .adds_missing = true, .writes_at_head = true},
     {.name = "add_pair", .run = rewrite_section, .key_line = &S::pair_test,
      .needs_value = true, .adds_missing = true, .compares_values = true, .on_equal = keep},
     {.name = "comment_key", .run = rewrite_section, .key_line = &S::comment_key_line,
-     .takes_away = true},
+     .takes_away = true, .reaches_every_line = true},
     {.name = "delete_key", .run = rewrite_section, .key_line = &S::delete_key_line,
-     .takes_away = true},
+     .takes_away = true, .reaches_every_line = true},
     {.name = "delete_pair", .run = rewrite_section, .key_line = &S::pair_test,
      .needs_value = true, .takes_away = true, .compares_values = true, .on_equal = drop},
     {.name = "comment_pair", .run = rewrite_section, .key_line = &S::pair_test,

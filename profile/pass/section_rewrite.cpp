@@ -13,7 +13,8 @@ namespace quill::profile {
 
 SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, const Editor& editor,
                                const char* section, const char* key, const char* value,
-                               const LineRules& rules, std::string_view file_key_model)
+                               const LineRules& rules, std::string_view file_key_model,
+                               CountingLine counting)
     : in_(in),
       editor_(editor),
       rules_(rules),
@@ -23,8 +24,8 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       wanted_value_(rules.value_as_compared(value_)),
       entries_(rules.entries()),
       forms_(rules),
-      multi_line_(values_go_on() && value_.find('\n') != std::string_view::npos),
-      written_(editor.quotes_value ? quoted_value() : std::string(value_)),
+      multi_line_(entries_.laid_out_over_lines(value_)),
+      written_(editor.quotes_value ? quoted_value() : rules.written_value(value_)),
       pieces_(value_pieces(written_)),
       style_(rules, file_key_model),
       pending_(rules),
@@ -32,7 +33,11 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
             std::max(LineReader::rewrite_look, section_.size() + key_.size() + value_.size() + 64)),
       line_(pass_.line()),
       out_(in, out, line_, rules.runs()),
-      held_(pass_.held()) {
+      held_(pass_.held()),
+      // The lines in front of the first header may form the section.
+      in_target_(counting.earlier_parts == 0 && rules.keys_in_front_of_headers(section_)),
+      counting_(counting),
+      every_line_(editor.reaches_every_line && rules.counting_line() == RepeatedKey::last) {
   // Editors that count the lines they change count from none.
   if (editor.counts_changes)
     outcome_.result_count = 0;
@@ -74,22 +79,25 @@ bool SectionRewrite::decide() {
   if (v.kind == LineKind::comment) {
     bool done = comment_line();
     // Where values span lines, a comment line does not end one.
-    if (done && following_ != Following::uncomment && !lines_inside()) below_key_ = false;
+    if (done && following_ != Following::uncomment && !lies_inside(LineKind::comment))
+      below_key_ = false;
     return done;
   }
   if (editor_.writes_at_head) {
     // Where values span lines, blank lines at the head of the section are
     // passed as comments are: a line indented deeper below them would go
     // on the new key's value.
-    if (lines_inside() && v.kind == LineKind::blank) {
+    if (v.kind == LineKind::blank && lies_inside(v.kind)) {
       blank_line();
       return true;
     }
     // The key line at the head of the section, in front of any line but
     // the comments that open it; where values span lines, as deep as the
     // line it stands in front of, which would otherwise go on its value.
-    if (values_go_on() && !v.continues_known) return false;
-    write_key_line(values_go_on() && v.continues ? line_.text().substr(0, v.indent) : "");
+    Match joins = entries_.joins_value(v, 0);
+    if (joins == Match::undecided) return false;
+    know_first_line_end();
+    write_key_line(joins == Match::yes ? line_.text().substr(0, v.indent) : "");
     write_held();
     out_.copy_line();
     finished_ = true;
@@ -108,7 +116,7 @@ bool SectionRewrite::decide() {
     }
   }
   // Nor does a blank line: the lines below it may still go on the value.
-  if (lines_inside() && v.kind == LineKind::blank) {
+  if (v.kind == LineKind::blank && lies_inside(v.kind)) {
     blank_line();
     return true;
   }
@@ -122,9 +130,19 @@ bool SectionRewrite::decide() {
       line_in_place();
       return true;
     case LineKind::header:
+      // Where every line of the key is reached, the search goes on in the
+      // parts of the section still to come.
+      if (every_line_) {
+        write_held();
+        in_target_ = false;
+        return line_outside();
+      }
       // The target section ends here.
       finished_ = true;
-      if (editor_.adds_missing) write_key_line();
+      if (editor_.adds_missing) {
+        know_first_line_end();
+        write_key_line();
+      }
       write_held();
       out_.copy_line();
       return true;
@@ -143,6 +161,11 @@ bool SectionRewrite::line_outside() {
     Match names = name_match(v, line_.text(), section_);
     if (names == Match::undecided) return false;
     in_target_ = names == Match::yes;
+    // A part of the section in front of the one that counts passes as it lies.
+    if (in_target_ && counting_.earlier_parts > 0 && !every_line_) {
+      --counting_.earlier_parts;
+      in_target_ = false;
+    }
   }
   if (in_target_ && editor_.drops_section)
     out_.skip_line();
@@ -155,7 +178,7 @@ bool SectionRewrite::content_line() {
   const LineView& v = line_.view();
   // Where values span lines, a line without a delimiter holds no value
   // for lines to continue.
-  below_key_ = v.kind == LineKind::key && (!needs_delimiter() || v.delimiter_at != npos);
+  below_key_ = v.kind == LineKind::key && entries_.names_entry(v.delimiter_at != npos);
   key_indent_ = v.depth;
   if (v.kind == LineKind::key) style_.saw_section_line(v, line_.text());
   if (editor_.drops_section) {
@@ -165,7 +188,7 @@ bool SectionRewrite::content_line() {
   }
   // Where values span lines, a line without a delimiter is no key line:
   // it stays as it is, as reads pass it over.
-  if (needs_delimiter() && v.delimiter_at == npos) {
+  if (!entries_.names_entry(v.delimiter_at != npos)) {
     if (!line_.whole()) return false;
     write_held();
     out_.copy_line();
@@ -173,6 +196,11 @@ bool SectionRewrite::content_line() {
   }
   Match names = name_match(v, line_.text(), key_);
   if (names == Match::undecided) return false;
+  if (names == Match::yes && counting_.earlier_lines > 0 && !every_line_) {
+    // A line of the key in front of the one that counts.
+    --counting_.earlier_lines;
+    names = Match::no;
+  }
   if (names == Match::no) {
     write_held();
     out_.copy_line();
@@ -202,6 +230,12 @@ bool SectionRewrite::write_change(const std::optional<ChangedLine>& change, bool
   return true;
 }
 
+void SectionRewrite::know_first_line_end() {
+  // A new line in front of the text's first line (where the lines in front
+  // of the first header form the section) ends as that line does.
+  if (!in_.first_line_end_known() && !line_.taken()) line_.take_whole();
+}
+
 bool SectionRewrite::hold_as_it_lies() {
   held_.begin_line();
   if (line_.taken())
@@ -225,7 +259,7 @@ void SectionRewrite::settle_below_key() {
 
 bool SectionRewrite::inside_value_without_piece() const {
   LineKind kind = line_.view().kind;
-  return lines_inside() && (kind == LineKind::blank || kind == LineKind::comment);
+  return lies_inside(kind);
 }
 
 void SectionRewrite::write_as_it_lies(const PairLine& line) {

@@ -43,9 +43,19 @@ class SectionRewrite final : public LineEditor {
   // names and values read under rules.
   SectionRewrite(PhysicalLines& in, platform::TextOutput& out, const Editor& editor,
                  const char* section, const char* key, const char* value, const LineRules& rules,
-                 std::string_view file_key_model);
+                 std::string_view file_key_model, CountingLine counting = {});
 
   RewriteOutcome run();
+
+ private:
+  // Where the editor acts on every line of the key: once the walk below a
+  // changed line is over, the search for the next line of the key goes on.
+  void resume();
+  // Reads the current line whole where the text's first line end is still
+  // to be learned, so that a new line written in front of it ends alike.
+  void know_first_line_end();
+
+ public:
 
   // --- The walk's steps (line_editor.h) ---
 
@@ -288,10 +298,10 @@ class SectionRewrite final : public LineEditor {
   bool learning() const { return style_.learning(); }
 
   // What the rules' grouping of lines into entries says (entry_grouping.h).
-  bool values_go_on() const { return entries_.value_goes_on(); }
-  bool lines_inside() const { return entries_.blank_and_comment_lines_inside(); }
-  bool needs_delimiter() const { return entries_.entry_needs_delimiter(); }
-  bool indentation_joins() const { return entries_.indentation_joins_values(); }
+  bool value_may_go_on(const LineView& key_line) const {
+    return entries_.value_may_go_on(key_line);
+  }
+  bool lies_inside(LineKind kind) const { return entries_.may_lie_inside(kind); }
 
   void end_of_input();
 
@@ -317,6 +327,9 @@ class SectionRewrite final : public LineEditor {
   LineOutput out_;
   HeldBlanks& held_;  // the pass's
   bool in_target_ = false;
+  CountingLine counting_;  // what passes as it lies before the line that counts
+  // The editor acts on every line of the key, in every part of the section.
+  const bool every_line_;
   // The last line of the target section was a key line, or a line that
   // continues one.
   bool below_key_ = false;

@@ -12,6 +12,9 @@ namespace quill::profile {
 namespace {
 
 bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
+bool present_section(const char* text, NameRules rules) {
+  return text && names_section(rules.given_name(text), rules.rules());
+}
 
 // Whether the section body at the reader holds a key line of key: one
 // with a delimiter, or (where the rules let a line without one name a key,
@@ -34,7 +37,7 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
   TextLines in(fs);
   if (!file) return {};
   if (!in.open(file)) return {false, false, unopened_error(in.open_error())};
-  if (!present(section, names) || !present(key, names)) return {};
+  if (!present_section(section, names) || !present(key, names)) return {};
   const LineRules& rules = names.rules();
   const std::string_view wanted = rules.given_name(key);
   bool any = false;
@@ -59,6 +62,23 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
     body.take_value([&](std::string_view run) { out.put_value(run); }, failed);
     out.end_value();
   };
+  if (rules.repeated_sections() == RepeatedSection::last_replaces) {
+    // The values of the part of the section that counts, held until the
+    // text ends: a later part replaces them.
+    visit_sections(in, rules, rules.given_name(section), [&](Opened) {
+      held.clear();
+      each_value([&](SectionBody& body) {
+        std::string& value = held.emplace_back();
+        body.take_value([&](std::string_view run) { value.append(run); }, failed);
+      });
+      return !failed;
+    });
+    for (const std::string& value : held) {
+      out.put_value(value);
+      out.end_value();
+    }
+    return {!held.empty(), failed || in.failed()};
+  }
   visit_sections(in, rules, rules.given_name(section), [&](Opened which) {
     if (which == Opened::section) {
       section_seen = true;
@@ -90,7 +110,7 @@ ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const 
   TextLines in(fs);
   if (!file) return {};
   if (!in.open(file)) return {false, false, unopened_error(in.open_error())};
-  if (!present(section, names)) return {};
+  if (!present_section(section, names)) return {};
   if (key && !present(key, names)) return {false, in.failed()};
   const LineRules& rules = names.rules();
   bool section_seen = false;
@@ -98,6 +118,17 @@ ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const 
   bool in_section = false;
   bool in_defaults = false;
   visit_sections(in, rules, rules.given_name(section), [&](Opened which) {
+    if (which == Opened::replacing) {
+      // A later part of the section: its keys are the section's.
+      in_section = key && has_key_line(in, rules, rules.given_name(key));
+      return true;
+    }
+    if (which == Opened::section && key &&
+        rules.repeated_sections() == RepeatedSection::last_replaces) {
+      section_seen = true;
+      in_section = has_key_line(in, rules, rules.given_name(key));
+      return true;
+    }
     bool& seen = which == Opened::section ? section_seen : defaults_seen;
     seen = true;
     if (!key) return !section_seen;

@@ -165,10 +165,11 @@ TEST(RefusalReasons, TheHeldLinesLimitIsNamed) {
   }
 }
 
-// A name that names nothing is refused with its line, under every rule set:
-// an empty section name, and under the windows rules, which drop white
-// space around names, one of white space alone (blanks, tab, vertical tab,
-// form feed) as a section, key or new name.
+// A name that names nothing is refused with its line: an empty section name
+// under the rules that read no keys in front of the first header (the
+// windows rules take it for those), and under the windows rules, which drop
+// white space around names, one of white space alone (blanks, tab, vertical
+// tab, form feed) as a section, key or new name.
 TEST(RefusalReasons, ANameOfNothingSaysWhy) {
   const struct {
     const char* rules;
@@ -184,7 +185,6 @@ TEST(RefusalReasons, ANameOfNothingSaysWhy) {
       {"windows", {"write", "Main", "", "v"}, "the key is empty"},
       {"windows", {"write", "Main", " \t", "v"}, "the key holds nothing but white space"},
       {"config", {"write", "", "k", "v"}, "the section name is empty"},
-      {"windows", {"write", "", "k", "v"}, "the section name is empty"},
       {"windows", {"write", " ", "k", "v"}, "the section name holds nothing but white space"},
       {"windows", {"write", "\t \v", "k", "v"}, "the section name holds nothing but white space"},
       {"windows", {"insert", "\f", "k", "v"}, "the section name holds nothing but white space"},
