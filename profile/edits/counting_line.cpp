@@ -26,9 +26,15 @@ CountingLine counting_line_in(std::string_view text, const char* section, const 
     counting.earlier_parts = last_part ? parts - 1 : 0;
     counting.earlier_lines = last_line && lines_here > 0 ? lines_here - 1 : 0;
   };
+  // Lines end in LF (a CR in front of it dropped), or, where the first line
+  // end is a CR with no LF behind it, in CR alone, as the pass reads them.
+  const std::size_t first_end = text.find_first_of("\r\n");
+  const bool cr_alone = first_end != std::string_view::npos && text[first_end] == '\r' &&
+                        (first_end + 1 == text.size() || text[first_end + 1] != '\n');
+  const char line_end = cr_alone ? '\r' : '\n';
   std::string line;
   while (!text.empty()) {
-    std::size_t lf = text.find('\n');
+    std::size_t lf = text.find(line_end);
     std::string_view raw = text.substr(0, lf);
     text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
     line.clear();

@@ -184,6 +184,8 @@ TEST(PhpWrites, EachWriteChangesWhatPhpReads) {
   const WriteCase cases[] = {
       {"the last line of the key changes", "[P]\nm = 128M\nx = 1\nm = 256M\n", mode_plain, "P",
        "m", "512M", "[P]\nm = 128M\nx = 1\nm = 512M\n"},
+      {"the last line where lines end in CR alone", "[P]\rm = 1\rm = 2\r", mode_plain, "P", "m",
+       "3", "[P]\rm = 1\rm = 3\r"},
       {"in the last part of the section", "[P]\nm = 1\n[Q]\n[P]\nm = 2\n", mode_plain, "P", "m",
        "3", "[P]\nm = 1\n[Q]\n[P]\nm = 3\n"},
       {"an inline comment stays", "[P]\nm = 128M ; was 64M\n", mode_plain, "P", "m", "1G",
@@ -271,6 +273,8 @@ TEST(CountingLine, TheLastLineOfTheLastPartUnderThePhpRules) {
       {"[A]\nk=1\n[a]\nk=2\n", "A", 0, 0},        // names keep their case
       {"[A]\nk\nk=1\n;k=2\nK=3\n", "A", 0, 0},  // no "=", a comment, another name
       {"k=1\r\nk=2\r\n[A]\nk=3\n", "", 0, 1},    // in front of the first header
+      {"[A]\rk=1\rk=2\rk=3\r", "A", 0, 2},        // lines that end in CR alone
+      {"[A]\rk=1\r[A]\rk=2\r", "A", 1, 0},
       {"[B]\nk=1\n", "A", 0, 0},
   };
   for (const Case& c : cases) {
