@@ -10,8 +10,9 @@
 //              string or an integer (PHP turns "1" into 1) and a value is a
 //              string or, for a section or an array key, such a list;
 //   "lines":   each line of the file read alone the same way, in file order:
-//              {"line": its number from 1, "refused", "read"}. Lines end at
-//              "\r\n", "\n" or "\r", as PHP's scanner ends them. A header
+//              {"line": its number from 1, "refused", "read"}, the line
+//              read with its line end. Lines end at "\r\n", "\n" or "\r",
+//              as PHP's scanner ends them. A header
 //              line reads as [[name, []]], a key line as [[name, value]],
 //              a line of an array key as [[name, [[index, value]]]], and a
 //              comment, a blank line or a line without "=" as [].
@@ -88,8 +89,9 @@ $refused = $whole === false ? ($warning ?? 'refused') : null;
 if ($whole === false) $whole = null;
 
 $lines = [];
-$pieces = preg_split('/(\r\n|\n|\r)/', $text);
-if (end($pieces) === '') array_pop($pieces);
+// Each line keeps its line end: a value that ends the text reads otherwise.
+preg_match_all('/[^\r\n]*(?:\r\n|\n|\r)|[^\r\n]+$/', $text, $found);
+$pieces = $found[0];
 foreach ($pieces as $index => $line) {
     [$line_refused, $line_read] = read_text($line);
     $lines[] = '{"line":' . ($index + 1) . ',' . answer_json($line_refused, $line_read) . '}';

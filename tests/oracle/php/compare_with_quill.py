@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Compares what quill reads and writes under QUILL_RULES=php with what PHP
+reads, file by file.
+
+    compare_with_quill.py [--rules NAME] PHP QUILL FILE...
+
+For each file PHP reads (see read_php_ini.php), quill's list_sections,
+list_keys, read, read_all, read_section and exists of every section ("" for
+the keys before the first header) and key, and of names that are not there
+(another letter case among them: PHP tells case apart), must give what PHP
+gives: a key's value is its last line's, a repeated section is its last
+occurrence, the keys of a section are each listed once where they first
+stand, an array key ("k[]") gives one line for each element. Then changes
+are made on copies (writes of existing and new keys, of values PHP would
+cut or change, of a new section and a key before the first header; delete,
+write_comment, the renames, an apply script and a merge) and PHP reads each
+result: it accepts the file, the changed key has its new value (or is
+gone), every other key its old one, and only the lines of that key differ
+from the old file, or lines were added where the section's keys end.
+
+A file PHP refuses is not compared: it is named with the refusal and passed
+over. Status 0 when every compared file agrees, 1 when one does not, 77 when
+none was compared.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from php_model import Model, read_with_php, split_lines  # noqa: E402
+from quill_writes import WritePlan, run_change  # noqa: E402
+from quill_run import Quill, command_text, show  # noqa: E402
+
+SKIPPED = 77
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "read_php_ini.php")
+SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+
+
+def other_case(name):
+    return "".join(c.swapcase() if c.isascii() else c for c in name)
+
+
+class FileCheck:
+    """The comparisons of one file; each disagreement is noted as a fault."""
+
+    def __init__(self, quill, path, label):
+        self.quill = quill
+        self.path = path
+        self.label = label
+        self.faults = []
+
+    def fault(self, text):
+        self.faults.append(text)
+
+    def expect(self, args, out, status):
+        """A read prints out with status, and nothing on standard error."""
+        got_status, got_out, err = self.quill.run(*args)
+        if got_out != out or got_status != status or err:
+            self.fault("%s printed %s (status %d)%s; PHP reads %s (status %d)" % (
+                command_text(args[:1] + [self.label] + args[2:]), show(got_out), got_status,
+                (", stderr " + show(err)) if err else "", show(out), status))
+
+    def check_reads(self, model):
+        path = self.path
+        self.expect(["list_sections", path], "".join(h + "\n" for h in model.headers),
+                    1 if model.headers else 0)
+        names = model.sections()
+        for section in names:
+            keys = model.keys(section)
+            self.expect(["exists", path, section], "", 1)
+            self.expect(["list_keys", path, section], "".join(s + "\n" for s, _ in keys),
+                        1 if keys else 0)
+            shown = []
+            for spelling, values in keys:
+                in_force = values if spelling.endswith("[]") else values[-1:]
+                shown += ["%s=%s\n" % (spelling, v) for v in in_force]
+            self.expect(["read_section", path, section], "".join(shown), 1 if keys else 0)
+            for spelling, values in keys:
+                if not spelling.endswith("[]"):
+                    self.expect(["read", path, section, spelling], values[-1] + "\n",
+                                1 if values[-1] else 0)
+                self.expect(["read_all", path, section, spelling],
+                            "".join(v + "\n" for v in values), 1)
+                self.expect(["exists", path, section, spelling], "", 1)
+                swapped = other_case(spelling)
+                if swapped != spelling and swapped not in dict(keys):
+                    self.expect(["read", path, section, swapped], "\n", 0)
+                    self.expect(["exists", path, section, swapped], "", 0)
+            self.expect(["read", path, section, "no such key"], "\n", 0)
+            # A key only an earlier occurrence of the section holds is not read.
+            for line in model.key_lines(section, everywhere=True):
+                if line.spelling not in dict(keys) and line.kind == "key":
+                    self.expect(["read", path, section, line.spelling], "\n", 0)
+                    break
+        absent = ["no such section"]
+        absent += [other_case(s) for s in names if other_case(s) not in names]
+        if "" not in names:
+            absent.append("")
+        for section in absent:
+            self.expect(["exists", path, section], "", 0)
+            self.expect(["list_keys", path, section], "", 0)
+            for spelling, _ in model.keys(names[0])[:1] if names else []:
+                self.expect(["read", path, section, spelling], "\n", 0)
+
+    def check_writes(self, model, text):
+        for change in WritePlan(model, text).changes():
+            fault = run_change(self.quill, self.path, self.label, text, change,
+                               lambda copy: Model(read_with_php(self.quill.php, SCRIPT, copy),
+                                                  read_text(copy)))
+            if fault:
+                self.fault(fault)
+
+
+def read_text(path):
+    with open(path, "rb") as handle:
+        return handle.read().decode("latin-1")
+
+
+def compare(quill, path, label):
+    """The faults found in one file, or None and PHP's refusal."""
+    text = read_text(path)
+    model = Model(read_with_php(quill.php, SCRIPT, path), text)
+    if model.refused is not None:
+        return None, model.refused
+    check = FileCheck(quill, path, label)
+    if not model.trusted:
+        check.fault("PHP's reading of the lines one by one does not add up to its reading "
+                    "of the file: the oracle cannot tell its lines apart")
+        return check.faults, None
+    check.check_reads(model)
+    check.check_writes(model, text)
+    return check.faults, None
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rules", default="php")
+    parser.add_argument("php")
+    parser.add_argument("quill")
+    parser.add_argument("files", nargs="+")
+    args = parser.parse_args(argv[1:])
+    quill = Quill(args.quill, args.php, args.rules)
+    compared = 0
+    faults = []
+    for path in args.files:
+        label = os.path.relpath(path, SOURCE_ROOT)
+        found, refused = compare(quill, path, label)
+        if refused is not None:
+            print("skipped %s: PHP refuses it (%s)" % (
+                label, " ".join(refused.replace(path, label).split())))
+            continue
+        compared += 1
+        print("%s %s" % ("agrees" if not found else "DIFFERS", label))
+        for fault in found:
+            print("  " + fault)
+        faults += found
+    if faults:
+        return 1
+    return 0 if compared else SKIPPED
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
