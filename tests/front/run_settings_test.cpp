@@ -17,6 +17,7 @@
 namespace {
 
 using quill::front::read_settings;
+using quill::front::RuleChoice;
 using quill::front::RunSettings;
 using quill::front::UnknownSetting;
 using quill::profile::NameRules;
@@ -78,12 +79,12 @@ TEST(RunSettings, TheDryRunSwitchTakesItsSpellingsAndNoOther) {
 
 struct ChoiceCase {
   Environment environment;
-  NameRules chosen;
+  RuleChoice chosen;
   std::vector<UnknownSetting> unknown;
 };
 
 TEST(RunSettings, EachRuleSettingChoosesOneRuleSet) {
-  const char* const rule_names = "exact, windows or config";
+  const char* const rule_names = "exact, windows, config or auto";
   const ChoiceCase cases[] = {
       {{{"QUILL_RULES", "exact"}}, NameRules::exact(), {}},
       {{{"QUILL_RULES", "windows"}}, NameRules::trim(), {}},
@@ -91,6 +92,8 @@ TEST(RunSettings, EachRuleSettingChoosesOneRuleSet) {
       {{{"QUILL_RULES", "Config"}}, NameRules::config(), {}},
       {{{"QUILL_RULES", "WINDOWS"}}, NameRules::trim(), {}},
       {{{"QUILL_RULES", ""}}, NameRules::exact(), {}},
+      {{{"QUILL_RULES", "auto"}}, RuleChoice::by_file_name(), {}},
+      {{{"QUILL_RULES", "AUTO"}, {"QUILL_TRIM", "1"}}, RuleChoice::by_file_name(), {}},
       {{{"QUILL_TRIM", "1"}}, NameRules::trim(), {}},
       {{{"QUILL_TRIM", "yes"}}, NameRules::trim(), {}},
       {{{"QUILL_TRIM", "on"}}, NameRules::trim(), {}},
@@ -184,7 +187,7 @@ TEST(RuleChoice, TheBuiltProgramReadsUnderTheRulesChosen) {
     std::string error;
   };
   const std::string refused =
-      "quill : QUILL_RULES='ini' is not a value it takes (exact, windows or config); the "
+      "quill : QUILL_RULES='ini' is not a value it takes (exact, windows, config or auto); the "
       "command was not carried out.\n";
   const Case cases[] = {
       {{}, "key", "\n", 0, ""},

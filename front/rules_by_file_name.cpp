@@ -1,0 +1,89 @@
+#include "front/rules_by_file_name.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/path.h"
+
+namespace quill::front {
+
+namespace {
+
+enum class RuleSet { exact, config };
+
+profile::NameRules rules_of(RuleSet set) {
+  switch (set) {
+    case RuleSet::config:
+      return profile::NameRules::config();
+    case RuleSet::exact:
+      break;
+  }
+  return profile::NameRules::exact();
+}
+
+// A path split into its file name and the names of the directories above
+// it, nearest first, as the host splits paths.
+struct PathNames {
+  std::string file;
+  std::vector<std::string> directories;
+};
+
+PathNames names_of(std::string_view path) {
+  PathNames names;
+  std::string directory = platform::directory_part(path);
+  names.file = std::string(path.substr(directory.size()));
+  while (!directory.empty()) {
+    directory.pop_back();  // its trailing separator
+    std::string above = platform::directory_part(directory);
+    if (directory.size() > above.size()) names.directories.push_back(directory.substr(above.size()));
+    directory = above;
+  }
+  return names;
+}
+
+// One row of the table: what files it matches, how specific it is (a file
+// named exactly outranks a kind of file in a kind of directory), and the
+// rule set it is sure of for them.
+struct Row {
+  std::string_view file;                       // the exact file name, or
+  bool (*matches)(const PathNames&) = nullptr;  // the test of the whole path
+  int rank;
+  RuleSet rules;
+};
+
+constexpr int named = 2;
+
+const std::array rows = {
+    Row{"setup.cfg", nullptr, named, RuleSet::config},
+    Row{"tox.ini", nullptr, named, RuleSet::config},
+    Row{".flake8", nullptr, named, RuleSet::config},
+    Row{"pytest.ini", nullptr, named, RuleSet::config},
+    Row{"mypy.ini", nullptr, named, RuleSet::config},
+    Row{".coveragerc", nullptr, named, RuleSet::config},
+    Row{"pylintrc", nullptr, named, RuleSet::config},
+    Row{".pylintrc", nullptr, named, RuleSet::config},
+};
+
+}  // namespace
+
+profile::NameRules rules_for_file_name(std::string_view path) {
+  const PathNames names = names_of(path);
+  int best = 0;
+  std::optional<RuleSet> chosen;
+  bool disputed = false;
+  for (const Row& row : rows) {
+    bool match = row.matches ? row.matches(names) : names.file == row.file;
+    if (!match || row.rank < best) continue;
+    if (row.rank > best) {
+      best = row.rank;
+      chosen = row.rules;
+      disputed = false;
+    } else if (chosen != row.rules) {
+      disputed = true;
+    }
+  }
+  return chosen && !disputed ? rules_of(*chosen) : profile::NameRules::exact();
+}
+
+}  // namespace quill::front
