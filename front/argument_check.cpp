@@ -96,20 +96,21 @@ const char* key_flaw(std::string_view key, profile::NameRules rules) {
   return nullptr;
 }
 
-// Where the rules' values span lines, an LF in a value begins a line that
-// continues the key line; a line the rules read as a comment there would
-// be left out of the value.
+// The rules say why a value can't be written as given.
 const char* value_flaw(std::string_view value, profile::NameRules rules) {
-  if (!rules.rules().entries().value_goes_on()) return line_break_or_nul(value);
-  if (value.find('\r') != std::string_view::npos) return "holds a carriage return";
-  if (value.find('\0') != std::string_view::npos) return "holds a NUL byte";
-  for (std::size_t lf = value.find('\n'); lf != std::string_view::npos;
-       lf = value.find('\n', lf + 1)) {
-    std::string_view piece = value.substr(lf + 1);
-    piece = piece.substr(0, piece.find('\n'));
-    profile::LineView line = rules.view(piece);
-    if (line.kind == profile::LineKind::comment)
-      return line_begins_with_byte(piece[line.marker_end - 1]);
+  using Reason = profile::ValueFlaw::Reason;
+  profile::ValueFlaw flaw = rules.rules().value_flaw(value);
+  switch (flaw.reason) {
+    case Reason::none:
+      return nullptr;
+    case Reason::carriage_return:
+      return "holds a carriage return";
+    case Reason::line_feed:
+      return "holds a line feed";
+    case Reason::nul:
+      return "holds a NUL byte";
+    case Reason::comment_line:
+      return line_begins_with_byte(flaw.byte);
   }
   return nullptr;
 }

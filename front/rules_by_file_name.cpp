@@ -10,12 +10,14 @@ namespace quill::front {
 
 namespace {
 
-enum class RuleSet { exact, config };
+enum class RuleSet { exact, config, php };
 
 profile::NameRules rules_of(RuleSet set) {
   switch (set) {
     case RuleSet::config:
       return profile::NameRules::config();
+    case RuleSet::php:
+      return profile::NameRules::php();
     case RuleSet::exact:
       break;
   }
@@ -42,6 +44,28 @@ PathNames names_of(std::string_view path) {
   return names;
 }
 
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// "php", or "php" followed by a version: "php8", "php8.2".
+bool is_php_directory(std::string_view name) {
+  if (name.substr(0, 3) != "php") return false;
+  std::string_view version = name.substr(3);
+  if (version.empty()) return true;
+  if (version[0] < '0' || version[0] > '9') return false;
+  for (char c : version)
+    if (c != '.' && (c < '0' || c > '9')) return false;
+  return true;
+}
+
+bool ini_under_php_directory(const PathNames& names) {
+  if (!ends_with(names.file, ".ini")) return false;
+  for (const std::string& directory : names.directories)
+    if (is_php_directory(directory)) return true;
+  return false;
+}
+
 // One row of the table: what files it matches, how specific it is (a file
 // named exactly outranks a kind of file in a kind of directory), and the
 // rule set it is sure of for them.
@@ -53,8 +77,11 @@ struct Row {
 };
 
 constexpr int named = 2;
+constexpr int by_place = 1;
 
 const std::array rows = {
+    Row{"php.ini", nullptr, named, RuleSet::php},
+    Row{{}, ini_under_php_directory, by_place, RuleSet::php},
     Row{"setup.cfg", nullptr, named, RuleSet::config},
     Row{"tox.ini", nullptr, named, RuleSet::config},
     Row{".flake8", nullptr, named, RuleSet::config},

@@ -67,10 +67,12 @@ RunSettings read_settings(const SettingLookup& lookup) {
       named = profile::NameRules::trim();
     else if (*rules == "config")
       named = profile::NameRules::config();
+    else if (*rules == "php")
+      named = profile::NameRules::php();
     else if (*rules == "auto")
       named = RuleChoice::by_file_name();
     else
-      reader.unknown(rules_variable, "exact, windows, config or auto");
+      reader.unknown(rules_variable, "exact, windows, config, php or auto");
   }
   // QUILL_TRIM is read (and its value checked) even where QUILL_RULES decides.
   const bool trim = reader.switched_on(trim_variable);

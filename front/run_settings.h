@@ -31,8 +31,8 @@ struct UnknownSetting {
 };
 
 struct RunSettings {
-  // QUILL_RULES: exact, windows or config, or auto: each profile's by its
-  // file name; else QUILL_TRIM on: windows; else exact.
+  // QUILL_RULES: exact, windows, config or php, or auto: each profile's by
+  // its file name; else QUILL_TRIM on: windows; else exact.
   RuleChoice rules = profile::NameRules::exact();
   bool posix_statuses = false;     // QUILL_STATUS=posix
   bool dry_run = false;            // QUILL_DRY_RUN on: changes are shown, not made

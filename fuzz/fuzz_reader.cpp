@@ -177,7 +177,7 @@ void check_value(const Reads& reads, const char* section, const char* key,
           "a value's result is its length");
     // Under the config rules a value joins its lines with LF, and begins
     // with one where its key line holds none of it.
-    const bool spans = reads.rules().rules().entries().value_goes_on();
+    const bool spans = reads.set() == RuleSet::config;
     check(whole_text.find_first_of(spans ? "\r" : "\r\n") == std::string_view::npos,
           "a value holds no line end but the LFs that join its lines");
     // (Inside a pair of quotes the rules drop, white space is the value's.)

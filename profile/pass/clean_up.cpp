@@ -97,7 +97,9 @@ class CleanUpKeepingValues final : public LineEditor {
 }  // namespace
 
 void clean_up_text(PhysicalLines& in, TextOutput& out, const LineRules& rules) {
-  if (rules.entries().value_goes_on()) {
+  // Where blank lines may lie inside a value, the clean-up keeps those and
+  // reads each line as the rules do; elsewhere its first byte settles it.
+  if (rules.entries().may_lie_inside(LineKind::blank)) {
     SectionPass pass(in, out, rules, LineReader::rewrite_look);
     CleanUpKeepingValues editor;
     pass.walk(editor);

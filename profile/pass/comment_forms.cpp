@@ -23,9 +23,9 @@ std::optional<ChangedLine> CommentForms::key_line_again(const LineView& v,
                                                         std::string_view text) const {
   std::optional<ChangedLine> change = rules_.uncommented(v, text);
   std::string_view commented = text.substr(v.marker_end);
-  if (!change || !indentation_joins() ||
-      !sets_words_apart(commented, rules_.view(commented, true).depth))
-    return change;
+  if (!change) return change;
+  std::size_t depth = rules_.view(commented, true).depth;
+  if (!indentation_joins(depth) || !sets_words_apart(commented, depth)) return change;
   std::string closer(text.substr(0, v.marker_end));
   closer += commented.substr(1);
   change = rules_.uncommented(rules_.view(closer, true), closer);
@@ -38,7 +38,7 @@ LineView CommentForms::view_of_change(const ChangedLine& change, std::string_vie
 }
 
 bool CommentForms::commented_behind_blank(const LineView& v, std::string_view text) const {
-  return indentation_joins() && sets_words_apart(text, v.depth);
+  return indentation_joins(v.depth) && sets_words_apart(text, v.depth);
 }
 
 std::string CommentForms::continuation_comment_mark(const LineView& v,

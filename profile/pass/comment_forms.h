@@ -59,7 +59,9 @@ class CommentForms {
   std::string continuation_comment_mark(const LineView& v, std::string_view text) const;
 
  private:
-  bool indentation_joins() const { return rules_.entries().indentation_joins_values(); }
+  bool indentation_joins(std::size_t depth) const {
+    return rules_.entries().indentation_joins(depth);
+  }
 
   const LineRules& rules_;
 };

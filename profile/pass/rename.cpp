@@ -142,7 +142,7 @@ class KeyRenamer final : public LineEditor {
         section_(section),
         old_(old_key),
         new_(new_key),
-        values_go_on_(rules.entries().value_goes_on()) {}
+        entries_(rules.entries()) {}
 
   bool reach_line(SectionPass& pass) override {
     return in_target_ || pass.copy_to_section(rules_, section_);
@@ -152,13 +152,13 @@ class KeyRenamer final : public LineEditor {
     TextOutput& out = pass.out();
     line_.settle_class();
     LineKind kind = line_.view().kind;
-    if (values_go_on_ && in_target_ && kind == LineKind::key) {
+    if (in_target_ && kind == LineKind::key) {
       std::size_t indent = line_.view().depth;
-      if (below_key_ && EntryGrouping::continues(line_.view(), key_indent_)) {
+      if (below_key_ && entries_.joins_value(line_.view(), key_indent_) == Match::yes) {
         line_.copy(out);
         return true;
       }
-      below_key_ = line_.view().delimiter_at != npos;
+      below_key_ = line_.view().delimiter_at != npos && entries_.value_may_go_on(line_.view());
       key_indent_ = indent;
     } else if (kind == LineKind::header) {
       below_key_ = false;
@@ -195,7 +195,7 @@ class KeyRenamer final : public LineEditor {
   // Where values span lines, a line indented deeper than the key line above
   // it (blank and comment lines between them aside) goes on that key's
   // value: it is no key line.
-  const bool values_go_on_;
+  const EntryGrouping& entries_;
   bool in_target_ = false;
   bool below_key_ = false;      // a key line above may be continued
   std::size_t key_indent_ = 0;  // that key line's depth

@@ -23,8 +23,8 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
       wanted_value_(rules.value_as_compared(value_)),
       entries_(rules.entries()),
       forms_(rules),
-      multi_line_(values_go_on() && value_.find('\n') != std::string_view::npos),
-      written_(editor.quotes_value ? quoted_value() : std::string(value_)),
+      multi_line_(entries_.laid_out_over_lines(value_)),
+      written_(editor.quotes_value ? quoted_value() : rules.written_value(value_)),
       pieces_(value_pieces(written_)),
       style_(rules, file_key_model),
       pending_(rules),
@@ -74,22 +74,24 @@ bool SectionRewrite::decide() {
   if (v.kind == LineKind::comment) {
     bool done = comment_line();
     // Where values span lines, a comment line does not end one.
-    if (done && following_ != Following::uncomment && !lines_inside()) below_key_ = false;
+    if (done && following_ != Following::uncomment && !lies_inside(LineKind::comment))
+      below_key_ = false;
     return done;
   }
   if (editor_.writes_at_head) {
     // Where values span lines, blank lines at the head of the section are
     // passed as comments are: a line indented deeper below them would go
     // on the new key's value.
-    if (lines_inside() && v.kind == LineKind::blank) {
+    if (v.kind == LineKind::blank && lies_inside(v.kind)) {
       blank_line();
       return true;
     }
     // The key line at the head of the section, in front of any line but
     // the comments that open it; where values span lines, as deep as the
     // line it stands in front of, which would otherwise go on its value.
-    if (values_go_on() && !v.continues_known) return false;
-    write_key_line(values_go_on() && v.continues ? line_.text().substr(0, v.indent) : "");
+    Match joins = entries_.joins_value(v, 0);
+    if (joins == Match::undecided) return false;
+    write_key_line(joins == Match::yes ? line_.text().substr(0, v.indent) : "");
     write_held();
     out_.copy_line();
     finished_ = true;
@@ -103,7 +105,7 @@ bool SectionRewrite::decide() {
     }
   }
   // Nor does a blank line: the lines below it may still go on the value.
-  if (lines_inside() && v.kind == LineKind::blank) {
+  if (v.kind == LineKind::blank && lies_inside(v.kind)) {
     blank_line();
     return true;
   }
@@ -150,7 +152,7 @@ bool SectionRewrite::content_line() {
   const LineView& v = line_.view();
   // Where values span lines, a line without a delimiter holds no value
   // for lines to continue.
-  below_key_ = v.kind == LineKind::key && (!needs_delimiter() || v.delimiter_at != npos);
+  below_key_ = v.kind == LineKind::key && entries_.names_entry(v.delimiter_at != npos);
   key_indent_ = v.depth;
   if (v.kind == LineKind::key) style_.saw_section_line(v, line_.text());
   if (editor_.drops_section) {
@@ -160,7 +162,7 @@ bool SectionRewrite::content_line() {
   }
   // Where values span lines, a line without a delimiter is no key line:
   // it stays as it is, as reads pass it over.
-  if (needs_delimiter() && v.delimiter_at == npos) {
+  if (!entries_.names_entry(v.delimiter_at != npos)) {
     if (!line_.whole()) return false;
     write_held();
     out_.copy_line();
@@ -220,7 +222,7 @@ void SectionRewrite::settle_below_key() {
 
 bool SectionRewrite::inside_value_without_piece() const {
   LineKind kind = line_.view().kind;
-  return lines_inside() && (kind == LineKind::blank || kind == LineKind::comment);
+  return lies_inside(kind);
 }
 
 void SectionRewrite::write_as_it_lies(const PairLine& line) {

@@ -288,10 +288,10 @@ class SectionRewrite final : public LineEditor {
   bool learning() const { return style_.learning(); }
 
   // What the rules' grouping of lines into entries says (entry_grouping.h).
-  bool values_go_on() const { return entries_.value_goes_on(); }
-  bool lines_inside() const { return entries_.blank_and_comment_lines_inside(); }
-  bool needs_delimiter() const { return entries_.entry_needs_delimiter(); }
-  bool indentation_joins() const { return entries_.indentation_joins_values(); }
+  bool value_may_go_on(const LineView& key_line) const {
+    return entries_.value_may_go_on(key_line);
+  }
+  bool lies_inside(LineKind kind) const { return entries_.may_lie_inside(kind); }
 
   void end_of_input();
 

@@ -14,13 +14,13 @@ bool SectionBody::next_key(TextLines::Look& line) {
         if (continues(line)) break;
         // Where values span lines, a line without a delimiter is no key
         // line: it names no key and holds no value.
-        if (entries_.entry_needs_delimiter() && line.view.delimiter_at == npos &&
-            line.view.whole) {
+        if (!entries_.names_entry(line.view.delimiter_at != npos) && line.view.whole) {
           below_key_ = false;
           break;
         }
         // A line without a delimiter holds no value for lines to continue.
         below_key_ = line.view.delimiter_at != npos;
+        value_may_go_on_ = entries_.value_may_go_on(line.view);
         key_indent_ = line.view.depth;
         delimiter_unseen_ = line.view.delimiter_at == npos && !line.view.whole;
         delimiter_ = line.view.delimiter;
@@ -29,7 +29,7 @@ bool SectionBody::next_key(TextLines::Look& line) {
       case LineKind::blank:
       case LineKind::comment:
         // Inside a value, where values span lines, they do not end it.
-        if (!entries_.blank_and_comment_lines_inside()) below_key_ = false;
+        if (!entries_.may_lie_inside(line.view.kind)) below_key_ = false;
         break;
       case LineKind::continuation:
         break;
@@ -46,7 +46,7 @@ TextLines::Name SectionBody::name_is(const TextLines::Look& line, std::string_vi
   if (name.read) learn_delimiter(name.delimited);
   // Where values span lines, a line without a delimiter names no key (a
   // shorter one is passed over before it is given out).
-  if (entries_.entry_needs_delimiter() && !name.delimited) name.matches = false;
+  if (!entries_.names_entry(name.delimited)) name.matches = false;
   return name;
 }
 

@@ -59,13 +59,13 @@ class SectionBody {
 
   // Whether the line looked at goes on the value of the key line above.
   bool continues(const TextLines::Look& line) const {
-    return entries_.value_goes_on() && below_key_ &&
-           EntryGrouping::continues(line.view, key_indent_);
+    return below_key_ && entries_.joins_value(line.view, key_indent_) == Match::yes;
   }
 
   TextLines& in_;
   const LineRules& rules_;
   const EntryGrouping& entries_;  // which lines make one entry
+  bool value_may_go_on_ = false;  // the key line last given out may carry its value on below
   bool below_key_ = false;      // the last line that mattered was a key line or continued one
   std::size_t key_indent_ = 0;  // that key line's indentation
   // The key line last given out is longer than its look, with no delimiter
@@ -91,12 +91,12 @@ bool SectionBody::take_value(Sink&& sink, bool& failed) {
     failed = failed || span.failed;
   }
   in_.skip_line();
-  if (!entries_.value_goes_on()) return any;
+  if (!value_may_go_on_) return any;
   std::size_t blank_pieces = 0;  // held until a piece with text follows them
   TextLines::Look line;
   while (!failed && in_.look(rules_, line)) {
     LineKind kind = line.view.kind;
-    if (kind == LineKind::blank || kind == LineKind::comment) {
+    if (entries_.may_lie_inside(kind)) {
       if (kind == LineKind::blank) ++blank_pieces;
       in_.skip_line();
       continue;

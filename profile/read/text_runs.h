@@ -90,7 +90,11 @@ class ValueShape {
   std::size_t end() const;
 
  private:
+  // A run where a comment byte may end the value.
+  void commented_run(std::string_view run);
+
   const RunRules& rules_;
+  std::size_t cut_ = npos;  // where a comment begins the value's end, if it has
   std::size_t size_ = 0;
   std::size_t text_end_ = 0;  // one past the last byte kept at the end
   char first_ = '\0';

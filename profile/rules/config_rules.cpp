@@ -176,6 +176,21 @@ class ConfigRules final : public LineRules {
   }
   // Section names compare with their letter case.
   std::string section_key(std::string_view name) const override { return std::string(name); }
+  // A value is laid out over lines at its LFs; a line of it that would read
+  // as a comment would be left out of the value.
+  ValueFlaw value_flaw(std::string_view value) const override {
+    if (value.find('\r') != std::string_view::npos) return {ValueFlaw::Reason::carriage_return};
+    if (value.find('\0') != std::string_view::npos) return {ValueFlaw::Reason::nul};
+    for (std::size_t lf = value.find('\n'); lf != std::string_view::npos;
+         lf = value.find('\n', lf + 1)) {
+      std::string_view piece = value.substr(lf + 1);
+      piece = piece.substr(0, piece.find('\n'));
+      LineView line = view(piece, true);
+      if (line.kind == LineKind::comment)
+        return {ValueFlaw::Reason::comment_line, piece[line.marker_end - 1]};
+    }
+    return {};
+  }
   // The parser refuses a file with a key line of no name.
   bool writable_key_name(std::string_view name) const override { return !name.empty(); }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "profile/rules/line_view.h"
 
@@ -14,6 +15,8 @@ namespace quill::profile {
 
 class EntryGrouping {
  public:
+  virtual ~EntryGrouping() = default;
+
   // One-line values: a key's value is its key line's alone; lines that
   // continue a key line go with it when a write changes, drops or comments
   // it out, and a blank or comment line ends an entry.
@@ -24,38 +27,35 @@ class EntryGrouping {
   static const EntryGrouping& values_over_lines();
 
   // Whether line, below a key line key_depth deep (or the lines that
-  // continue it), belongs to that key line's entry: the rules say it goes
-  // on the line above, and it is indented deeper than the key line.
+  // continue it), goes with that key line's entry when a write changes,
+  // drops or comments it out: the rules say it goes on the line above, and
+  // it is indented deeper than the key line.
   static bool continues(const LineView& line, std::size_t key_depth) {
     return line.continues && line.depth > key_depth;
   }
 
-  // Whether the lines that continue an entry carry its value on: a read
-  // joins them to it with LF, and a write reads, compares and replaces the
-  // whole of it (a value given with LF in it is written over such lines).
-  bool value_goes_on() const { return value_goes_on_; }
-  // Whether a blank or comment line below a key line may lie inside its
-  // entry: the entry ends only where a line that does not continue it
-  // follows them.
-  bool blank_and_comment_lines_inside() const { return lines_inside_; }
-  // Whether a key line without a delimiter is no entry: it names no key
-  // and holds no value for lines to continue.
-  bool entry_needs_delimiter() const { return needs_delimiter_; }
-  // Whether a commented-out key line, taken back, loses with its mark the
-  // one blank that sets a comment's words apart, and a key line indented by
-  // that blank alone is commented out behind it: indentation would make
-  // such a line go on the value above.
-  bool indentation_joins_values() const { return value_goes_on_; }
-
- private:
-  constexpr EntryGrouping(bool value_goes_on, bool lines_inside, bool needs_delimiter)
-      : value_goes_on_(value_goes_on),
-        lines_inside_(lines_inside),
-        needs_delimiter_(needs_delimiter) {}
-
-  bool value_goes_on_;
-  bool lines_inside_;
-  bool needs_delimiter_;
+  // Whether line, below a key line key_depth deep (or the lines that carry
+  // its value), carries that value on: a read joins it to the value with
+  // LF. Undecided while the bytes looked at leave it open.
+  virtual Match joins_value(const LineView& line, std::size_t key_depth) const = 0;
+  // Whether the value of key_line may go on over the lines below it, so
+  // that a write reads, compares and replaces the whole of it once those
+  // lines have been seen.
+  virtual bool value_may_go_on(const LineView& key_line) const = 0;
+  // Whether a blank or comment line (of kind) below an entry may lie inside
+  // it: the entry then ends only where a line that does not continue it
+  // follows.
+  virtual bool may_lie_inside(LineKind kind) const = 0;
+  // Whether a key line names an entry; delimited: it holds its delimiter.
+  virtual bool names_entry(bool delimited) const = 0;
+  // Whether value, given with LF in it, is laid out over the lines that
+  // continue a new or changed key line, one piece a line.
+  virtual bool laid_out_over_lines(std::string_view value) const = 0;
+  // Whether a line indented depth deep below a key line would go on that
+  // key's value: a commented-out key line, taken back, then loses with its
+  // mark the one blank that sets a comment's words apart, and a key line
+  // indented by that blank alone is commented out behind it.
+  virtual bool indentation_joins(std::size_t depth) const = 0;
 };
 
 }  // namespace quill::profile

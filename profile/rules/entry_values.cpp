@@ -11,7 +11,7 @@
 namespace quill::profile {
 
 std::string LineRules::new_entry_lines(std::string_view key, std::string_view value_text) const {
-  if (!entries().value_goes_on()) return key_line(key, value_text);
+  if (!entries().laid_out_over_lines(value_text)) return key_line(key, value_text);
   // A value holding LF goes on over lines indented deeper than its key
   // line; a key line whose value begins on the next line ends at its
   // delimiter.
@@ -24,7 +24,7 @@ std::string LineRules::new_entry_lines(std::string_view key, std::string_view va
 }
 
 std::string LineRules::value_as_compared(std::string_view value) const {
-  if (entries().value_goes_on()) return value_as_read(value, *this);
+  if (entries().laid_out_over_lines(value)) return value_as_read(value, *this);
   return std::string(given_value(value));
 }
 

@@ -66,6 +66,10 @@ std::string LineRules::key_line_like(std::string_view, std::string_view key,
 }
 
 const EntryGrouping& LineRules::entries() const { return EntryGrouping::one_line_values(); }
+RepeatedKey LineRules::counting_line() const { return RepeatedKey::first; }
+RepeatedSection LineRules::repeated_sections() const { return RepeatedSection::first_counts; }
+bool LineRules::keys_in_front_of_headers(std::string_view) const { return false; }
+std::string LineRules::written_value(std::string_view value) const { return std::string(value); }
 std::string_view LineRules::fallback_for(std::string_view) const { return {}; }
 
 std::string LineRules::section_key(std::string_view name) const {
@@ -75,5 +79,14 @@ std::string LineRules::section_key(std::string_view name) const {
 }
 
 bool LineRules::writable_key_name(std::string_view) const { return true; }
+
+ValueFlaw LineRules::value_flaw(std::string_view value) const {
+  for (char c : value) {
+    if (c == '\r') return {ValueFlaw::Reason::carriage_return};
+    if (c == '\n') return {ValueFlaw::Reason::line_feed};
+    if (c == '\0') return {ValueFlaw::Reason::nul};
+  }
+  return {};
+}
 
 }  // namespace quill::profile

@@ -32,6 +32,27 @@ struct ChangedLine {
   bool skip_white = false;
 };
 
+// Why a value cannot be written as given: what the rules would make of it.
+struct ValueFlaw {
+  enum class Reason : std::uint8_t {
+    none,
+    carriage_return,       // a CR would end the line
+    line_feed,             // an LF would end the line
+    nul,                   // a NUL would end the text
+    comment_line,          // a line of it would read as a comment (byte: its mark)
+  };
+  Reason reason = Reason::none;
+  char byte = '\0';
+  explicit operator bool() const { return reason != Reason::none; }
+};
+
+// Which line of a key that a section holds more than once a read gives and
+// a write changes.
+enum class RepeatedKey : std::uint8_t { first, last };
+// How a section whose name heads more than one part of the file is read:
+// as its first part, or as its last, which replaces the earlier ones whole.
+enum class RepeatedSection : std::uint8_t { first_counts, last_replaces };
+
 // A byte that begins every header line and no other line, behind
 // indentation (bytes of this set; none where a header begins its line):
 // headers may be searched for by it.
@@ -46,6 +67,9 @@ struct RunRules {
   ByteSet name_ends;  // dropped at both ends of a name
   ByteSet value_end;  // dropped at the end of a value
   ByteSet quotes;     // one pair of equal ones around a value is dropped
+  // A byte of these ends a value and begins a comment, except inside a
+  // quote that opens the value and runs to the line's last such quote.
+  ByteSet comment = {};
 };
 
 class LineRules {
@@ -112,9 +136,25 @@ class LineRules {
   // value given with LF in it goes on over lines where the entries let it.
   std::string new_entry_lines(std::string_view key, std::string_view value_text) const;
 
-  // Which lines make one entry, and which entry of a repeated key counts
-  // (one-line values, the first entry, unless overridden).
+  // Why value, as a caller gave it, cannot be written so that a read gives
+  // it back; no flaw where it can. A CR, an LF or a NUL anywhere unless
+  // overridden (values laid out over lines take LFs).
+  virtual ValueFlaw value_flaw(std::string_view value) const;
+
+  // A value as a key line holds it so that a read gives value back (as it
+  // is, unless overridden).
+  virtual std::string written_value(std::string_view value) const;
+
+  // Which lines make one entry (one-line values unless overridden).
   virtual const EntryGrouping& entries() const;
+  // Which line of a repeated key counts (the first unless overridden).
+  virtual RepeatedKey counting_line() const;
+  // Which part of a repeated section counts (the first unless overridden).
+  virtual RepeatedSection repeated_sections() const;
+  // Whether section (given as the rules give names) is the one the key
+  // lines in front of the file's first header form: none is, unless
+  // overridden.
+  virtual bool keys_in_front_of_headers(std::string_view section) const;
   // The section that gives section the keys it lacks (a read of a key the
   // section lacks gives that section's, and its keys follow the section's
   // own in a list); empty where none does (section given as the rules give
@@ -149,6 +189,9 @@ class LineRules {
 const LineRules& exact_line_rules();
 const LineRules& trim_line_rules();
 const LineRules& config_line_rules();
+// Php: files as PHP's ini reader reads them with its raw scanner
+// (php_rules.cpp).
+const LineRules& php_line_rules();
 
 // --- What any rule set's view settles the same way ---
 
@@ -162,7 +205,6 @@ std::string_view mirrored_blanks(const LineView& view, std::string_view text);
 // its new text.
 std::string applied_to(const ChangedLine& change, std::string_view line, const RunRules& runs);
 
-enum class Match : std::uint8_t { no, yes, undecided };
 // Whether the name of view names wanted (given as the rules give names),
 // ignoring ASCII case unless the view's name compares exactly; undecided while the bytes looked at end inside a
 // name that still may.

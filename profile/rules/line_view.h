@@ -17,6 +17,9 @@ struct Span {
   std::string_view of(std::string_view text) const { return text.substr(begin, end - begin); }
 };
 
+// An answer that the bytes looked at may leave open.
+enum class Match : std::uint8_t { no, yes, undecided };
+
 enum class LineKind : std::uint8_t {
   blank,         // white space alone, or nothing
   continuation,  // begun by white space, with text behind it: it goes on the value above

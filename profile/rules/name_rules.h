@@ -26,6 +26,7 @@ class NameRules {
   static NameRules exact() { return NameRules(exact_line_rules()); }
   static NameRules trim() { return NameRules(trim_line_rules()); }
   static NameRules config() { return NameRules(config_line_rules()); }
+  static NameRules php() { return NameRules(php_line_rules()); }
 
   const LineRules& rules() const { return *rules_; }
   // The view of a whole line.

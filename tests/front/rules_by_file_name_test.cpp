@@ -23,6 +23,15 @@ struct NameCase {
 
 TEST(RulesByFileName, EachNameOfTheTableChoosesItsRuleSet) {
   const NameCase cases[] = {
+      {"php.ini", NameRules::php()},
+      {"/etc/php/8.2/cli/php.ini", NameRules::php()},
+      {"/etc/php/8.2/mods-available/ctype.ini", NameRules::php()},
+      {"/etc/php8/conf.d/10-opcache.ini", NameRules::php()},
+      {"/etc/php8.2/conf.d/xdebug.ini", NameRules::php()},
+      {"php/overrides.ini", NameRules::php()},
+      {"/usr/local/etc/php.ini", NameRules::php()},
+      // The file's own name outranks the directory it is in.
+      {"/etc/php/8.2/tox.ini", NameRules::config()},
       {"setup.cfg", NameRules::config()},
       {"/home/dev/project/tox.ini", NameRules::config()},
       {"project/.flake8", NameRules::config()},
@@ -41,13 +50,18 @@ TEST(RulesByFileName, EachNameOfTheTableChoosesItsRuleSet) {
 TEST(RulesByFileName, ANameNoRowIsSureOfKeepsTheExactRules) {
   for (const char* path : {"app.ini", "", "setup.cfg.bak", "old_setup.cfg", "Setup.cfg",
                            "TOX.INI", "tox.ini/app.ini", "setup.cfg/", "/etc/openssl.cnf",
-                           "/etc/sysctl.d/99-local.conf", "flake8", "pytest.ini~"}) {
+                           "/etc/sysctl.d/99-local.conf", "flake8", "pytest.ini~",
+                           // Only an ini file in a php directory, and only a
+                           // directory named php or php and a version.
+                           "/etc/php/8.2/fpm/pool.d/www.conf", "/opt/phpmyadmin/config.ini",
+                           "/etc/php.ini.d/app.ini", "/etc/php8x/app.ini", "php.ini.orig",
+                           "PHP.INI", "php/8.2", "/srv/php"}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(rules_for_file_name(path) == NameRules::exact());
   }
 }
 
-TEST(RuleChoice, AFixedChoiceIgnoresTheNameAndAutoFollowsIt) {
+TEST(RuleChoiceByName, AFixedChoiceIgnoresTheNameAndAutoFollowsIt) {
   const front::RuleChoice fixed = NameRules::trim();
   EXPECT_TRUE(fixed.for_profile("tox.ini") == NameRules::trim());
   EXPECT_FALSE(fixed.by_name());
@@ -55,6 +69,7 @@ TEST(RuleChoice, AFixedChoiceIgnoresTheNameAndAutoFollowsIt) {
   EXPECT_TRUE(by_name.by_name());
   EXPECT_TRUE(by_name.for_profile("tox.ini") == NameRules::config());
   EXPECT_TRUE(by_name.for_profile("app.ini") == NameRules::exact());
+  EXPECT_TRUE(by_name.for_profile("/etc/php/8.2/cli/conf.d/20-intl.ini") == NameRules::php());
 }
 
 // A file the config rules and the exact rules read differently.
@@ -79,6 +94,9 @@ TEST(RulesByFileNameEndToEnd, EachProfileIsReadUnderTheRulesOfItsName) {
   EXPECT_EQ(exact.out, "\n");
   EXPECT_EQ(exact.status, 0);
   EXPECT_EQ(run_auto(dir, {"read", "app.ini", "s", "key "}).status, 1);
+  // In a php.ini a ';' ends the value.
+  write_file(dir.file("php.ini"), "[PHP]\nmemory_limit = 128M ; was 64M\n");
+  EXPECT_EQ(run_auto(dir, {"read", "php.ini", "PHP", "memory_limit"}).out, "128M\n");
 }
 
 TEST(RulesByFileNameEndToEnd, AMergeReadsItsSourceAsItsTargetIsRead) {

@@ -84,12 +84,14 @@ struct ChoiceCase {
 };
 
 TEST(RunSettings, EachRuleSettingChoosesOneRuleSet) {
-  const char* const rule_names = "exact, windows, config or auto";
+  const char* const rule_names = "exact, windows, config, php or auto";
   const ChoiceCase cases[] = {
       {{{"QUILL_RULES", "exact"}}, NameRules::exact(), {}},
       {{{"QUILL_RULES", "windows"}}, NameRules::trim(), {}},
       {{{"QUILL_RULES", "config"}}, NameRules::config(), {}},
       {{{"QUILL_RULES", "Config"}}, NameRules::config(), {}},
+      {{{"QUILL_RULES", "php"}}, NameRules::php(), {}},
+      {{{"QUILL_RULES", "PHP"}}, NameRules::php(), {}},
       {{{"QUILL_RULES", "WINDOWS"}}, NameRules::trim(), {}},
       {{{"QUILL_RULES", ""}}, NameRules::exact(), {}},
       {{{"QUILL_RULES", "auto"}}, RuleChoice::by_file_name(), {}},
@@ -187,7 +189,7 @@ TEST(RuleChoice, TheBuiltProgramReadsUnderTheRulesChosen) {
     std::string error;
   };
   const std::string refused =
-      "quill : QUILL_RULES='ini' is not a value it takes (exact, windows, config or auto); the "
+      "quill : QUILL_RULES='ini' is not a value it takes (exact, windows, config, php or auto); the "
       "command was not carried out.\n";
   const Case cases[] = {
       {{}, "key", "\n", 0, ""},

@@ -199,12 +199,13 @@ std::vector<std::pair<std::string, std::string>> texts() {
 struct RuleSet {
   const char* name;
   NameRules rules;
+  bool values_over_lines = false;  // a read joins the lines that continue a value
 };
 // Under the config rules a read gives a value with the lines that continue
 // it, and a write of that value leaves them as they lie.
 const RuleSet rule_sets[] = {{"exact rules", NameRules::exact()},
                              {"trim rules", NameRules::trim()},
-                             {"config rules", NameRules::config()}};
+                             {"config rules", NameRules::config(), true}};
 
 TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
   TempDir dir;
@@ -217,7 +218,7 @@ TEST(RoundTrip, WritingBackTheValueReadChangesNoByte) {
       write_file(path, text);
       for (const auto& [section, key] : keys_of(path, set.rules)) {
         SCOPED_TRACE(section + " / " + key);
-        if (!set.rules.rules().entries().value_goes_on() &&
+        if (!set.values_over_lines &&
             continued(text, section, key, set.rules))
           continue;
         Text value;
@@ -249,7 +250,7 @@ TEST(RoundTrip, MergingAFileIntoACopyOfItselfChangesNoByte) {
       // A merge copies the first line of a value alone where values are
       // one line (which cannot round-trip, as the README says): the files
       // kept for the Python parser are merged under the config rules only.
-      if (name.starts_with("config/") && !set.rules.rules().entries().value_goes_on()) continue;
+      if (name.starts_with("config/") && !set.values_over_lines) continue;
       SCOPED_TRACE(set.name);
       write_file(source, text);
       write_file(target, text);

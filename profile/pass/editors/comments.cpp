@@ -52,7 +52,7 @@ bool SectionRewrite::comment_line() {
     // Where values span lines the key line and the lines of its value are
     // held until the value ends: only then is it known whether the line
     // behind them would go on it.
-    if (comments_out == Match::yes && values_go_on()) {
+    if (comments_out == Match::yes && value_may_go_on(behind)) {
       write_held();
       start_pair();
       pair_.uncomment = true;
@@ -73,7 +73,7 @@ bool SectionRewrite::comment_line() {
     // Inside a value that spans lines a comment is left as it is, and the
     // value goes on below it; a commented-out key line of its own ends
     // what is taken back.
-    if (below_uncommented && lines_inside() && !comments_out_own_key(behind)) {
+    if (below_uncommented && lies_inside(LineKind::comment) && !comments_out_own_key(behind)) {
       write_held();
       out_.copy_line();
       return true;
@@ -81,7 +81,8 @@ bool SectionRewrite::comment_line() {
   }
   // A comment inside a value that spans lines leaves what becomes of the
   // value's lines as it was.
-  if (!lines_inside() || following_ == Following::uncomment) following_ = Following::none;
+  if (!lies_inside(LineKind::comment) || following_ == Following::uncomment)
+    following_ = Following::none;
   write_held();
   out_.copy_line();
   return true;
@@ -94,19 +95,19 @@ Match SectionRewrite::comments_out_key(const LineView& v, std::string_view text)
   if (v.delimiter_at == npos) return Match::no;
   // Where values span lines the whole value is compared, once its lines
   // have been seen.
-  if (!editor_.compares_values || values_go_on()) return Match::yes;
+  if (!editor_.compares_values || value_may_go_on(v)) return Match::yes;
   return value_match(v, text, wanted_value_);
 }
 
 bool SectionRewrite::stands_as_key(const LineView& made) const {
-  return !values_go_on() || !below_key_ || !continues_key(made);
+  return !below_key_ || entries_.joins_value(made, key_indent_) != Match::yes;
 }
 
 bool SectionRewrite::comments_out_continuation(const LineView& v, std::string_view commented,
                                                const LineView& behind) const {
   // Where values span lines, a comment whose mark is indented deeper than
   // the key line lies inside the value as a comment, whatever it holds.
-  if (lines_inside() && v.depth > key_indent_) return false;
+  if (lies_inside(LineKind::comment) && v.depth > key_indent_) return false;
   return continues_key(behind) && forms_.marks_continuation(commented, behind.depth - v.depth);
 }
 

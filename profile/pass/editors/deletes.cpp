@@ -15,7 +15,7 @@ bool SectionRewrite::delete_key_line() {
 
 bool SectionRewrite::drop_continuation() {
   if (!line_.view().continues_known && !line_.whole()) line_.take_whole();
-  if (lines_inside() && !line_.view().class_known && !line_.whole()) line_.take_whole();
+  if (lies_inside(LineKind::blank) && !line_.view().class_known && !line_.whole()) line_.take_whole();
   if (inside_value_without_piece()) return hold_as_it_lies();
   if (!continues_key(line_.view())) {
     end_drop();

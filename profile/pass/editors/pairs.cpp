@@ -15,7 +15,7 @@ bool SectionRewrite::pair_test() {
     out_.copy_line();
     return true;
   }
-  if (values_go_on()) {
+  if (value_may_go_on(v)) {
     write_held();
     start_pair();
     return true;

@@ -8,7 +8,7 @@ namespace quill::profile {
 
 // A new value stands alone: the lines that continued the key line go.
 bool SectionRewrite::set_key_line() {
-  if (values_go_on()) {
+  if (value_may_go_on(line_.view())) {
     // The old value is read whole first: a write of the value the key has
     // changes no byte.
     write_held();
@@ -34,7 +34,7 @@ bool SectionRewrite::insert_key_line() {
 // A value put behind the old one: behind its last line, where the value
 // goes on over lines.
 bool SectionRewrite::append_key_line() {
-  if (values_go_on()) return append_to_key_line();
+  if (value_may_go_on(line_.view())) return append_to_key_line();
   return write_change(rules_.appended(line_.view(), line_.text(), value_), false, Following::keep);
 }
 
