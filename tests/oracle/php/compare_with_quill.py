@@ -10,7 +10,8 @@ the keys before the first header) and key, and of names that are not there
 (another letter case among them: PHP tells case apart), must give what PHP
 gives: a key's value is its last line's, a repeated section is its last
 occurrence, the keys of a section are each listed once where they first
-stand, an array key ("k[]") gives one line for each element. Then changes
+stand, an array key ("k[]") gives one line for each element (list_keys
+lists the names read_section shows). Then changes
 are made on copies (writes of existing and new keys, of values PHP would
 cut or change, of a new section and a key before the first header; delete,
 write_comment, the renames, an apply script and a merge) and PHP reads each
@@ -69,13 +70,14 @@ class FileCheck:
         for section in names:
             keys = model.keys(section)
             self.expect(["exists", path, section], "", 1)
-            self.expect(["list_keys", path, section], "".join(s + "\n" for s, _ in keys),
+            # An array key's every line is an element PHP holds; of any
+            # other key the last line counts.
+            shown = [(spelling, v) for spelling, values in keys
+                     for v in (values if spelling.endswith("[]") else values[-1:])]
+            self.expect(["list_keys", path, section], "".join(s + "\n" for s, _ in shown),
                         1 if keys else 0)
-            shown = []
-            for spelling, values in keys:
-                in_force = values if spelling.endswith("[]") else values[-1:]
-                shown += ["%s=%s\n" % (spelling, v) for v in in_force]
-            self.expect(["read_section", path, section], "".join(shown), 1 if keys else 0)
+            self.expect(["read_section", path, section],
+                        "".join("%s=%s\n" % entry for entry in shown), 1 if keys else 0)
             for spelling, values in keys:
                 if not spelling.endswith("[]"):
                     self.expect(["read", path, section, spelling], values[-1] + "\n",

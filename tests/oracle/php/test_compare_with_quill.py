@@ -74,7 +74,9 @@ class PhpReads:
             return (1 if found else 0), "", ""
         if command == "list_keys":
             listed = keys(args[0])
-            return (1 if listed else 0), "".join(s + "\n" for s, _ in listed), ""
+            return (1 if listed else 0), "".join(
+                s + "\n" for s, values in listed
+                for _ in (values if s.endswith("[]") else values[-1:])), ""
         if command == "read_section":
             listed = keys(args[0])
             text = ""
