@@ -16,7 +16,7 @@ MARK = "\xef\xbb\xbf"
 AWKWARD_VALUES = [
     "a ; b", "x;y", 'say "hi"', '"quoted"', 'x"y', '"', " padded ", "trailing ",
     "'single'", "a=b", "[x]", "${X} $y {z}", "#hash", "1 #c", "ends\\", '\\"',
-    "\xc3\xa9t\xc3\xa9", "true", "null", "~!|&^()",
+    "\xc3\xa9t\xc3\xa9", "true", "null", "~!|&^()", 'a" ; b', '"a"b"', '"" ;', "=", "[",
 ]
 
 
@@ -56,6 +56,28 @@ def lines_fit(old, new, touched, inserts):
         if added > 0 and not any(p in inserts for p in range(i1, i2 + 1)):
             return False
     return True
+
+
+def describe_difference(got, wanted):
+    """Where two of PHP's arrays differ first: its path of keys and each side."""
+    def walk(a, b, path):
+        a_keys = [k for k, _ in a.items()]
+        b_keys = [k for k, _ in b.items()]
+        if a_keys != b_keys:
+            return path, a_keys, b_keys
+        for k in a_keys:
+            x, y = a[k], b[k]
+            if isinstance(x, PhpArray) and isinstance(y, PhpArray):
+                found = walk(x, y, path + [k])
+                if found:
+                    return found
+            elif x != y:
+                return path + [k], x.plain() if isinstance(x, PhpArray) else x, \
+                    y.plain() if isinstance(y, PhpArray) else y
+        return None
+    path, a, b = walk(got, wanted, []) or ([], got.plain(), wanted.plain())
+    where = "".join("[%s]" % show(k) for k in path) or "the file"
+    return "%s %s" % (where, show(a)), show(b)
 
 
 def line_diff(old, new):
@@ -103,8 +125,8 @@ def run_change(quill, path, label, text, change, reread):
             return "after %s PHP refuses the file: %s" % (
                 what, " ".join(model.refused.replace(copy, label).split()))
         if model.whole != change.expected:
-            return "after %s PHP reads %s; it should read %s" % (
-                what, show(model.whole.plain()), show(change.expected.plain()))
+            return "after %s PHP reads in %s; it should read %s" % (
+                (what,) + describe_difference(model.whole, change.expected))
         if new_text.startswith(MARK) != text.startswith(MARK):
             return "after %s the byte-order mark %s" % (
                 what, "is gone" if text.startswith(MARK) else "was added")
@@ -199,9 +221,14 @@ class WritePlan:
             found.append(Change("write of the last line of %s in [%s]" % (k, s),
                                 [["write", s, k, "new value"]],
                                 self.with_key(s, k, "new value"), touched={last}))
+            # Values that need quotes, written to a key of one line where
+            # there is one, so that they test the quoting alone.
+            single = [p for p in plain if len(self.key_lines(*p, everywhere=True)) == 1]
+            qs, qk = (single or [plain_choice])[0]
+            at = self.key_lines(qs, qk)[-1]
             for value in AWKWARD_VALUES:
-                found.append(Change("write of %s" % show(value), [["write", s, k, value]],
-                                    self.with_key(s, k, value), touched={last}))
+                found.append(Change("write of %s" % show(value), [["write", qs, qk, value]],
+                                    self.with_key(qs, qk, value), touched={at}))
             found.append(Change("a value of two lines", [["write", s, k, "two\nlines"]], None))
             found.append(Change("delete of every line of %s in [%s]" % (k, s),
                                 [["delete", s, k]], self.without_key(s, k), touched=every))
@@ -252,9 +279,11 @@ class WritePlan:
                                 self.with_key(s, "added_key", "added"),
                                 inserts=self.key_places(s)))
         if "" not in model.sections():
+            first = next((l.number - 1 for l in model.lines if l.kind == "header"), self.count)
             found.append(Change("a first key before the first header",
                                 [["write", "", "top_key", "top value"]],
-                                self.with_key("", "top_key", "top value"), inserts={0}))
+                                self.with_key("", "top_key", "top value"),
+                                inserts=set(range(first + 1))))
         expected = model.whole.copy()
         expected["new section"] = PhpArray([["fresh", "fresh value"]])
         found.append(Change("a new section", [["write", "new section", "fresh", "fresh value"]],
