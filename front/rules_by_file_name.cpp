@@ -44,13 +44,9 @@ PathNames names_of(std::string_view path) {
   return names;
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // "php", or "php" followed by a version: "php8", "php8.2".
 bool is_php_directory(std::string_view name) {
-  if (name.substr(0, 3) != "php") return false;
+  if (!name.starts_with("php")) return false;
   std::string_view version = name.substr(3);
   if (version.empty()) return true;
   if (version[0] < '0' || version[0] > '9') return false;
@@ -60,7 +56,7 @@ bool is_php_directory(std::string_view name) {
 }
 
 bool ini_under_php_directory(const PathNames& names) {
-  if (!ends_with(names.file, ".ini")) return false;
+  if (!std::string_view(names.file).ends_with(".ini")) return false;
   for (const std::string& directory : names.directories)
     if (is_php_directory(directory)) return true;
   return false;

@@ -18,8 +18,8 @@ profile::NameRules rules_for_file_name(std::string_view path);
 
 class RuleChoice {
  public:
-  // One rule set for every profile.
-  RuleChoice(profile::NameRules rules) : fixed_(rules) {}  // NOLINT: a rule set is a choice
+  // One rule set for every profile (implicit: a rule set is a choice).
+  RuleChoice(profile::NameRules rules) : fixed_(rules) {}
   // The rule set each profile's name calls for.
   static RuleChoice by_file_name() { return RuleChoice(); }
 
