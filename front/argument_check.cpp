@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "front/messages.h"
 #include "profile/text/line_reader.h"
 #include "profile/pass/rewrite.h"
 
@@ -65,6 +66,10 @@ const char* key_flaw(std::string_view key, profile::NameRules rules) {
   if (const char* why = line_break_or_nul(key)) return why;
   if (key.empty() && !rules.rules().writable_key_name(key)) return "is empty";
   if (key.find('=') != std::string_view::npos) return "holds '='";
+  using Reason = profile::KeyFlaw::Reason;
+  profile::KeyFlaw flaw = rules.rules().key_flaw(rules.given_name(key));
+  if (flaw.reason == Reason::byte) return holds_byte(flaw.byte);
+  if (flaw.reason == Reason::reserved_word) return reserved_word_flaw();
   // The key line as it would be written: a delimiter of the rules inside
   // the key would end its name there.
   std::string written = rules.rules().key_line(key, "v");

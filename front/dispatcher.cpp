@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -95,29 +96,36 @@ class ValueLines final : public profile::ValueSink {
   platform::Console& console_;
 };
 
-// The keys of a section with their values, each name once (its first line
-// settles its value), as an export hands them on.
+// The keys of a section with their values, each name once where it first
+// stands (the line of a repeated key that the rules say counts settles its
+// value), as an export hands them on.
 class SectionKeys final : public profile::SectionSink {
  public:
   struct Key {
     std::string name;
     std::string value;
   };
+  explicit SectionKeys(const profile::LineRules& rules) : rules_(rules) {}
   void begin_entry(std::string_view name) override {
-    std::string folded(name);
-    for (char& c : folded) c = profile::fold_ascii(c);
-    keeping_ = seen_.insert(std::move(folded)).second;
-    if (keeping_) keys_.push_back({std::string(name), {}});
+    auto [at, added] = seen_.emplace(rules_.key_name_key(name), keys_.size());
+    keeping_ = added || rules_.counting_line() == profile::RepeatedKey::last;
+    if (added)
+      keys_.push_back({std::string(name), {}});
+    else if (keeping_)
+      keys_[at->second].value.clear();
+    current_ = at->second;
   }
   void put_value(std::string_view text) override {
-    if (keeping_) keys_.back().value += text;
+    if (keeping_) keys_[current_].value += text;
   }
   void end_entry() override { keeping_ = false; }
   const std::vector<Key>& keys() const { return keys_; }
 
  private:
+  const profile::LineRules& rules_;
   std::vector<Key> keys_;
-  std::unordered_set<std::string> seen_;
+  std::unordered_map<std::string, std::size_t> seen_;  // a name's key: where it stands
+  std::size_t current_ = 0;
   bool keeping_ = false;
 };
 
@@ -377,7 +385,7 @@ class Dispatch {
   // written only once the whole section could be read. A key whose name
   // (behind the prefix) the shell can't take is skipped and named.
   CommandResult export_section() {
-    SectionKeys keys;
+    SectionKeys keys(rules_.rules());
     profile::ReadFound found =
         profile::stream_section(fs_, file().c_str(), args_.section->c_str(), keys, rules_);
     if (found.read_failed) return found_unless_failed(false, true);

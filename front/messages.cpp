@@ -190,6 +190,10 @@ std::string input_word_too_long(std::size_t limit) {
          " bytes; the command was not carried out.";
 }
 
+const char* reserved_word_flaw() {
+  return "is a word the reader takes for a constant (null, yes, no, true, false, on, off, none)";
+}
+
 std::string not_read_whole(std::string_view file) {
   std::string text(file);
   text += " could not be read to its end.";

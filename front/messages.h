@@ -40,6 +40,11 @@ void report_outcome(platform::Console& console, const ProgramFileName& program,
 std::string script_edit_message(std::size_t line, const profile::Outcome& outcome,
                                 const profile::Edit& edit);
 
+// Why a key name that the rules' reader takes for a constant can't be
+// written: "is a word the reader takes for a constant (null, yes, no, true,
+// false, on, off, none)".
+const char* reserved_word_flaw();
+
 // "<file> could not be read to its end."
 std::string not_read_whole(std::string_view file);
 

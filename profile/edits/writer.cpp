@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "profile/read/key_lines.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/clean_up.h"
@@ -26,11 +27,14 @@ bool present(const char* text) { return text && *text; }
 void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
                        const char* key, const char* value, NameRules rules) {
   const LineRules& lines = rules.rules();
-  out.write_text(lines.header_line(rules.given_name(section)));
-  out.end_line();
+  // The section the lines in front of the first header form has no header.
+  if (!lines.keys_in_front_of_headers(rules.given_name(section))) {
+    out.write_text(lines.header_line(rules.given_name(section)));
+    out.end_line();
+  }
   std::string value_text;
   if (mode == mode_quoted) value_text += '"';
-  value_text += value;
+  value_text += mode == mode_quoted ? std::string(value) : lines.written_value(value);
   if (mode == mode_quoted) value_text += '"';
   out.write_text(lines.new_entry_lines(rules.given_name(key), value_text));
   out.end_line();
@@ -48,7 +52,9 @@ struct Settling {
 Settling settle(Mode mode, const char* section, const char* key, const char* value,
                 NameRules rules) {
   if (!section) return {};
-  if (rules.given_name(section).empty()) return {std::nullopt, Reason::empty_section_name};
+  if (rules.given_name(section).empty() &&
+      !rules.rules().keys_in_front_of_headers(rules.given_name(section)))
+    return {std::nullopt, Reason::empty_section_name};
   if (mode == mode_plain && !key)
     mode = mode_delete_section;
   else if (mode == mode_plain && !value)
@@ -110,6 +116,15 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
     return Outcome(unsettled_reason(requested_mode, section, key, value, rules));
   Mode mode = *settled;
 
+  // Where the rules make a later line of a key (or part of a section)
+  // count, a read finds the one a write changes.
+  CountingLine counting;
+  if (rules.rules().counting_line() != RepeatedKey::first ||
+      rules.rules().repeated_sections() != RepeatedSection::first_counts) {
+    LinePlace place = place_of_counting_line(fs, file, section, key, rules);
+    counting = {place.earlier_parts, place.earlier_lines};
+  }
+
   Outcome made(Reason::done);
   bool read_failed = false;  // the old content could not be read to its end
   const Editor& editor = editor_for(mode);
@@ -123,7 +138,8 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
         }
         PhysicalLines lines(fs);
         lines.open(*old);
-        made = outcome_of_rewrite(mode, rewrite_text(lines, out, mode, section, key, value, rules));
+        made = outcome_of_rewrite(mode, rewrite_text(lines, out, mode, section, key, value, rules,
+                                                     {}, counting));
         read_failed = old->failed();
         return made.reason == Reason::done;
       });

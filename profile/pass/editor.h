@@ -42,6 +42,7 @@ struct EditorCall {
   const char* value;
   NameRules rules;
   std::string_view file_key_model;
+  CountingLine counting = {};
 };
 
 struct Editor {
@@ -58,6 +59,10 @@ struct Editor {
   bool drops_section = false;   // the section's header and lines go
   // Commented-out lines of the key are made key lines again.
   bool takes_back_comments = false;
+  // Where the rules make a later line of a key count, the editor acts on
+  // every line of the key in every part of the section: else an earlier
+  // line would come back into force.
+  bool reaches_every_line = false;
   // The value of a line of the key is compared with the caller's.
   bool compares_values = false;
   OnEqualValue on_equal = OnEqualValue::none;

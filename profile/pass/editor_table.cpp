@@ -14,7 +14,7 @@ std::string_view text(const char* given) { return given ? given : ""; }
 // The section rewrite with the editor's handlers.
 RewriteOutcome rewrite_section(const Editor& editor, const EditorCall& call) {
   return SectionRewrite(call.input, call.output, editor, call.section, call.key, call.value,
-                        call.rules.rules(), call.file_key_model)
+                        call.rules.rules(), call.file_key_model, call.counting)
       .run();
 }
 
@@ -45,8 +45,10 @@ const Editor all_editors[] = {
      .needs_value = true, .adds_missing = true, .writes_at_head = true},
     {.name = "add_pair", .run = rewrite_section, .key_line = &S::pair_test,
      .needs_value = true, .adds_missing = true, .compares_values = true, .on_equal = keep},
-    {.name = "comment_key", .run = rewrite_section, .key_line = &S::comment_key_line},
-    {.name = "delete_key", .run = rewrite_section, .key_line = &S::delete_key_line},
+    {.name = "comment_key", .run = rewrite_section, .key_line = &S::comment_key_line,
+     .reaches_every_line = true},
+    {.name = "delete_key", .run = rewrite_section, .key_line = &S::delete_key_line,
+     .reaches_every_line = true},
     {.name = "delete_pair", .run = rewrite_section, .key_line = &S::pair_test,
      .needs_value = true, .compares_values = true, .on_equal = drop},
     {.name = "comment_pair", .run = rewrite_section, .key_line = &S::pair_test,

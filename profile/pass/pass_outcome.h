@@ -2,9 +2,20 @@
 // why the new text, where it is not complete, may not replace the old.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 
 namespace quill::profile {
+
+// Which line of a key, in which part of a section, a write changes where
+// the rules make a later one count: the parts of the section's name in
+// front of the one that counts, and the lines of the key in front of the
+// one that counts in it, pass as they lie.
+struct CountingLine {
+  std::size_t earlier_parts = 0;
+  std::size_t earlier_lines = 0;
+};
 
 struct RewriteOutcome {
   std::int16_t result_count = 0;

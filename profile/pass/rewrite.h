@@ -24,9 +24,11 @@ namespace quill::profile {
 // (a section) or the value (a key). Where input is a part of a text and the
 // rules make new key lines like the file's, file_key_model is the front of
 // the first key line of the text above the part (up to its value, from its
-// name on), if any: otherwise it is learned from input.
+// name on), if any: otherwise it is learned from input. counting: the line
+// a write changes where the rules make a later line of a key count.
 RewriteOutcome rewrite_text(PhysicalLines& input, platform::TextOutput& output, Mode mode,
                             const char* section, const char* key, const char* value,
-                            NameRules rules, std::string_view file_key_model = {});
+                            NameRules rules, std::string_view file_key_model = {},
+                            CountingLine counting = {});
 
 }  // namespace quill::profile

@@ -13,7 +13,8 @@ namespace quill::profile {
 
 SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, const Editor& editor,
                                const char* section, const char* key, const char* value,
-                               const LineRules& rules, std::string_view file_key_model)
+                               const LineRules& rules, std::string_view file_key_model,
+                               CountingLine counting)
     : in_(in),
       editor_(editor),
       rules_(rules),
@@ -32,7 +33,11 @@ SectionRewrite::SectionRewrite(PhysicalLines& in, platform::TextOutput& out, con
             std::max(LineReader::rewrite_look, section_.size() + key_.size() + value_.size() + 64)),
       line_(pass_.line()),
       out_(in, out, line_, rules.runs()),
-      held_(pass_.held()) {
+      held_(pass_.held()),
+      // The lines in front of the first header may form the section.
+      in_target_(counting.earlier_parts == 0 && rules.keys_in_front_of_headers(section_)),
+      counting_(counting),
+      every_line_(editor.reaches_every_line && rules.counting_line() == RepeatedKey::last) {
   // Editors that count the lines they change count from none.
   if (editor.counts_changes)
     outcome_.result_count = 0;
@@ -91,6 +96,7 @@ bool SectionRewrite::decide() {
     // line it stands in front of, which would otherwise go on its value.
     Match joins = entries_.joins_value(v, 0);
     if (joins == Match::undecided) return false;
+    know_first_line_end();
     write_key_line(joins == Match::yes ? line_.text().substr(0, v.indent) : "");
     write_held();
     out_.copy_line();
@@ -119,9 +125,19 @@ bool SectionRewrite::decide() {
       line_in_place();
       return true;
     case LineKind::header:
+      // Where every line of the key is reached, the search goes on in the
+      // parts of the section still to come.
+      if (every_line_) {
+        write_held();
+        in_target_ = false;
+        return line_outside();
+      }
       // The target section ends here.
       finished_ = true;
-      if (editor_.adds_missing) write_key_line();
+      if (editor_.adds_missing) {
+        know_first_line_end();
+        write_key_line();
+      }
       write_held();
       out_.copy_line();
       return true;
@@ -140,6 +156,11 @@ bool SectionRewrite::line_outside() {
     Match names = name_match(v, line_.text(), section_);
     if (names == Match::undecided) return false;
     in_target_ = names == Match::yes;
+    // A part of the section in front of the one that counts passes as it lies.
+    if (in_target_ && counting_.earlier_parts > 0 && !every_line_) {
+      --counting_.earlier_parts;
+      in_target_ = false;
+    }
   }
   if (in_target_ && editor_.drops_section)
     out_.skip_line();
@@ -170,6 +191,11 @@ bool SectionRewrite::content_line() {
   }
   Match names = name_match(v, line_.text(), key_);
   if (names == Match::undecided) return false;
+  if (names == Match::yes && counting_.earlier_lines > 0 && !every_line_) {
+    // A line of the key in front of the one that counts.
+    --counting_.earlier_lines;
+    names = Match::no;
+  }
   if (names == Match::no) {
     write_held();
     out_.copy_line();
@@ -197,6 +223,12 @@ bool SectionRewrite::write_change(const std::optional<ChangedLine>& change, bool
     out_.write_changed(*change);
   finish(following);
   return true;
+}
+
+void SectionRewrite::know_first_line_end() {
+  // A new line in front of the text's first line (where the lines in front
+  // of the first header form the section) ends as that line does.
+  if (!in_.first_line_end_known() && !line_.taken()) line_.take_whole();
 }
 
 bool SectionRewrite::hold_as_it_lies() {

@@ -43,9 +43,19 @@ class SectionRewrite final : public LineEditor {
   // names and values read under rules.
   SectionRewrite(PhysicalLines& in, platform::TextOutput& out, const Editor& editor,
                  const char* section, const char* key, const char* value, const LineRules& rules,
-                 std::string_view file_key_model);
+                 std::string_view file_key_model, CountingLine counting = {});
 
   RewriteOutcome run();
+
+ private:
+  // Where the editor acts on every line of the key: once the walk below a
+  // changed line is over, the search for the next line of the key goes on.
+  void resume();
+  // Reads the current line whole where the text's first line end is still
+  // to be learned, so that a new line written in front of it ends alike.
+  void know_first_line_end();
+
+ public:
 
   // --- The walk's steps (line_editor.h) ---
 
@@ -317,6 +327,9 @@ class SectionRewrite final : public LineEditor {
   LineOutput out_;
   HeldBlanks& held_;  // the pass's
   bool in_target_ = false;
+  CountingLine counting_;  // what passes as it lies before the line that counts
+  // The editor acts on every line of the key, in every part of the section.
+  const bool every_line_;
   // The last line of the target section was a key line, or a line that
   // continues one.
   bool below_key_ = false;

@@ -13,7 +13,9 @@ bool SectionRewrite::reach_line(SectionPass&) {
       tail_started_ = true;
       tail_ = tail_for();
     }
-    return tail_ != Tail::none && !tail_over_;
+    if (tail_ != Tail::none && !tail_over_) return true;
+    if (!every_line_ || !outcome_.complete) return false;
+    resume();
   }
   // While a model of the file's key lines is to be learned, each line
   // before the section is looked at.
@@ -26,13 +28,29 @@ CurrentLine::Detail SectionRewrite::detail() const {
                                                : CurrentLine::Detail::class_only;
 }
 
-bool SectionRewrite::line(SectionPass&) {
-  if (finished_) return tail_line();
+bool SectionRewrite::line(SectionPass& pass) {
+  if (finished_) {
+    if (tail_line()) return true;
+    if (!every_line_ || !outcome_.complete) return false;
+    // The line that ended the walk below the changed line is looked at as
+    // any other.
+    resume();
+    return line(pass);
+  }
   if (!decide()) {
     if (!line_.whole()) line_.take_whole();
     if (!decide()) out_.copy_line();
   }
   return outcome_.complete;
+}
+
+void SectionRewrite::resume() {
+  finished_ = false;
+  tail_ = Tail::none;
+  tail_started_ = false;
+  tail_over_ = false;
+  following_ = Following::none;
+  below_key_ = false;
 }
 
 RewriteOutcome SectionRewrite::run() {

@@ -12,6 +12,9 @@ namespace quill::profile {
 namespace {
 
 bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
+bool present_section(const char* text, NameRules rules) {
+  return text && names_section(rules.given_name(text), rules.rules());
+}
 
 // Whether the section body at the reader holds a key line of key with a
 // delimiter.
@@ -31,7 +34,8 @@ bool has_key_line(TextLines& in, const LineRules& rules, std::string_view key) {
 ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const char* section,
                             const char* key, ValueSink& out, NameRules names) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !present(section, names) || !present(key, names)) return {};
+  if (!file || !in.open(file) || !present_section(section, names) || !present(key, names))
+    return {};
   const LineRules& rules = names.rules();
   const std::string_view wanted = rules.given_name(key);
   bool any = false;
@@ -54,6 +58,23 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
     body.take_value([&](std::string_view run) { out.put_value(run); }, failed);
     out.end_value();
   };
+  if (rules.repeated_sections() == RepeatedSection::last_replaces) {
+    // The values of the part of the section that counts, held until the
+    // text ends: a later part replaces them.
+    visit_sections(in, rules, rules.given_name(section), [&](Opened) {
+      held.clear();
+      each_value([&](SectionBody& body) {
+        std::string& value = held.emplace_back();
+        body.take_value([&](std::string_view run) { value.append(run); }, failed);
+      });
+      return !failed;
+    });
+    for (const std::string& value : held) {
+      out.put_value(value);
+      out.end_value();
+    }
+    return {!held.empty(), failed || in.failed()};
+  }
   visit_sections(in, rules, rules.given_name(section), [&](Opened which) {
     if (which == Opened::section) {
       section_seen = true;
@@ -83,7 +104,7 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
 ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const char* section,
                               const char* key, NameRules names) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !present(section, names)) return {};
+  if (!file || !in.open(file) || !present_section(section, names)) return {};
   if (key && !present(key, names)) return {false, in.failed()};
   const LineRules& rules = names.rules();
   bool section_seen = false;
@@ -91,6 +112,17 @@ ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const 
   bool in_section = false;
   bool in_defaults = false;
   visit_sections(in, rules, rules.given_name(section), [&](Opened which) {
+    if (which == Opened::replacing) {
+      // A later part of the section: its keys are the section's.
+      in_section = key && has_key_line(in, rules, rules.given_name(key));
+      return true;
+    }
+    if (which == Opened::section && key &&
+        rules.repeated_sections() == RepeatedSection::last_replaces) {
+      section_seen = true;
+      in_section = has_key_line(in, rules, rules.given_name(key));
+      return true;
+    }
     bool& seen = which == Opened::section ? section_seen : defaults_seen;
     seen = true;
     if (!key) return !section_seen;
@@ -99,6 +131,35 @@ ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const 
     return !in_section && !(section_seen && defaults_seen);
   });
   return {section_seen && (!key || in_section || in_defaults), in.failed()};
+}
+
+LinePlace place_of_counting_line(platform::FileSystem& fs, const char* file,
+                                 const char* section, const char* key, NameRules names) {
+  LinePlace place;
+  TextLines in(fs);
+  if (!file || !key || !in.open(file) || !present_section(section, names)) return place;
+  const LineRules& rules = names.rules();
+  const bool last_part = rules.repeated_sections() == RepeatedSection::last_replaces;
+  const bool last_line = rules.counting_line() == RepeatedKey::last;
+  const std::string_view wanted = rules.given_name(key);
+  std::size_t parts = 0;
+  visit_sections(in, rules, rules.given_name(section), [&](Opened) {
+    ++parts;
+    std::size_t lines = 0;
+    if (last_line) {
+      SectionBody body(in, rules);
+      TextLines::Look line;
+      while (body.next_key(line)) {
+        TextLines::Name name = body.name_is(line, wanted);
+        if (name.matches && name.delimited) ++lines;
+        body.skip_key();
+      }
+    }
+    place.earlier_parts = last_part ? parts - 1 : 0;
+    place.earlier_lines = lines > 0 ? lines - 1 : 0;
+    return last_part;
+  });
+  return place;
 }
 
 }  // namespace quill::profile

@@ -17,6 +17,40 @@ namespace {
 
 // A name given, and not empty under rules.
 bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
+// A section name given: not empty, or the one the lines in front of the
+// first header form under rules.
+bool present_section(const char* text, NameRules rules) {
+  return text && names_section(rules.given_name(text), rules.rules());
+}
+
+// Where the last line of a repeated key counts: the value of the last line
+// of key in the part of section that counts, held until the text ends.
+template <typename Sink>
+ReadFound find_last_value(TextLines& in, std::string_view section, std::string_view key,
+                          const LineRules& rules, Sink&& sink) {
+  bool found = false;
+  bool failed = false;
+  std::string held;
+  visit_sections(in, rules, section, [&](Opened which) {
+    if (which == Opened::replacing) {
+      found = false;
+      held.clear();
+    }
+    SectionBody body(in, rules);
+    bool delimited = false;
+    while (!failed && find_key(body, key, delimited)) {
+      held.clear();
+      found = false;
+      if (delimited)
+        found = body.take_value([&](std::string_view run) { held.append(run); }, failed);
+      else
+        body.skip_key();
+    }
+    return !failed;
+  });
+  if (found) sink(std::string_view(held));
+  return {found, failed || in.failed()};
+}
 
 // Hands the value of key in section to sink: the key's own, or where the
 // section lacks the key and the rules have a default section, the default
@@ -25,6 +59,8 @@ bool present(const char* text, NameRules rules) { return text && !rules.given_na
 template <typename Sink>
 ReadFound find_value(TextLines& in, std::string_view section, std::string_view key,
                      const LineRules& rules, Sink&& sink) {
+  if (rules.counting_line() == RepeatedKey::last)
+    return find_last_value(in, section, key, rules, sink);
   bool found = false;
   bool failed = false;
   bool section_seen = false;
@@ -138,12 +174,15 @@ std::size_t list_section_keys(TextLines& in, std::string_view section, char* buf
   if (size <= 1) return 0;
   NameList list(buffer, size);
   if (rules.fallback_for(section).empty()) {
-    visit_sections(in, rules, section, [&](Opened) {
+    visit_sections(in, rules, section, [&](Opened which) {
+      // A later part of the section lists its own names in place of the
+      // earlier parts'.
+      if (which == Opened::replacing) list = NameList(buffer, size);
       each_key_name(in, rules, size, [&](std::string_view name, std::size_t length) {
         list.add(name, length);
         return list.has_room();
       });
-      return false;
+      return true;
     });
     return list.stored();
   }
@@ -203,12 +242,42 @@ bool each_entry(TextLines& in, const LineRules& rules, bool& failed, Entry&& ent
   return any_key;
 }
 
+// The entries of the part of section that counts where a later part
+// replaces the earlier ones: each part's held until the text ends.
+ReadFound stream_last_part(TextLines& in, std::string_view section, const LineRules& rules,
+                           SectionSink& out) {
+  struct Held {
+    std::string name;
+    std::string value;
+  };
+  std::vector<Held> held;
+  bool seen = false;
+  bool any = false;
+  bool failed = false;
+  visit_sections(in, rules, section, [&](Opened) {
+    seen = true;
+    held.clear();
+    any = each_entry(in, rules, failed, [&](std::string_view name, SectionBody& body, bool&) {
+      Held entry{std::string(name), {}};
+      body.take_value([&](std::string_view run) { entry.value.append(run); }, failed);
+      held.push_back(std::move(entry));
+    });
+    return !failed;
+  });
+  for (const Held& entry : held) {
+    out.begin_entry(entry.name);
+    out.put_value(entry.value);
+    out.end_entry();
+  }
+  return {seen && any, failed || in.failed()};
+}
+
 }  // namespace
 
 ReadFound stream_value(platform::FileSystem& fs, const char* file, const char* section,
                        const char* key, TextSink& out, NameRules rules) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !present(section, rules) || !present(key, rules)) return {};
+  if (!file || !in.open(file) || !present_section(section, rules) || !present(key, rules)) return {};
   return find_value(in, rules.given_name(section), rules.given_name(key), rules.rules(),
                     [&](std::string_view run) { out.put(run); });
 }
@@ -217,10 +286,12 @@ ReadFound stream_section(platform::FileSystem& fs, const char* file, const char*
                          SectionSink& out, NameRules names) {
   TextLines in(fs);
   const LineRules& rules = names.rules();
-  if (!file || !in.open(file) || !present(section, names)) return {};
+  if (!file || !in.open(file) || !present_section(section, names)) return {};
   const bool has_defaults = !rules.fallback_for(names.given_name(section)).empty();
   bool any = false;
   bool failed = false;
+  if (rules.repeated_sections() == RepeatedSection::last_replaces)
+    return stream_last_part(in, names.given_name(section), rules, out);
   bool section_seen = false;
   bool defaults_seen = false;
   std::unordered_set<std::string> own;  // the section's names, where a default section may follow
@@ -280,7 +351,7 @@ ReadCount get_string(platform::FileSystem& fs, const char* section, const char* 
                      const char* default_value, char* buffer, std::size_t size, const char* file,
                      NameRules rules) {
   TextLines in(fs);
-  if (!file || !in.open(file) || !default_value || !present(section, rules)) {
+  if (!file || !in.open(file) || !default_value || !present_section(section, rules)) {
     if (size > 0) buffer[0] = '\0';
     return {};
   }

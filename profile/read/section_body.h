@@ -115,25 +115,45 @@ bool SectionBody::take_value(Sink&& sink, bool& failed) {
 }
 
 // The sections a read looks at: the first one named as asked and, where the
-// rules give sections a default section, the first one of that name.
-enum class Opened { section, defaults };
+// rules give sections a default section, the first one of that name; where
+// a later part of a section replaces the earlier ones, each later part.
+enum class Opened { section, defaults, replacing };
 
 // Whether name (as read) is wanted, as the view of its line compares names.
 bool same_name(const LineView& view, std::string_view name, std::string_view wanted);
 
+// Whether a section name given (as the rules give names) names a section a
+// read can find: one not empty, or the one the lines in front of the first
+// header form.
+inline bool names_section(std::string_view section, const LineRules& rules) {
+  return !section.empty() || rules.keys_in_front_of_headers(section);
+}
+
 // Calls visit(Opened) with the reader at the start of the line behind the
-// header of the first section named section, and behind the header of the
-// first default section (where the rules have one other than section),
-// each as the file comes to it; visit reads the section's body and returns
-// whether to go on.
+// header of the first section named section (at the start of the text for
+// the section the lines in front of the first header form), and behind the
+// header of the first default section (where the rules have one other than
+// section), each as the file comes to it; where a later part of a section
+// replaces the earlier ones, behind the header of each later part too
+// (Opened::replacing). visit reads the section's body and returns whether
+// to go on.
 template <typename Visit>
 void visit_sections(TextLines& in, const LineRules& rules, std::string_view section,
                     Visit&& visit) {
+  if (rules.keys_in_front_of_headers(section)) {
+    visit(Opened::section);
+    return;
+  }
   std::string_view defaults = rules.fallback_for(section);
   if (defaults.empty()) {
     if (!in.find_header(rules, section)) return;
     in.skip_line();
-    visit(Opened::section);
+    if (!visit(Opened::section)) return;
+    if (rules.repeated_sections() == RepeatedSection::first_counts) return;
+    while (in.find_header(rules, section)) {
+      in.skip_line();
+      if (!visit(Opened::replacing)) return;
+    }
     return;
   }
   bool want_section = true;

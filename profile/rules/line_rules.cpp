@@ -78,6 +78,14 @@ std::string LineRules::section_key(std::string_view name) const {
   return key;
 }
 
+KeyFlaw LineRules::key_flaw(std::string_view) const { return {}; }
+
+std::string LineRules::key_name_key(std::string_view name) const {
+  std::string key(name);
+  for (char& c : key) c = fold_ascii(c);
+  return key;
+}
+
 bool LineRules::writable_key_name(std::string_view) const { return true; }
 
 ValueFlaw LineRules::value_flaw(std::string_view value) const {

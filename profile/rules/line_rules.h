@@ -53,6 +53,16 @@ enum class RepeatedKey : std::uint8_t { first, last };
 // as its first part, or as its last, which replaces the earlier ones whole.
 enum class RepeatedSection : std::uint8_t { first_counts, last_replaces };
 
+// Why a key name cannot be written as given where the rules' reader would
+// refuse the file or read another name: a byte it holds, or the whole name
+// a word the reader takes for a constant.
+struct KeyFlaw {
+  enum class Reason : std::uint8_t { none, byte, reserved_word };
+  Reason reason = Reason::none;
+  char byte = '\0';
+  explicit operator bool() const { return reason != Reason::none; }
+};
+
 // A byte that begins every header line and no other line, behind
 // indentation (bytes of this set; none where a header begins its line):
 // headers may be searched for by it.
@@ -164,6 +174,13 @@ class LineRules {
   // section: equal keys, one section. Letter case is folded unless
   // overridden.
   virtual std::string section_key(std::string_view name) const;
+  // Why a key name, as a caller gave it, cannot be written (beyond what
+  // every rule set refuses: line ends, a delimiter, a line of another
+  // class); none unless overridden.
+  virtual KeyFlaw key_flaw(std::string_view name) const;
+  // The key by which two key names (as the rules give them) name one key:
+  // equal keys, one key. Letter case is folded unless overridden.
+  virtual std::string key_name_key(std::string_view name) const;
   // Whether a caller's key name (given as the rules give names) can be
   // written as a key line that a read finds again: any name, the empty one
   // included, unless overridden.

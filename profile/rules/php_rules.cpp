@@ -166,8 +166,10 @@ class PhpRules final : public LineRules {
     std::string_view rest = text.substr(behind);
     out += rest;
     // A '"' in the comment would be taken for the end of a quoted value.
-    if (value_text.starts_with('"') && rest.find('"') != std::string_view::npos)
-      out.resize(out.size() - rest.size() + rest.find(';'));
+    if (value_text.starts_with('"') && rest.find('"') != std::string_view::npos) {
+      out.resize(out.size() - rest.size());
+      out.resize(white.trim_end(out, 0, out.size()));
+    }
     return ChangedLine{0, std::move(out), npos, false};
   }
 
@@ -208,6 +210,20 @@ class PhpRules final : public LineRules {
   }
 
   std::string section_key(std::string_view name) const override { return std::string(name); }
+  std::string key_name_key(std::string_view name) const override { return std::string(name); }
+
+  // PHP refuses a file whose key names hold these bytes, or that are one of
+  // the words it reads as a constant; a ";" would begin a comment.
+  KeyFlaw key_flaw(std::string_view name) const override {
+    for (char c : name)
+      if (std::string_view("\"{}|&~![()^$;").find(c) != std::string_view::npos)
+        return {KeyFlaw::Reason::byte, c};
+    static constexpr std::string_view words[] = {"null", "yes", "no",  "true",
+                                                 "false", "on", "off", "none"};
+    for (std::string_view word : words)
+      if (equal_ignoring_ascii_case(name, word)) return {KeyFlaw::Reason::reserved_word};
+    return {};
+  }
   bool writable_key_name(std::string_view name) const override { return !name.empty(); }
 
   std::string written_value(std::string_view value) const override {

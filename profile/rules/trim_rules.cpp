@@ -206,6 +206,12 @@ class TrimRules final : public LineRules {
     return ChangedLine{0, std::move(out), npos, false};
   }
 
+  // The lines in front of the first header form the section with the
+  // empty name.
+  bool keys_in_front_of_headers(std::string_view section) const override {
+    return section.empty();
+  }
+
   const RunRules& runs() const override {
     static const RunRules rules{white, white, white, quotes};
     return rules;

@@ -50,6 +50,10 @@ class PhysicalLines {
   // The first line's line end, once that line has been passed; CR LF while
   // none is known (no line yet, or a first line without a line end).
   std::string_view first_line_end() const;
+  // Whether first_line_end() is the text's own: its first line has ended.
+  bool first_line_end_known() const {
+    return !given_first_line_end_.empty() || first_line_end_ != 0;
+  }
   // The file offset of the next byte not consumed.
   long long position() const { return reader_.offset(); }
 

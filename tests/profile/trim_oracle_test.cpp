@@ -102,8 +102,7 @@ std::vector<std::string> queries_of(const OracleCase& c) {
 // reason.
 const char* const known_differences[] = {
     "empty_names",                // an empty key name asks for the key list
-    "empty_section_names",        // an empty section name is refused
-    "keys_before_sections",       // so are the lines before the first header
+    "empty_section_names",        // a "[]" header is listed
     "header_text_after_bracket",  // a section name ends at the first "]"
     "header_without_bracket",     // a "[" line without "]" is still a header
 };

@@ -47,7 +47,9 @@ TEST_F(TrimReader, ValuesAreCutAfterTrimming) {
       {"a", "c", 100, "dflt", 4},  // nothing after "=": the default
       {"bb", "k", 100, "v", 1},
       {"a", "k", 100, "dflt", 4},  // the indented header ended section a
-      {"  ", "top", 100, "", 0},   // a name of blanks alone is no name
+      // A name of blanks alone is the empty one: the lines in front of the
+      // first header.
+      {"  ", "top", 100, "0", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "|" + c.key + " in " + std::to_string(c.size));

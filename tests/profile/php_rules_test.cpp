@@ -1,0 +1,249 @@
+// The php rules: reads and writes of files as PHP's ini reader (raw
+// scanner, sections kept apart) reads them. Each expected read below was
+// taken from PHP itself on the same text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "profile/edits/writer.h"
+#include "profile/read/key_lines.h"
+#include "profile/read/reader.h"
+#include "profile/replace/file_replacement.h"
+#include "support/run_program.h"
+
+namespace {
+
+using quill::platform::host_file_system;
+using quill::profile::Mode;
+using quill::profile::NameRules;
+using quill::test::read_file;
+using quill::test::TempDir;
+using quill::test::write_file;
+
+const NameRules php = NameRules::php();
+
+// The value a read gives, or "<none>" where it finds none.
+std::string value_of(const std::string& path, const char* section, const char* key,
+                     NameRules rules = php) {
+  std::vector<char> buffer(1 << 16);
+  quill::profile::get_string(host_file_system(), section, key, "<none>", buffer.data(),
+                             buffer.size(), path.c_str(), rules);
+  return buffer.data();
+}
+
+class AllValues final : public quill::profile::ValueSink {
+ public:
+  void put_value(std::string_view text) override { current_ += text; }
+  void end_value() override {
+    values.push_back(current_);
+    current_.clear();
+  }
+  std::vector<std::string> values;
+
+ private:
+  std::string current_;
+};
+
+class Entries final : public quill::profile::SectionSink {
+ public:
+  void begin_entry(std::string_view name) override { lines.emplace_back(name).append("="); }
+  void put_value(std::string_view text) override { lines.back() += text; }
+  void end_entry() override {}
+  std::vector<std::string> lines;
+};
+
+const std::string sample =
+    "ext = top.so\n"
+    "#hash = kept\n"
+    "#bare\n"
+    "[A]\n"
+    "plain = 1 ; a comment\n"
+    "tight=2;close\n"
+    "quoted = \"x ; y\" ; z\n"
+    "inner = \"say \"hi\"\"\n"
+    "single = 'q;r'\n"
+    "raw = a\\\"b\n"
+    "open = \"x\" y ; z\n"
+    "after = \"x\" ; \"y\"\n"
+    "unclosed = \"a;b\n"
+    "blanks = \" x \"\n"
+    "twice = first\n"
+    "Case = upper\n"
+    "twice = second\n"
+    "list[] = one\n"
+    "list[] = two\n"
+    "map[x] = three\n"
+    "   indented = 4\n"
+    "novalue\n"
+    "empty =\n"
+    "[B]\n"
+    "b = 1\n";
+
+TEST(PhpReads, ValuesAsPhpReadsThem) {
+  TempDir dir;
+  const std::string path = dir.file("php.ini");
+  write_file(path, sample);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"", "ext", "top.so"},        // keys in front of the first header
+      {"", "#hash", "kept"},        // no "#" comments
+      {"A", "plain", "1"},          // an inline comment ends the value
+      {"A", "tight", "2"},          // with no blanks in front of it too
+      {"A", "quoted", "x ; y"},     // not inside quotes
+      {"A", "inner", "say \"hi\""}, // a quoted value runs to the line's last quote
+      {"A", "single", "'q"},        // single quotes are text
+      {"A", "raw", "a\\\"b"},       // nothing is decoded
+      {"A", "open", "\"x\" y"},     // quotes that don't close the value stay
+      {"A", "after", "x\" ; \"y"},  // the last quote of the line closes it
+      {"A", "unclosed", "\"a"},
+      {"A", "blanks", " x "},
+      {"A", "twice", "second"},     // the last line of a key counts
+      {"A", "Case", "upper"},
+      {"A", "case", "<none>"},      // names keep their case
+      {"a", "plain", "<none>"},
+      {"A", "list[]", "two"},
+      {"A", "map[x]", "three"},
+      {"A", "indented", "4"},
+      {"A", "novalue", "<none>"},   // a line without "=" holds no entry
+      {"B", "b", "1"},
+      {"", "b", "<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "|" + c.key);
+    EXPECT_EQ(value_of(path, c.section, c.key), c.value);
+  }
+}
+
+TEST(PhpReads, AValueLongerThanALookIsCutAtItsComment) {
+  TempDir dir;
+  const std::string path = dir.file("php.ini");
+  const std::string long_value(1000, 'v');
+  write_file(path, "[A]\nk = " + long_value + " ; note\nq = \"" + long_value + ";\" ; \"x\"\n");
+  EXPECT_EQ(value_of(path, "A", "k"), long_value);
+  EXPECT_EQ(value_of(path, "A", "q"), long_value + ";\" ; \"x");
+}
+
+// A later section of a name replaces the earlier one whole: a key only the
+// earlier one holds is not found, and lists give the later one's keys.
+TEST(PhpReads, ALaterPartOfASectionReplacesTheEarlierOne) {
+  TempDir dir;
+  const std::string path = dir.file("php.ini");
+  write_file(path, "[A]\nonly1 = 1\nk = a\nk = b\n[B]\nx = 1\n[A]\nk = c\nk = d\nonly2 = 2\n");
+  EXPECT_EQ(value_of(path, "A", "only1"), "<none>");
+  EXPECT_EQ(value_of(path, "A", "k"), "d");
+  EXPECT_EQ(value_of(path, "A", "only2"), "2");
+
+  AllValues all;
+  quill::profile::stream_all_values(host_file_system(), path.c_str(), "A", "k", all, php);
+  EXPECT_EQ(all.values, (std::vector<std::string>{"c", "d"}));
+
+  Entries entries;
+  quill::profile::stream_section(host_file_system(), path.c_str(), "A", entries, php);
+  EXPECT_EQ(entries.lines, (std::vector<std::string>{"k=c", "k=d", "only2=2"}));
+
+  EXPECT_FALSE(quill::profile::find_section_or_key(host_file_system(), path.c_str(), "A",
+                                                   "only1", php));
+  EXPECT_TRUE(quill::profile::find_section_or_key(host_file_system(), path.c_str(), "A",
+                                                  "only2", php));
+}
+
+// The lines in front of the first header: the section "" under the windows
+// rules too (the first line of a key counts there), not under the exact
+// and config rules.
+TEST(KeysInFrontOfHeaders, ReachedWhereTheRulesFormASectionOfThem) {
+  TempDir dir;
+  const std::string path = dir.file("a.ini");
+  write_file(path, "top = 1\ntop = 2\n[main]\nk = v\n");
+  EXPECT_EQ(value_of(path, "", "top", NameRules::php()), "2");
+  EXPECT_EQ(value_of(path, "", "top", NameRules::trim()), "1");
+  EXPECT_EQ(value_of(path, "", "k", NameRules::trim()), "<none>");
+  // An empty section name is no name there: not even the default is given.
+  EXPECT_EQ(value_of(path, "", "top", NameRules::exact()), "");
+  EXPECT_EQ(value_of(path, "", "top", NameRules::config()), "");
+}
+
+struct WriteCase {
+  const char* name;
+  const char* before;
+  Mode mode;
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+TEST(PhpWrites, EachWriteChangesWhatPhpReads) {
+  using enum Mode;
+  const WriteCase cases[] = {
+      {"the last line of the key changes", "[P]\nm = 128M\nx = 1\nm = 256M\n", mode_plain, "P",
+       "m", "512M", "[P]\nm = 128M\nx = 1\nm = 512M\n"},
+      {"in the last part of the section", "[P]\nm = 1\n[Q]\n[P]\nm = 2\n", mode_plain, "P", "m",
+       "3", "[P]\nm = 1\n[Q]\n[P]\nm = 3\n"},
+      {"an inline comment stays", "[P]\nm = 128M ; was 64M\n", mode_plain, "P", "m", "1G",
+       "[P]\nm = 1G ; was 64M\n"},
+      {"a value with ';' is quoted", "[P]\nm = 1\n", mode_plain, "P", "m", "a;b",
+       "[P]\nm = \"a;b\"\n"},
+      {"blanks at its ends are quoted", "[P]\nm = 1\n", mode_plain, "P", "m", " a ",
+       "[P]\nm = \" a \"\n"},
+      {"a leading quote is quoted", "[P]\nm = 1\n", mode_plain, "P", "m", "\"a\"",
+       "[P]\nm = \"\"a\"\"\n"},
+      {"old quotes go where none are needed", "[P]\nm = \"x y\" ; c\n", mode_plain, "P", "m",
+       "z", "[P]\nm = z ; c\n"},
+      {"a comment holding a quote goes behind a quoted value", "[P]\nm = 1 ; \"c\"\n",
+       mode_plain, "P", "m", "a;b", "[P]\nm = \"a;b\"\n"},
+      {"a new key goes into the last part", "[P]\na = 1\n[Q]\nq = 1\n[P]\nb = 2\n\n[R]\n",
+       mode_plain, "P", "n", "v", "[P]\na = 1\n[Q]\nq = 1\n[P]\nb = 2\nn = v\n\n[R]\n"},
+      {"a key of the section \"\" goes in front of the first header", "ext=a.so\n\n[P]\n",
+       mode_plain, "", "more", "b.so", "ext=a.so\nmore = b.so\n\n[P]\n"},
+      {"a key of \"\" in a file with no key there", "[P]\nk = 1\n", mode_plain, "", "e", "x",
+       "e = x\n[P]\nk = 1\n"},
+      {"a delete takes every line of the key in every part",
+       "[P]\nm = 1\nx = 1\nm = 2\n[Q]\nm = 9\n[P]\nm = 3\n", mode_delete_key, "P", "m", nullptr,
+       "[P]\nx = 1\n[Q]\nm = 9\n[P]\n"},
+      {"a comment takes every line of the key in every part",
+       "[P]\nm = 1\nm = 2\n[P]\nm = 3\n", mode_comment_key, "P", "m", nullptr,
+       "[P]\n;m = 1\n;m = 2\n[P]\n;m = 3\n"},
+      {"an append joins the old value and quotes what needs it", "[P]\nm = a ; c\n",
+       mode_append, "P", "m", "; b", "[P]\nm = \"a; b\" ; c\n"},
+  };
+  TempDir dir;
+  const std::string path = dir.file("php.ini");
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(path, c.before);
+    quill::profile::Outcome outcome =
+        quill::profile::write_profile(host_file_system(), c.mode, c.section, c.key, c.value,
+                                      path.c_str(), php, quill::profile::file_replacer());
+    EXPECT_NE(outcome.count, 0);
+    EXPECT_EQ(read_file(path), c.after);
+  }
+}
+
+TEST(PhpWrites, ANewFileGetsNoHeaderForTheSectionInFrontOfHeaders) {
+  TempDir dir;
+  const std::string path = dir.file("php.ini");
+  quill::profile::write_profile(host_file_system(), Mode::mode_plain, "", "extension", "x.so",
+                                path.c_str(), php, quill::profile::file_replacer());
+  EXPECT_EQ(read_file(path), "extension = x.so\r\n");
+}
+
+// Under the windows rules the section "" is written too, and its first line
+// of a key counts.
+TEST(KeysInFrontOfHeaders, WrittenUnderTheWindowsRules) {
+  TempDir dir;
+  const std::string path = dir.file("a.ini");
+  write_file(path, "top = 1\ntop = 2\n[main]\nk = v\n");
+  quill::profile::write_profile(host_file_system(), Mode::mode_plain, "", "top", "3",
+                                path.c_str(), NameRules::trim(), quill::profile::file_replacer());
+  EXPECT_EQ(read_file(path), "top = 3\ntop = 2\n[main]\nk = v\n");
+  quill::profile::write_profile(host_file_system(), Mode::mode_plain, "", "new", "n",
+                                path.c_str(), NameRules::trim(), quill::profile::file_replacer());
+  EXPECT_EQ(read_file(path), "top = 3\ntop = 2\nnew=n\n[main]\nk = v\n");
+}
+
+}  // namespace
