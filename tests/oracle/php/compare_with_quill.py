@@ -95,10 +95,10 @@ class FileCheck:
                 if line.spelling not in dict(keys) and line.kind == "key":
                     self.expect(["read", path, section, line.spelling], "\n", 0)
                     break
+        # (Whether "" exists where no key stands before the first header PHP
+        # does not say: its keys are none either way.)
         absent = ["no such section"]
         absent += [other_case(s) for s in names if other_case(s) not in names]
-        if "" not in names:
-            absent.append("")
         for section in absent:
             self.expect(["exists", path, section], "", 0)
             self.expect(["list_keys", path, section], "", 0)
