@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/text_output.h"
+#include "profile/edits/counting_line.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/edits/one_pass_batch.h"
 #include "profile/pass/editor.h"
@@ -63,8 +64,9 @@ class Chain {
 
   NewContent run(ByteSource* old, TextOutput& final_out) {
     ByteSource* current = old;  // the text so far; null while the profile is missing
-    PhysicalLines lines(fs_);   // reads current
-    if (current) lines.open(*current);
+    PhysicalLines lines(fs_);   // reads current, once opened for an edit
+    std::string held;           // current, where an edit must find the line that counts
+    std::optional<MemoryBytes> held_bytes;
     ScratchFile scratch[2] = {ScratchFile(fs_), ScratchFile(fs_)};
     std::size_t next_scratch = 0;     // the one the next edit writes
     std::optional<FileBytes> written;  // the bytes of the one written last
@@ -106,8 +108,18 @@ class Chain {
         write_new_profile(*out, *mode, edit.section.c_str(), key, value, rules_);
         result = saturated_count(std::strlen(value));
       } else {
+        CountingLine counting;
+        if (needs_counting_line(editor_for(*mode), rules_)) {
+          held = all_bytes_of(*current);
+          if (current->failed()) return host_failed(platform::HostError::other, "read");
+          counting = counting_line_in(held, edit.section.c_str(), key, rules_);
+          lines.open(held_bytes.emplace(held));
+        } else {
+          lines.open(*current);
+        }
         Outcome made = outcome_of_rewrite(
-            *mode, rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_));
+            *mode, rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_, {},
+                                counting));
         // A read error cuts the text short: no edit is judged on part of it.
         if (lines.failed()) return host_failed(platform::HostError::other, "read");
         if (made.reason != Reason::done) return edit_failed(i, std::move(made));
@@ -133,7 +145,6 @@ class Chain {
       scratch_out.reset();
       written.emplace(fs_, spare.handle());
       current = &*written;
-      lines.open(*current);
       next_scratch = 1 - next_scratch;
     }
     return NewContent::unchanged;  // an empty batch

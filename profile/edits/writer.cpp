@@ -1,11 +1,12 @@
 #include "profile/edits/writer.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "profile/read/key_lines.h"
+#include "profile/edits/counting_line.h"
 #include "profile/replace/file_replacement.h"
 #include "profile/text/physical_lines.h"
 #include "profile/pass/clean_up.h"
@@ -22,6 +23,8 @@ using platform::HostError;
 bool present(const char* text) { return text && *text; }
 
 }  // namespace
+
+
 
 // A missing file gets the section and the key line and nothing else.
 void write_new_profile(platform::TextOutput& out, Mode mode, const char* section,
@@ -118,16 +121,10 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
 
   // Where the rules make a later line of a key (or part of a section)
   // count, a read finds the one a write changes.
-  CountingLine counting;
-  if (rules.rules().counting_line() != RepeatedKey::first ||
-      rules.rules().repeated_sections() != RepeatedSection::first_counts) {
-    LinePlace place = place_of_counting_line(fs, file, section, key, rules);
-    counting = {place.earlier_parts, place.earlier_lines};
-  }
+  const Editor& editor = editor_for(mode);
 
   Outcome made(Reason::done);
   bool read_failed = false;  // the old content could not be read to its end
-  const Editor& editor = editor_for(mode);
   WhenMissing when_missing = editor.adds_missing ? WhenMissing::create : WhenMissing::leave;
   Outcome replaced = replacer.replace(
       fs, file, when_missing, [&](ByteSource* old, platform::TextOutput& out) {
@@ -137,7 +134,18 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
           return true;
         }
         PhysicalLines lines(fs);
-        lines.open(*old);
+        // Where a later line of the key may count, the text is held to find
+        // it before the pass.
+        std::string held;
+        std::optional<MemoryBytes> held_bytes;
+        CountingLine counting;
+        if (needs_counting_line(editor, rules)) {
+          held = all_bytes_of(*old);
+          counting = counting_line_in(held, section, key, rules);
+          lines.open(held_bytes.emplace(held));
+        } else {
+          lines.open(*old);
+        }
         made = outcome_of_rewrite(mode, rewrite_text(lines, out, mode, section, key, value, rules,
                                                      {}, counting));
         read_failed = old->failed();

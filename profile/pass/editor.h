@@ -63,6 +63,9 @@ struct Editor {
   // every line of the key in every part of the section: else an earlier
   // line would come back into force.
   bool reaches_every_line = false;
+  // The editor changes the line of the key a read gives: where the rules
+  // make a later line count, that one (CountingLine).
+  bool changes_counting_line = false;
   // The value of a line of the key is compared with the caller's.
   bool compares_values = false;
   OnEqualValue on_equal = OnEqualValue::none;

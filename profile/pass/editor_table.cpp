@@ -34,13 +34,14 @@ using enum OnEqualValue;
 // Each editor with what sets it apart.
 const Editor all_editors[] = {
     {.name = "set", .run = rewrite_section, .key_line = &S::set_key_line,
-     .needs_value = true, .adds_missing = true},
+     .needs_value = true, .adds_missing = true, .changes_counting_line = true},
     {.name = "insert", .run = rewrite_section, .key_line = &S::insert_key_line,
-     .needs_value = true, .adds_missing = true},
+     .needs_value = true, .adds_missing = true, .changes_counting_line = true},
     {.name = "append", .run = rewrite_section, .key_line = &S::append_key_line,
-     .needs_value = true, .adds_missing = true},
+     .needs_value = true, .adds_missing = true, .changes_counting_line = true},
     {.name = "set_quoted", .run = rewrite_section, .key_line = &S::set_key_line,
-     .needs_value = true, .adds_missing = true, .quotes_value = true},
+     .needs_value = true, .adds_missing = true, .quotes_value = true,
+     .changes_counting_line = true},
     {.name = "blind_write", .run = rewrite_section, .key_line = &S::leave_key_line,
      .needs_value = true, .adds_missing = true, .writes_at_head = true},
     {.name = "add_pair", .run = rewrite_section, .key_line = &S::pair_test,

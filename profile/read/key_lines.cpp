@@ -133,33 +133,4 @@ ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const 
   return {section_seen && (!key || in_section || in_defaults), in.failed()};
 }
 
-LinePlace place_of_counting_line(platform::FileSystem& fs, const char* file,
-                                 const char* section, const char* key, NameRules names) {
-  LinePlace place;
-  TextLines in(fs);
-  if (!file || !key || !in.open(file) || !present_section(section, names)) return place;
-  const LineRules& rules = names.rules();
-  const bool last_part = rules.repeated_sections() == RepeatedSection::last_replaces;
-  const bool last_line = rules.counting_line() == RepeatedKey::last;
-  const std::string_view wanted = rules.given_name(key);
-  std::size_t parts = 0;
-  visit_sections(in, rules, rules.given_name(section), [&](Opened) {
-    ++parts;
-    std::size_t lines = 0;
-    if (last_line) {
-      SectionBody body(in, rules);
-      TextLines::Look line;
-      while (body.next_key(line)) {
-        TextLines::Name name = body.name_is(line, wanted);
-        if (name.matches && name.delimited) ++lines;
-        body.skip_key();
-      }
-    }
-    place.earlier_parts = last_part ? parts - 1 : 0;
-    place.earlier_lines = lines > 0 ? lines - 1 : 0;
-    return last_part;
-  });
-  return place;
-}
-
 }  // namespace quill::profile

@@ -4,7 +4,6 @@
 // ASCII case under the rules given, and a key line is a line with "=".
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -34,16 +33,5 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
 // key line of key in the first section of that name, whatever its value.
 ReadFound find_section_or_key(platform::FileSystem& fs, const char* file, const char* section,
                               const char* key, NameRules rules);
-
-// Where the line of key that a read gives lies, as the parts of section
-// (each header of its name opens one) and the lines of key in front of it
-// in its part; where the part that counts lacks key, the parts in front of
-// it alone.
-struct LinePlace {
-  std::size_t earlier_parts = 0;
-  std::size_t earlier_lines = 0;
-};
-LinePlace place_of_counting_line(platform::FileSystem& fs, const char* file,
-                                 const char* section, const char* key, NameRules rules);
 
 }  // namespace quill::profile

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/edits/edit_batch.h"
 #include "profile/edits/writer.h"
 #include "profile/read/key_lines.h"
 #include "profile/read/reader.h"
@@ -244,6 +245,48 @@ TEST(KeysInFrontOfHeaders, WrittenUnderTheWindowsRules) {
   quill::profile::write_profile(host_file_system(), Mode::mode_plain, "", "new", "n",
                                 path.c_str(), NameRules::trim(), quill::profile::file_replacer());
   EXPECT_EQ(read_file(path), "top = 3\ntop = 2\nnew=n\n[main]\nk = v\n");
+}
+
+// A batch gives the bytes of its edits made one by one with the single
+// write, under the php rules and for the section "" under the windows rules.
+TEST(PhpWrites, ABatchGivesTheBytesOfTheSingleWrites) {
+  using enum Mode;
+  using quill::profile::Edit;
+  const std::string before = "ext = a\n[P]\nm = 1\nm = 2\n[Q]\nq = 1\n[P]\nm = 3\nx = 1\n";
+  const std::vector<Edit> edits = {
+      {mode_plain, "P", "m", "4"},         {mode_plain, "", "ext", "b"},
+      {mode_plain, "", "new", "n"},        {mode_append, "P", "m", ";5"},
+      {mode_delete_key, "P", "x", {}},     {mode_comment_key, "Q", "q", {}},
+      {mode_plain, "P", "added", " v "},
+  };
+  for (NameRules rules : {NameRules::php(), NameRules::trim()}) {
+    TempDir dir;
+    const std::string batch = dir.file("batch.ini");
+    const std::string single = dir.file("single.ini");
+    write_file(batch, before);
+    write_file(single, before);
+    EXPECT_EQ(quill::profile::apply_edits(host_file_system(), batch.c_str(), edits, rules,
+                                          quill::profile::file_replacer())
+                  .reason,
+              quill::profile::Reason::done);
+    for (const Edit& e : edits)
+      quill::profile::write_profile(host_file_system(), e.mode, e.section.c_str(),
+                                    e.key ? e.key->c_str() : nullptr,
+                                    e.value ? e.value->c_str() : nullptr, single.c_str(), rules,
+                                    quill::profile::file_replacer());
+    EXPECT_EQ(read_file(batch), read_file(single));
+    EXPECT_NE(read_file(batch), before);
+  }
+  // What the php rules made of it, as PHP reads it: m is "4;5" in the last
+  // part of P, "" holds ext=b and new=n.
+  TempDir dir;
+  const std::string path = dir.file("php.ini");
+  write_file(path, before);
+  quill::profile::apply_edits(host_file_system(), path.c_str(), edits, php,
+                              quill::profile::file_replacer());
+  EXPECT_EQ(read_file(path),
+            "ext = b\nnew = n\n[P]\nm = 1\nm = 2\n[Q]\n;q = 1\n[P]\nm = \"4;5\"\n"
+            "added = \" v \"\n");
 }
 
 }  // namespace
