@@ -492,7 +492,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (zero_is_failure) check(after == before, "a failed write leaves the file untouched");
     return 0;
   }
-  check(!section_absent && !section.empty(), "a write without a section fails");
+  // The windows and php rules reach the keys in front of the first header
+  // by the empty section name; the exact and config rules refuse it.
+  const bool empty_section_named = rules == NameRules::trim() || rules == NameRules::php();
+  check(!section_absent && (empty_section_named || !section.empty()),
+        "a write without a section fails");
   if (config) {
     if (!section_absent && config_section(section) && !key_absent && config_key(key) &&
         (!uses_value(effective) || (!value_absent && config_value_text(value))) &&

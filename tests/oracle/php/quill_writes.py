@@ -130,7 +130,9 @@ def run_change(quill, path, label, text, change, reread):
         if new_text.startswith(MARK) != text.startswith(MARK):
             return "after %s the byte-order mark %s" % (
                 what, "is gone" if text.startswith(MARK) else "was added")
-        old_lines, new_lines = split_lines(text), split_lines(new_text)
+        # The mark is checked above; the lines are compared behind it.
+        old_lines = split_lines(text[len(MARK):] if text.startswith(MARK) else text)
+        new_lines = split_lines(new_text[len(MARK):] if new_text.startswith(MARK) else new_text)
         if not lines_fit(old_lines, new_lines, change.touched, change.inserts):
             return "after %s lines it should not touch changed (%s):\n%s" % (
                 what, change.what, line_diff(old_lines, new_lines))
