@@ -20,7 +20,8 @@ gone), every other key its old one, and only the lines of that key differ
 from the old file, or lines were added where the section's keys end.
 
 A file PHP refuses is not compared: it is named with the refusal and passed
-over. Status 0 when every compared file agrees, 1 when one does not, 77 when
+over. --leave-out KIND,... leaves kinds of check out (LEAVE_OUT_KINDS in
+quill_writes.py), and names each one left out where it would have run. Status 0 when every compared file agrees, 1 when one does not, 77 when
 none was compared.
 """
 
@@ -30,7 +31,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from php_model import Model, read_with_php, split_lines  # noqa: E402
-from quill_writes import WritePlan, run_change  # noqa: E402
+from quill_writes import LEAVE_OUT_KINDS, WritePlan, run_change  # noqa: E402
 from quill_run import Quill, command_text, show  # noqa: E402
 
 SKIPPED = 77
@@ -45,11 +46,20 @@ def other_case(name):
 class FileCheck:
     """The comparisons of one file; each disagreement is noted as a fault."""
 
-    def __init__(self, quill, path, label):
+    def __init__(self, quill, path, label, leave_out=()):
         self.quill = quill
         self.path = path
         self.label = label
         self.faults = []
+        self.leave_out = set(leave_out)
+        self.left_out = set()
+
+    def wanted(self, kind):
+        """Whether a check of this kind runs; a kind left out is noted."""
+        if kind in self.leave_out:
+            self.left_out.add(kind)
+            return False
+        return True
 
     def fault(self, text):
         self.faults.append(text)
@@ -74,10 +84,14 @@ class FileCheck:
             # other key the last line counts.
             shown = [(spelling, v) for spelling, values in keys
                      for v in (values if spelling.endswith("[]") else values[-1:])]
-            self.expect(["list_keys", path, section], "".join(s + "\n" for s, _ in shown),
-                        1 if keys else 0)
-            self.expect(["read_section", path, section],
-                        "".join("%s=%s\n" % entry for entry in shown), 1 if keys else 0)
+            # Where the lines in file order, every one, would list otherwise.
+            every_line = [(l.spelling, l.value if l.kind == "key" else l.value[1])
+                          for l in model.key_lines(section)]
+            if every_line == shown or self.wanted("listing-of-repeated-keys"):
+                self.expect(["list_keys", path, section],
+                            "".join(s + "\n" for s, _ in shown), 1 if keys else 0)
+                self.expect(["read_section", path, section],
+                            "".join("%s=%s\n" % entry for entry in shown), 1 if keys else 0)
             for spelling, values in keys:
                 if not spelling.endswith("[]"):
                     self.expect(["read", path, section, spelling], values[-1] + "\n",
@@ -107,6 +121,8 @@ class FileCheck:
 
     def check_writes(self, model, text):
         for change in WritePlan(model, text).changes():
+            if change.kind and not self.wanted(change.kind):
+                continue
             fault = run_change(self.quill, self.path, self.label, text, change,
                                lambda copy: Model(read_with_php(self.quill.php, SCRIPT, copy),
                                                   read_text(copy)))
@@ -119,35 +135,55 @@ def read_text(path):
         return handle.read().decode("latin-1")
 
 
-def compare(quill, path, label):
-    """The faults found in one file, or None and PHP's refusal."""
+def compare(quill, path, label, leave_out=(), left_out=None):
+    """The faults found in one file, or None and PHP's refusal. The kinds of
+    check left out are added to left_out."""
     text = read_text(path)
     model = Model(read_with_php(quill.php, SCRIPT, path), text)
     if model.refused is not None:
         return None, model.refused
-    check = FileCheck(quill, path, label)
+    check = FileCheck(quill, path, label, leave_out)
     if not model.trusted:
         check.fault("PHP's reading of the lines one by one does not add up to its reading "
                     "of the file: the oracle cannot tell its lines apart")
         return check.faults, None
     check.check_reads(model)
     check.check_writes(model, text)
+    if left_out is not None:
+        left_out |= check.left_out
     return check.faults, None
+
+
+def leave_out_kinds(text):
+    """The kinds named by --leave-out, each one the comparison knows."""
+    kinds = [k for k in text.split(",") if k]
+    for kind in kinds:
+        if kind not in LEAVE_OUT_KINDS:
+            raise SystemExit("no such kind of check: %s (%s)" % (kind, ", ".join(LEAVE_OUT_KINDS)))
+    return kinds
+
+
+def report_left_out(left_out):
+    for kind in sorted(left_out):
+        print("left out: %s (%s)" % (LEAVE_OUT_KINDS[kind], kind))
 
 
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--rules", default="php")
+    parser.add_argument("--leave-out", default="", help="kinds of check not made, by name")
     parser.add_argument("php")
     parser.add_argument("quill")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args(argv[1:])
     quill = Quill(args.quill, args.php, args.rules)
+    leave_out = leave_out_kinds(args.leave_out)
+    left_out = set()
     compared = 0
     faults = []
     for path in args.files:
         label = os.path.relpath(path, SOURCE_ROOT)
-        found, refused = compare(quill, path, label)
+        found, refused = compare(quill, path, label, leave_out, left_out)
         if refused is not None:
             print("skipped %s: PHP refuses it (%s)" % (
                 label, " ".join(refused.replace(path, label).split())))
@@ -157,6 +193,7 @@ def main(argv):
         for fault in found:
             print("  " + fault)
         faults += found
+    report_left_out(left_out)
     if faults:
         return 1
     return 0 if compared else SKIPPED

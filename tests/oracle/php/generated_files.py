@@ -74,6 +74,7 @@ def main(argv):
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=40)
     parser.add_argument("--rules", default="php")
+    parser.add_argument("--leave-out", default="", help="kinds of check not made, by name")
     parser.add_argument("--keep", help="write the files here and keep them")
     args = parser.parse_args(argv[1:])
     r = random.Random(args.seed)
@@ -87,10 +88,13 @@ def main(argv):
                 f.write(make_file(r).encode("latin-1"))
             paths.append(path)
         quill = Quill(args.quill, args.php, args.rules)
+        leave_out = compare_with_quill.leave_out_kinds(args.leave_out)
+        left_out = set()
         compared = 0
         differing = 0
         for path in paths:
-            found, refused = compare_with_quill.compare(quill, path, os.path.basename(path))
+            found, refused = compare_with_quill.compare(quill, path, os.path.basename(path),
+                                                        leave_out, left_out)
             if refused is not None:
                 continue
             compared += 1
@@ -102,6 +106,7 @@ def main(argv):
                 print("  file bytes: %r" % f.read())
             for fault in found:
                 print("  " + fault)
+        compare_with_quill.report_left_out(left_out)
         print("%d of %d generated files compared (the rest are refused by PHP), %d differ" % (
             compared, len(paths), differing))
         if differing:

@@ -20,19 +20,32 @@ AWKWARD_VALUES = [
 ]
 
 
+# The kinds of check a run may leave out by name (--leave-out), each one
+# printed where it was left out.
+LEAVE_OUT_KINDS = {
+    "listing-of-repeated-keys": "list_keys and read_section of a section whose key lines "
+                                "in file order list otherwise (a key that repeats, the "
+                                "elements of an array key apart)",
+    "write-of-array-keys": "writes of an array key (k[], k[x])",
+    "rename-of-repeated-or-top-keys": "rename_key of a key that repeats, stands before "
+                                      "the first header or in a section that repeats",
+}
+
+
 class Change:
     """Commands on a copy; the array PHP must read after them (none when
     quill must refuse and leave the file as it was); the old lines that may
     change or go and the places lines may be added; a check of the new
-    lines of its own."""
+    lines of its own; the kind of check it is, where it may be left out."""
 
-    def __init__(self, what, steps, expected, touched=(), inserts=(), check=None):
+    def __init__(self, what, steps, expected, touched=(), inserts=(), check=None, kind=None):
         self.what = what
         self.steps = steps
         self.expected = expected
         self.touched = set(touched)
         self.inserts = set(inserts)
         self.check = check
+        self.kind = kind
 
 
 def lines_fit(old, new, touched, inserts):
@@ -239,7 +252,10 @@ class WritePlan:
                                 touched=every))
             found.append(Change("rename_key of every line of %s in [%s]" % (k, s),
                                 [["rename_key", s, k, "renamed_key"]],
-                                self.renamed_key(s, k, "renamed_key"), touched=every))
+                                self.renamed_key(s, k, "renamed_key"), touched=every,
+                                kind="rename-of-repeated-or-top-keys"
+                                if s == "" or len(every) > 1 or model.headers.count(s) > 1
+                                else None))
             others = [p for p in plain if p[0] == s and p != plain_choice]
             script = 'write "%s" "%s" applied\n' % (s, k)
             expected = self.with_key(s, k, "applied")
@@ -274,7 +290,7 @@ class WritePlan:
                     found.append(Change("write of the last element of %s" % spelling,
                                         [["write", s, spelling, "element"]],
                                         self.with_key(s, name, "element", array.keys[-1]),
-                                        touched={last}))
+                                        touched={last}, kind="write-of-array-keys"))
                     break
         for s in model.sections()[:2]:
             found.append(Change("a new key in [%s]" % s, [["write", s, "added_key", "added"]],

@@ -101,10 +101,10 @@ def compared_files():
             yield path, model_of(path)
 
 
-def read_faults(program):
+def read_faults(program, leave_out=()):
     faults = []
     for path, model in compared_files():
-        check = compare.FileCheck(program, path, path)
+        check = compare.FileCheck(program, path, path, leave_out)
         check.check_reads(model)
         faults += check.faults
     return faults
@@ -119,6 +119,17 @@ class Reads(unittest.TestCase):
                       "first_line_wins", "every_line_listed"):
             with self.subTest(fault=fault):
                 self.assertNotEqual(read_faults(PhpReads(**{fault: True})), [])
+
+    def test_a_kind_left_out_hides_no_other_fault(self):
+        left_out = ["listing-of-repeated-keys"]
+
+        def listings(faults):
+            return [f for f in faults if f.startswith(("quill list_keys", "quill read_section"))]
+        self.assertNotEqual(listings(read_faults(PhpReads(every_line_listed=True))), [])
+        self.assertEqual(listings(read_faults(PhpReads(every_line_listed=True), left_out)), [])
+        self.assertNotEqual(read_faults(PhpReads(first_line_wins=True), left_out), [])
+        with self.assertRaises(SystemExit):
+            compare.leave_out_kinds("listing-of-repeated-keys,no-such-kind")
 
 
 class Lines(unittest.TestCase):
