@@ -64,9 +64,9 @@ class Chain {
 
   NewContent run(ByteSource* old, TextOutput& final_out) {
     ByteSource* current = old;  // the text so far; null while the profile is missing
-    PhysicalLines lines(fs_);   // reads current, once opened for an edit
-    std::string held;           // current, where an edit must find the line that counts
-    std::optional<MemoryBytes> held_bytes;
+    PhysicalLines lines(fs_);   // reads current
+    if (current && !open_for_edit(*current, lines, 0))
+      return host_failed(platform::HostError::other, "read");
     ScratchFile scratch[2] = {ScratchFile(fs_), ScratchFile(fs_)};
     std::size_t next_scratch = 0;     // the one the next edit writes
     std::optional<FileBytes> written;  // the bytes of the one written last
@@ -108,18 +108,9 @@ class Chain {
         write_new_profile(*out, *mode, edit.section.c_str(), key, value, rules_);
         result = saturated_count(std::strlen(value));
       } else {
-        CountingLine counting;
-        if (needs_counting_line(editor_for(*mode), rules_)) {
-          held = all_bytes_of(*current);
-          if (current->failed()) return host_failed(platform::HostError::other, "read");
-          counting = counting_line_in(held, edit.section.c_str(), key, rules_);
-          lines.open(held_bytes.emplace(held));
-        } else {
-          lines.open(*current);
-        }
         Outcome made = outcome_of_rewrite(
             *mode, rewrite_text(lines, *out, *mode, edit.section.c_str(), key, value, rules_, {},
-                                counting));
+                                counting_));
         // A read error cuts the text short: no edit is judged on part of it.
         if (lines.failed()) return host_failed(platform::HostError::other, "read");
         if (made.reason != Reason::done) return edit_failed(i, std::move(made));
@@ -145,6 +136,8 @@ class Chain {
       scratch_out.reset();
       written.emplace(fs_, spare.handle());
       current = &*written;
+      if (!open_for_edit(*current, lines, i + 1))
+        return host_failed(platform::HostError::other, "read");
       next_scratch = 1 - next_scratch;
     }
     return NewContent::unchanged;  // an empty batch
@@ -153,6 +146,29 @@ class Chain {
   const Outcome& outcome() const { return outcome_; }
 
  private:
+  // Opens lines on current for the edit at index; where that edit must find
+  // the line of its key that counts (counting_), current is held in memory
+  // first. False when current could not be read.
+  bool open_for_edit(ByteSource& current, PhysicalLines& lines, std::size_t index) {
+    counting_ = {};
+    if (index < edits_.size()) {
+      const Edit& edit = edits_[index];
+      std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(),
+                                              text_or_null(edit.key), text_or_null(edit.value),
+                                              rules_);
+      if (mode && needs_counting_line(editor_for(*mode), rules_)) {
+        held_ = all_bytes_of(current);
+        if (current.failed()) return false;
+        lines.open(held_bytes_.emplace(held_));
+        counting_ =
+            counting_line_in(held_, edit.section.c_str(), text_or_null(edit.key), rules_);
+        return true;
+      }
+    }
+    lines.open(current);
+    return true;
+  }
+
   NewContent edit_failed(std::size_t index, Outcome why) {
     outcome_ = std::move(why);
     outcome_.failed_edit = index;
@@ -167,6 +183,9 @@ class Chain {
     return NewContent::abandoned;
   }
 
+  std::string held_;  // the text an edit reads, where it finds the line that counts
+  std::optional<MemoryBytes> held_bytes_;
+  CountingLine counting_;  // the line the next edit changes
   FileSystem& fs_;
   const std::vector<Edit>& edits_;
   std::string scratch_directory_;

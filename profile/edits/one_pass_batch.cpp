@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "profile/edits/counting_line.h"
 #include "profile/pass/current_line.h"
 #include "profile/pass/line_editor.h"
 #include "profile/rules/key_line_style.h"
@@ -72,6 +71,12 @@ OnePassBatch::OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> mod
 }
 
 std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, NameRules rules) {
+  // The pass lifts sections out by their first headers: where a later line
+  // of a key or a later part of a section counts, the edits are made one by
+  // one.
+  if (rules.rules().counting_line() != RepeatedKey::first ||
+      rules.rules().repeated_sections() != RepeatedSection::first_counts)
+    return std::nullopt;
   std::vector<Mode> modes;
   bool after_delete = false;
   std::unordered_map<std::string, bool> deleted;  // the deleted sections, by section_key
@@ -79,13 +84,8 @@ std::optional<OnePassBatch> OnePassBatch::plan(const std::vector<Edit>& edits, N
     std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(), text_or_null(edit.key),
                                             text_or_null(edit.value), rules);
     if (!mode) return std::nullopt;
-    // The pass lifts sections out by their headers: the lines in front of
-    // the first header, a later line of a key that counts and a later part
-    // of a section are left to the edits one by one.
-    if (rules.rules().keys_in_front_of_headers(rules.given_name(edit.section)) ||
-        needs_counting_line(editor_for(*mode), rules) ||
-        (editor_for(*mode).reaches_every_line &&
-         rules.rules().counting_line() != RepeatedKey::first))
+    // So are edits of the lines in front of the first header.
+    if (rules.rules().keys_in_front_of_headers(rules.given_name(edit.section)))
       return std::nullopt;
     // A section rename looks at every header of the text (its new name
     // must be nowhere) and changes what the edits behind it name.

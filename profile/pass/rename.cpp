@@ -76,6 +76,9 @@ std::size_t look_size(std::string_view a, std::string_view b, std::string_view c
 struct RenameState {
   bool renamed = false;
   bool taken = false;
+  // Every line of the old name is renamed, not the first alone: where the
+  // rules make a later one count, an earlier one would else come into force.
+  bool every = false;
 
   // One line that may bear the old or the new name: the first of the old
   // name is renamed, one of the new name marks it taken, any other is
@@ -83,7 +86,7 @@ struct RenameState {
   bool settle_line(RenameLine& line, TextOutput& out, std::string_view old_name,
                    std::string_view new_name) {
     auto [is_old, is_new] = line.names(old_name, new_name);
-    if (!renamed && is_old) {
+    if (is_old && (!renamed || every)) {
       line.rename(out, new_name);
       renamed = true;
       return taken;
@@ -142,7 +145,10 @@ class KeyRenamer final : public LineEditor {
         section_(section),
         old_(old_key),
         new_(new_key),
-        entries_(rules.entries()) {}
+        entries_(rules.entries()),
+        in_target_(rules.keys_in_front_of_headers(section)) {
+    state.every = rules.counting_line() == RepeatedKey::last;
+  }
 
   bool reach_line(SectionPass& pass) override {
     return in_target_ || pass.copy_to_section(rules_, section_);
@@ -165,6 +171,12 @@ class KeyRenamer final : public LineEditor {
     }
     if (!in_target_) {
       if (kind == LineKind::header) in_target_ = line_.names(section_, section_).first;
+      line_.copy(out);
+      return true;
+    }
+    if (kind == LineKind::header && state.every) {
+      // Every part of the section is looked at.
+      in_target_ = line_.names(section_, section_).first;
       line_.copy(out);
       return true;
     }
@@ -196,7 +208,7 @@ class KeyRenamer final : public LineEditor {
   // it (blank and comment lines between them aside) goes on that key's
   // value: it is no key line.
   const EntryGrouping& entries_;
-  bool in_target_ = false;
+  bool in_target_;
   bool below_key_ = false;      // a key line above may be continued
   std::size_t key_indent_ = 0;  // that key line's depth
 };
@@ -209,6 +221,9 @@ RewriteOutcome rename_section(PhysicalLines& in, TextOutput& out, std::string_vi
   std::string_view new_name = rules.given_name(new_given);
   SectionPass pass(in, out, rules.rules(), look_size(old_name, new_name));
   SectionRenamer renamer(pass, old_name, new_name);
+  // Where a later part of a section replaces the earlier ones, every
+  // header of the name is renamed.
+  renamer.state.every = rules.rules().repeated_sections() == RepeatedSection::last_replaces;
   pass.walk(renamer);
   return renamer.state.finished(pass);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "profile/edits/counting_line.h"
 #include "profile/edits/edit_batch.h"
 #include "profile/edits/writer.h"
 #include "profile/read/key_lines.h"
@@ -209,6 +210,13 @@ TEST(PhpWrites, EachWriteChangesWhatPhpReads) {
       {"a comment takes every line of the key in every part",
        "[P]\nm = 1\nm = 2\n[P]\nm = 3\n", mode_comment_key, "P", "m", nullptr,
        "[P]\n;m = 1\n;m = 2\n[P]\n;m = 3\n"},
+      {"a key rename renames every line of the key in every part",
+       "[P]\nm = 1\nm = 2\n[Q]\nm = 9\n[P]\nm = 3\n", mode_rename_key, "P", "m", "n",
+       "[P]\nn = 1\nn = 2\n[Q]\nm = 9\n[P]\nn = 3\n"},
+      {"a section rename renames every part", "[P]\na = 1\n[Q]\n[P]\nb = 2\n",
+       mode_rename_section, "P", "R", nullptr, "[R]\na = 1\n[Q]\n[R]\nb = 2\n"},
+      {"a key in front of the first header is renamed", "e = 1\n[P]\ne = 2\n", mode_rename_key,
+       "", "e", "f", "f = 1\n[P]\ne = 2\n"},
       {"an append joins the old value and quotes what needs it", "[P]\nm = a ; c\n",
        mode_append, "P", "m", "; b", "[P]\nm = \"a; b\" ; c\n"},
   };
@@ -245,6 +253,33 @@ TEST(KeysInFrontOfHeaders, WrittenUnderTheWindowsRules) {
   quill::profile::write_profile(host_file_system(), Mode::mode_plain, "", "new", "n",
                                 path.c_str(), NameRules::trim(), quill::profile::file_replacer());
   EXPECT_EQ(read_file(path), "top = 3\ntop = 2\nnew=n\n[main]\nk = v\n");
+}
+
+// The line a write changes: the parts of the section and the lines of the
+// key in front of it, as the text lies.
+TEST(CountingLine, TheLastLineOfTheLastPartUnderThePhpRules) {
+  struct Case {
+    const char* text;
+    const char* section;
+    std::size_t parts;
+    std::size_t lines;
+  } cases[] = {
+      {"[A]\nk=1\n", "A", 0, 0},
+      {"[A]\nk=1\nk=2\nk=3\n", "A", 0, 2},
+      {"[A]\nk=1\n[B]\nk=2\n[A]\nx=1\nk=3\nk=4\n", "A", 1, 1},
+      {"[A]\nk=1\n[A]\nx=1\n", "A", 1, 0},        // the last part lacks the key
+      {"[A]\nk=1\n[a]\nk=2\n", "A", 0, 0},        // names keep their case
+      {"[A]\nk\nk=1\n;k=2\nK=3\n", "A", 0, 0},  // no "=", a comment, another name
+      {"k=1\r\nk=2\r\n[A]\nk=3\n", "", 0, 1},    // in front of the first header
+      {"[B]\nk=1\n", "A", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    quill::profile::CountingLine counting =
+        quill::profile::counting_line_in(c.text, c.section, "k", php);
+    EXPECT_EQ(counting.earlier_parts, c.parts);
+    EXPECT_EQ(counting.earlier_lines, c.lines);
+  }
 }
 
 // A batch gives the bytes of its edits made one by one with the single
