@@ -9,14 +9,14 @@
 namespace quill::profile {
 
 enum class Mode : std::uint8_t {
-  mode_plain,           // the key's first line replaced; a missing key added
+  mode_plain,           // the key's line that counts replaced; a missing key added
   mode_insert,          // the value put in front of the key's old value
   mode_append,          // the value put behind the key's old value
   mode_quoted,          // as plain, the value between double quotes
   mode_blind,           // the key line written at the head of the section, unlooked for
   mode_pair,            // the key line added unless the key has a line with an equal value
   mode_comment_key,     // every line of the key turned into a comment
-  mode_delete_key,      // the key's first line dropped
+  mode_delete_key,      // the key's first line dropped (every one, where a later one counts)
   mode_delete_pair,     // the first line of the key with an equal value dropped
   mode_comment_pair,    // every line of the key with an equal value turned into a comment
   mode_delete_section,  // the section's header and content lines dropped
