@@ -145,7 +145,10 @@ class Dispatch {
         context_(context),
         fs_(context.fs),
         console_(context.console),
-        rules_(context.rules),
+        // The command's profile (a merge's target) settles the rules of the
+        // whole command: a merge reads its source as the target will read
+        // what it copies.
+        rules_(context.rules.for_profile(args_.file ? *args_.file : std::string())),
         dry_run_(context.dry_run) {}
 
   CommandResult run() {
@@ -195,7 +198,7 @@ class Dispatch {
         return shown(merge());
       case Action::apply: {
         CommandResult applied =
-            apply_script(file(), *args_.script(), program_, context_, replacer());
+            apply_script(file(), *args_.script(), program_, context_, rules_, replacer());
         show_change(file());
         return shown(applied);
       }

@@ -175,10 +175,9 @@ SplitResult split_script_line(std::string_view line, std::vector<std::string>& w
 
 CommandResult apply_script(const std::string& file, const std::string& script,
                            const ProgramFileName& program, const RunContext& context,
-                           profile::Replacer& replacer) {
+                           profile::NameRules rules, profile::Replacer& replacer) {
   platform::FileSystem& fs = context.fs;
   platform::Console& console = context.console;
-  const profile::NameRules rules = context.rules;
   const std::string unreadable =
       "can't read the script " + quoted(script) + "; nothing was changed";
   ScriptLines lines(fs, console, script);

@@ -34,10 +34,10 @@ SplitResult split_script_line(std::string_view line, std::vector<std::string>& w
 // been read and found good. The status as the command reports it: 1 when
 // every edit was made, 0 when none was (2 for an unknown command word, 3 for
 // too few arguments); a refusal names its script line on standard error.
-// The files, the console and the rules are the run's.
+// The files and the console are the run's; rules are the file's.
 CommandResult apply_script(const std::string& file, const std::string& script,
                            const ProgramFileName& program, const RunContext& context,
-                           profile::Replacer& replacer);
+                           profile::NameRules rules, profile::Replacer& replacer);
 
 // What a batch of edits (an apply script, a merge) came to, in both sets of
 // statuses: done when every edit was made; for an edit that could not be

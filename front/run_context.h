@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "env/parent_environment.h"
+#include "front/rules_by_file_name.h"
 #include "front/run_settings.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -24,7 +25,7 @@ struct RunContext {
   platform::Console& console;
   const platform::ShellAssignments& shell;
   env::ParentEnvironment& parent;
-  profile::NameRules rules;
+  RuleChoice rules;  // each profile's rules come from it, by the profile's path
   bool posix_statuses = false;  // QUILL_STATUS=posix: the statuses a POSIX shell reads
   bool dry_run = false;         // QUILL_DRY_RUN on: changes are shown, not made
   // Settings the environment holds a value of that they do not take: the

@@ -59,7 +59,7 @@ RunSettings read_settings(const SettingLookup& lookup) {
   RunSettings settings;
   SettingReader reader(lookup, settings);
 
-  std::optional<profile::NameRules> named;
+  std::optional<RuleChoice> named;
   if (std::optional<std::string> rules = reader.value(rules_variable)) {
     if (*rules == "exact")
       named = profile::NameRules::exact();
@@ -69,12 +69,16 @@ RunSettings read_settings(const SettingLookup& lookup) {
       named = profile::NameRules::config();
     else if (*rules == "php")
       named = profile::NameRules::php();
+    else if (*rules == "auto")
+      named = RuleChoice::by_file_name();
     else
-      reader.unknown(rules_variable, "exact, windows, config or php");
+      reader.unknown(rules_variable, "exact, windows, config, php or auto");
   }
   // QUILL_TRIM is read (and its value checked) even where QUILL_RULES decides.
   const bool trim = reader.switched_on(trim_variable);
-  settings.rules = named ? *named : trim ? profile::NameRules::trim() : profile::NameRules::exact();
+  settings.rules = named ? *named
+                  : trim  ? RuleChoice(profile::NameRules::trim())
+                          : RuleChoice(profile::NameRules::exact());
 
   if (std::optional<std::string> status = reader.value(status_variable)) {
     if (*status == "posix") {

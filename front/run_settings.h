@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "front/rules_by_file_name.h"
 #include "profile/rules/name_rules.h"
 
 namespace quill::front {
@@ -30,9 +31,9 @@ struct UnknownSetting {
 };
 
 struct RunSettings {
-  // QUILL_RULES: exact, windows, config or php; else QUILL_TRIM on: windows;
-  // else exact.
-  profile::NameRules rules = profile::NameRules::exact();
+  // QUILL_RULES: exact, windows, config or php, or auto: each profile's by
+  // its file name; else QUILL_TRIM on: windows; else exact.
+  RuleChoice rules = profile::NameRules::exact();
   bool posix_statuses = false;     // QUILL_STATUS=posix
   bool dry_run = false;            // QUILL_DRY_RUN on: changes are shown, not made
   bool new_files_in_utf8 = false;  // QUILL_ENCODING=utf-8

@@ -85,6 +85,7 @@ std::string nth_config_key(std::string_view text, std::size_t n) {
 }
 
 profile::NameRules batch_rules_of(std::uint8_t setup) {
+  if (setup & 32) return profile::NameRules::php();
   if (setup & 16) return profile::NameRules::config();
   return setup & 1 ? profile::NameRules::trim() : profile::NameRules::exact();
 }

@@ -24,9 +24,10 @@ std::string nth_key(std::string_view text, std::size_t n);
 std::string nth_config_section(std::string_view text, std::size_t n);
 std::string nth_config_key(std::string_view text, std::size_t n);
 
-// The rules a batch target's setup byte chooses: bit 4 the config rules,
-// else bit 0 the trim rules, else the exact rules (bit 4 came with the
-// config rules, so the inputs from before it keep the rules they had).
+// The rules a batch target's setup byte chooses: bit 5 the php rules, else
+// bit 4 the config rules, else bit 0 the trim rules, else the exact rules
+// (bits 4 and 5 came with their rules, so the inputs from before them keep
+// the rules they had).
 profile::NameRules batch_rules_of(std::uint8_t setup);
 
 }  // namespace quill::fuzz

@@ -1,5 +1,5 @@
 // A batch of edits over arbitrary profile bytes against the same edits made
-// one by one, under the exact, the trim or the config rules. The edits are
+// one by one, under the exact, the trim, the config or the php rules. The edits are
 // those an apply script makes: every editing command word, with fuzzed or
 // body-chosen section, key and value, and some of them left out. Checked:
 //  - when every single write succeeds, the batch is done and the file holds
@@ -9,7 +9,8 @@
 //  - neither leaves anything beside the file.
 //
 // Input: setup (1 byte: bit 0 the trim rules, bit 1 no profile file, bit 2
-// a large body, bit 4 the config rules, over bit 0), the number of edits
+// a large body, bit 4 the config rules, over bit 0, bit 5 the php rules,
+// over both), the number of edits
 // (1 byte, taken modulo 17, or modulo 5 with a large body), then each
 // edit: command (1 byte, an index into the editing commands), choice (1
 // byte: bit 0 takes the section from the body, bit 1 the key; bit 2 takes

@@ -1,11 +1,11 @@
 // A batch of edits made in one pass against the same batch made edit by
 // edit (a full pass over the text for each), on arbitrary profile bytes,
-// under the exact, the trim or the config rules, with every write mode.
+// under the exact, the trim, the config or the php rules, with every write mode.
 // Checked: the same outcome (done, or the same failing edit), the same
 // bytes in the file, and nothing left beside it.
 //
 // Input: setup (1 byte: bit 0 the trim rules, bit 1 a large body, bit 4
-// the config rules, over bit 0), the number of edits (1 byte, taken modulo
+// the config rules, over bit 0, bit 5 the php rules, over both), the number of edits (1 byte, taken modulo
 // 17, or modulo 5 with a large body), then each edit: mode (1 byte, taken
 // modulo the number of modes), choice (1 byte: bit 0 takes the section
 // from the body, bit 1 the key; bit 2 takes the section of the edit

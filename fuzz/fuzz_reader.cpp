@@ -7,7 +7,7 @@
 // the Python configuration parser's reading gives (config_model.h).
 //
 // Input: buffer size (2 bytes; bit 15 set: a rules byte follows, its value
-// modulo 3 choosing the exact, trim or config rules; bit 15 clear: the exact
+// modulo 4 choosing the exact, trim, config or php rules; bit 15 clear: the exact
 // rules through the 16-bit interface), choice (1 byte: bit 0 takes the
 // section from the body, bit 1 the key, bits 2 to 7 which one and, for a
 // body over 64 KiB, which check runs), section, key and default (each a
@@ -48,7 +48,7 @@ constexpr char untouched = static_cast<char>(0xA5);
 // spans lines never ends in one.
 constexpr const char* absent_marker = "\n";
 
-enum class RuleSet { exact, trim, config };
+enum class RuleSet { exact, trim, config, php };
 
 // The three reads under the chosen rules, with the 16-bit interface's
 // results: the exact rules through that interface itself, the others
@@ -62,6 +62,7 @@ class Reads {
     switch (set_) {
       case RuleSet::trim: return NameRules::trim();
       case RuleSet::config: return NameRules::config();
+      case RuleSet::php: return NameRules::php();
       default: return NameRules::exact();
     }
   }
@@ -95,11 +96,14 @@ class Reads {
 bool is_trim_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Whether a line of a plain text is a header under the rules: begun by "[",
-// under the trim rules behind white space.
+// under the trim rules behind white space, under the php rules behind
+// blanks and tabs (as PHP's scanner passes them over).
 bool is_header(std::string_view line, RuleSet set) {
   line = line_text(line);
   if (set == RuleSet::trim)
     while (!line.empty() && is_trim_white(line.front())) line.remove_prefix(1);
+  if (set == RuleSet::php)
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   return !line.empty() && line[0] == '[';
 }
 
@@ -320,7 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::uint16_t size_word = input.take_word();
   const auto buffer_size = static_cast<std::int16_t>(size_word & 0x7FFF);
-  const Reads reads(size_word & 0x8000 ? static_cast<RuleSet>(input.take_byte() % 3)
+  const Reads reads(size_word & 0x8000 ? static_cast<RuleSet>(input.take_byte() % 4)
                                        : RuleSet::exact);
   const std::uint8_t choice = input.take_byte();
   std::string section = input.take_text();

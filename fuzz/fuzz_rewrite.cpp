@@ -20,8 +20,8 @@
 // the DEFAULT section's or not at all. The rest holds under every rule set.
 // Line ends are compared with CRs taken off (see plain_text).
 //
-// Input: optionally the byte 0xFF and a rules byte (its value modulo 3
-// chooses the exact, trim or config rules; without them the exact rules
+// Input: optionally the byte 0xFF and a rules byte (its value modulo 4
+// chooses the exact, trim, config or php rules; without them the exact rules
 // through the 16-bit interface), then mode and fault (1 byte: the mode is
 // its value modulo 11; the rest of the division chooses the fault, 0 for
 // none), choice (1 byte: bit 0
@@ -396,10 +396,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NameRules rules = NameRules::exact();
   bool config = false;
   if (mode_and_fault == 0xFF) {
-    const unsigned choice_of_rules = input.take_byte() % 3u;
+    const unsigned choice_of_rules = input.take_byte() % 4u;
     config = choice_of_rules == 2;
     if (choice_of_rules == 1) rules = NameRules::trim();
     if (config) rules = NameRules::config();
+    if (choice_of_rules == 3) rules = NameRules::php();
     mode_and_fault = input.take_byte();
   }
   const bool exact = rules == NameRules::exact();
@@ -491,7 +492,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (zero_is_failure) check(after == before, "a failed write leaves the file untouched");
     return 0;
   }
-  check(!section_absent && !section.empty(), "a write without a section fails");
+  // The windows and php rules reach the keys in front of the first header
+  // by the empty section name; the exact and config rules refuse it.
+  const bool empty_section_named = rules == NameRules::trim() || rules == NameRules::php();
+  check(!section_absent && (empty_section_named || !section.empty()),
+        "a write without a section fails");
   if (config) {
     if (!section_absent && config_section(section) && !key_absent && config_key(key) &&
         (!uses_value(effective) || (!value_absent && config_value_text(value))) &&

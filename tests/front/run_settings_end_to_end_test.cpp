@@ -83,7 +83,7 @@ TEST(UnknownSettings, EachVariableRefusesAValueItDoesNotTake) {
   };
   const Case cases[] = {
       {"QUILL_RULES=ini",
-       "quill : QUILL_RULES='ini' is not a value it takes (exact, windows, config or php); the "
+       "quill : QUILL_RULES='ini' is not a value it takes (exact, windows, config, php or auto); the "
        "command was not carried out.\n",
        0},
       {"QUILL_TRIM=trim",

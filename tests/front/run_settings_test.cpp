@@ -17,6 +17,7 @@
 namespace {
 
 using quill::front::read_settings;
+using quill::front::RuleChoice;
 using quill::front::RunSettings;
 using quill::front::UnknownSetting;
 using quill::profile::NameRules;
@@ -78,12 +79,12 @@ TEST(RunSettings, TheDryRunSwitchTakesItsSpellingsAndNoOther) {
 
 struct ChoiceCase {
   Environment environment;
-  NameRules chosen;
+  RuleChoice chosen;
   std::vector<UnknownSetting> unknown;
 };
 
 TEST(RunSettings, EachRuleSettingChoosesOneRuleSet) {
-  const char* const rule_names = "exact, windows, config or php";
+  const char* const rule_names = "exact, windows, config, php or auto";
   const ChoiceCase cases[] = {
       {{{"QUILL_RULES", "exact"}}, NameRules::exact(), {}},
       {{{"QUILL_RULES", "windows"}}, NameRules::trim(), {}},
@@ -93,6 +94,8 @@ TEST(RunSettings, EachRuleSettingChoosesOneRuleSet) {
       {{{"QUILL_RULES", "PHP"}}, NameRules::php(), {}},
       {{{"QUILL_RULES", "WINDOWS"}}, NameRules::trim(), {}},
       {{{"QUILL_RULES", ""}}, NameRules::exact(), {}},
+      {{{"QUILL_RULES", "auto"}}, RuleChoice::by_file_name(), {}},
+      {{{"QUILL_RULES", "AUTO"}, {"QUILL_TRIM", "1"}}, RuleChoice::by_file_name(), {}},
       {{{"QUILL_TRIM", "1"}}, NameRules::trim(), {}},
       {{{"QUILL_TRIM", "yes"}}, NameRules::trim(), {}},
       {{{"QUILL_TRIM", "on"}}, NameRules::trim(), {}},
@@ -186,7 +189,7 @@ TEST(RuleChoice, TheBuiltProgramReadsUnderTheRulesChosen) {
     std::string error;
   };
   const std::string refused =
-      "quill : QUILL_RULES='ini' is not a value it takes (exact, windows, config or php); the "
+      "quill : QUILL_RULES='ini' is not a value it takes (exact, windows, config, php or auto); the "
       "command was not carried out.\n";
   const Case cases[] = {
       {{}, "key", "\n", 0, ""},

@@ -71,12 +71,16 @@ options:
       - The rule set names and values are read and matched by (quill's C(QUILL_RULES)).
       - C(exact) names and values as they lie, blanks included; C(windows) blanks around names and
         values ignored, for files written as C(key = value); C(config) as Python's configuration
-        parser reads them (C(setup.cfg), C(tox.ini)).
+        parser reads them (C(setup.cfg), C(tox.ini)); C(php) as PHP reads C(php.ini) and its
+        C(conf.d) files (the last line of a repeated key counts, a C(;) ends a value, keys before
+        the first header are in the section C("")); C(auto) the rule set the file's name calls
+        for (C(php.ini) and C(*.ini) under a C(php) directory php, C(setup.cfg), C(tox.ini) and the
+        like config, any other exact).
       - A quill that does not know the value fails the task with its own message, changing nothing.
       - Unset, quill's default applies (the exact rules, or the windows rules where the managed
         host's environment sets C(QUILL_TRIM=1)).
     type: str
-    choices: [exact, windows, config]
+    choices: [exact, windows, config, php, auto]
   edits:
     description:
       - A list of edits, one per item, each a line of a quill C(apply) script, made as one
@@ -128,10 +132,10 @@ seealso:
 '''
 
 EXAMPLES = r'''
-- name: Raise PHP's memory limit (the windows rules read php.ini's keys under a header as PHP does)
+- name: Raise PHP's memory limit where PHP reads it (the last line of a repeated key)
   quill.profile.ini:
     path: /etc/php/8.2/fpm/php.ini
-    rules: windows
+    rules: php
     section: PHP
     key: memory_limit
     value: 256M
@@ -382,7 +386,7 @@ def main():
             state=dict(type='str', default='present',
                        choices=['present', 'absent', 'commented', 'uncommented']),
             rules=dict(type='str',
-                       choices=['exact', 'windows', 'config']),
+                       choices=['exact', 'windows', 'config', 'php', 'auto']),
             edits=dict(type='list', elements='str'),
             create=dict(type='bool', default=True),
             executable=dict(type='str', default='quill'),
