@@ -215,9 +215,19 @@ class PhpRules final : public LineRules {
   // PHP refuses a file whose key names hold these bytes, or that are one of
   // the words it reads as a constant; a ";" would begin a comment.
   KeyFlaw key_flaw(std::string_view name) const override {
-    for (char c : name)
-      if (std::string_view("\"{}|&~![()^$;").find(c) != std::string_view::npos)
-        return {KeyFlaw::Reason::byte, c};
+    // An array key, name[index]: the brackets are the scanner's own there,
+    // and neither part may hold one.
+    std::string_view index;
+    if (std::size_t open = name.find('['); open != std::string_view::npos && open > 0 &&
+                                          name.back() == ']') {
+      index = name.substr(open + 1, name.size() - open - 2);
+      name = name.substr(0, open);
+    }
+    for (std::string_view part : {name, index})
+      for (char c : part)
+        if (std::string_view("\"{}|&~![]()^$;").find(c) != std::string_view::npos &&
+            (c != ']' || part.data() == index.data()))
+          return {KeyFlaw::Reason::byte, c};
     static constexpr std::string_view words[] = {"null", "yes", "no",  "true",
                                                  "false", "on", "off", "none"};
     for (std::string_view word : words)

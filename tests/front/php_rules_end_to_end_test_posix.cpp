@@ -151,6 +151,11 @@ TEST(PhpRulesEndToEnd, WhatPhpCannotReadIsRefusedWithItsReason) {
        "the key is a word the reader takes for a constant (null, yes, no, true, false, on, "
        "off, none)"},
       {{"write", "{}", "PHP", "k", "two\nlines"}, "the value holds a line feed"},
+      // Brackets make an array key, name[index], and nothing else.
+      {{"write", "{}", "PHP", "k[x]y", "1"}, "the key holds '['"},
+      {{"write", "{}", "PHP", "k[[x]]", "1"}, "the key holds '['"},
+      {{"write", "{}", "PHP", "[x]", "1"}, "the key holds '['"},
+      {{"write", "{}", "PHP", "k[a;b]", "1"}, "the key holds ';'"},
   };
   TempDir dir;
   const std::string path = dir.file("php.ini");

@@ -171,7 +171,9 @@ class WritePlan:
     def with_key(self, section, name, value, array_index=None):
         root = self.model.whole.copy()
         if section == "":
-            if name in root:
+            if name in root and array_index is not None:
+                root[name][array_index] = value
+            elif name in root:
                 root[name] = value
             else:
                 tops = sum(1 for k, _ in root.items() if str(k) not in self.model.headers)
