@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,8 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rul
 
   std::size_t headers = 0;
   std::vector<Edit> writes;
+  std::vector<Edit> repeated;  // the writes of a later section of a name, dropped
+  std::unordered_set<std::string> planned;  // the sections merged, by section_key
   bool reread_failed = false;
   TextLines::Look line;
   while (in.next_header(rules.rules(), line)) {
@@ -77,7 +80,9 @@ MergePlan plan_merge(platform::FileSystem& fs, const char* source, NameRules rul
     std::string name;
     in.take_name(rules.rules(), line, [&](std::string_view run) { name.append(run); });
     in.skip_line();
-    if (!plan_section(in, name, rules.rules(), writes)) reread_failed = true;
+    bool first = planned.insert(rules.rules().section_key(name)).second;
+    repeated.clear();
+    if (!plan_section(in, name, rules.rules(), first ? writes : repeated)) reread_failed = true;
   }
   // A source that could not be read to its end gives no plan: a merge of
   // part of it would report success for what it left out.

@@ -1,10 +1,11 @@
 // The writes a merge of one profile into another is made of, from one read
 // of the source: for each section header of the source in file order, every
 // key line of the section it opens, in line order, with the value a lookup
-// in that section gives when it is not empty. A section that appears twice
-// is written twice, each time with its own keys, so a key of the later one
-// overwrites what the earlier one wrote, as two writes one after the other
-// would.
+// in that section gives when it is not empty. Only the first section of a
+// name is merged: it is the one every read of the source looks at, and the
+// one a write of the target changes; the keys of a later section of that
+// name, which no read reaches, would land in the first one (and a merge of
+// a file into itself would change it).
 #pragma once
 
 #include <cstddef>

@@ -53,6 +53,17 @@ std::string first_key_model(std::string_view text, const LineRules& rules) {
   return {};
 }
 
+// Whether a text held with CR and LF exchanged, the byte behind ('\0':
+// none) following it, is read as one whose lines end in CR: its first line
+// end is a CR (held as LF), and what follows it and the CRs right behind
+// it is no LF (held as CR).
+bool reads_with_cr_line_ends(std::string_view text, char behind) {
+  std::size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos || text[end] == '\r') return false;
+  end = text.find_first_not_of('\n', end);
+  return (end == std::string_view::npos ? behind : text[end]) != '\r';
+}
+
 }  // namespace
 
 OnePassBatch::OnePassBatch(const std::vector<Edit>& edits, std::vector<Mode> modes,
@@ -106,6 +117,11 @@ bool OnePassBatch::deletes_before_an_edit(const Group& group) const {
   });
 }
 
+bool OnePassBatch::deletes_section(const Group& group) const {
+  return std::any_of(group.edits.begin(), group.edits.end(),
+                     [&](std::size_t i) { return modes_[i] == mode_delete_section; });
+}
+
 bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
   if (names_.size() > names_tried_at_most) return true;
   const LineRules& rules = rules_.rules();
@@ -115,7 +131,8 @@ bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
 
 bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
                              std::string& text, std::string_view first_line_end,
-                             const platform::TextCodec* held_in, KeyModel& model) const {
+                             const platform::TextCodec* held_in, KeyModel& model,
+                             std::optional<char> behind_cr_start) const {
   std::string next;
   PhysicalLines in(fs);  // one reader, its buffer kept from edit to edit
   // Where the model is still to be learned, the section's first key line
@@ -139,6 +156,10 @@ bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::si
     if (!outcome.complete || outcome.result_count == 0 || out.unencodable()) return false;
     if (outcome.styled_by_file && model.unsteady) return false;
     text.swap(next);
+    // Each edit one by one reads the whole text by its first line end: one
+    // that changes how it reads would make the edits behind it read the
+    // text otherwise.
+    if (behind_cr_start && !reads_with_cr_line_ends(text, *behind_cr_start)) return false;
     if (first && first_key_model(text, rules_.rules()) != *first) model.unsteady = true;
   }
   if (first && !first->empty() && !model.unsteady) {
@@ -194,6 +215,16 @@ class OnePassBatch::Walk final : public LineEditor {
   Result end();
 
  private:
+  // Where the section lifted out opens a text whose lines end in CR, which
+  // its edits must leave so: the byte behind it, the first of the line
+  // looked at ('\0' at the end of the text).
+  std::optional<char> behind_cr_start(bool at_end) const {
+    if (!lifted_at_start_ || !lines_.cr_line_ends()) return std::nullopt;
+    if (at_end) return '\0';
+    if (lines_.has_leading_crs()) return '\r';
+    return line_.raw().empty() ? '\0' : line_.raw().front();
+  }
+
   // Lines go to the section lifted out, where one is, else on to out.
   TextOutput& sink() { return lifted_ ? *lifted_ : out_; }
 
@@ -206,10 +237,6 @@ class OnePassBatch::Walk final : public LineEditor {
   // The walk has come to the next header (found), or to the end.
   bool reached(bool found) {
     if (lifted_ && lifted_->failed()) return stop(Result::needs_chain);  // too large to hold
-    // In a text whose lines end in CR, an LF is text, and an edit that drops
-    // a line can make a CR LF the first line end: the edits after it then
-    // read the text as the single writes would, with other line ends.
-    if (lines_.cr_line_ends()) return stop(Result::needs_chain);
     return found;
   }
 
@@ -252,7 +279,8 @@ class OnePassBatch::Walk final : public LineEditor {
   // A section lifted out gets its edits and goes to out.
   bool put_back() {
     bool done = batch_.run_edits(fs_, batch_.groups_[*open_group_].edits, section_,
-                                 lines_.first_line_end(), out_.codec(), model_) &&
+                                 lines_.first_line_end(), out_.codec(), model_,
+                                 behind_cr_start(false)) &&
                 (section_.empty() || section_.back() != ctrl_z);
     out_.write_raw(section_);
     section_.clear();
@@ -295,8 +323,14 @@ class OnePassBatch::Walk final : public LineEditor {
     if (group && lines_.line_offset() == text_start_ &&
         batch_.deletes_before_an_edit(batch_.groups_[*group]))
       return stop(Result::needs_chain);
+    // In a text whose lines end in CR an LF is text, and a section delete
+    // can make a line that begins with one follow the first line end, which
+    // is then read as CR LF by the edits behind it, one by one.
+    if (group && lines_.cr_line_ends() && batch_.deletes_section(batch_.groups_[*group]))
+      return stop(Result::needs_chain);
     if (group) {
       ++found_groups_;
+      lifted_at_start_ = lines_.line_offset() == text_start_;
       batch_.groups_[*group].found = true;
       open_group_ = group;
       section_.clear();
@@ -320,6 +354,7 @@ class OnePassBatch::Walk final : public LineEditor {
   std::string section_;    // the section lifted out now, and its group
   std::optional<TextOutput> lifted_;
   std::optional<std::size_t> open_group_;
+  bool lifted_at_start_ = false;  // that section begins the text
   std::size_t found_groups_ = 0;
 };
 
@@ -353,7 +388,8 @@ OnePassBatch::Result OnePassBatch::Walk::end() {
     return Result::needs_chain;
   }
   model_.learn = false;  // nothing lies below the end
-  if (!batch_.run_edits(fs_, at_end, section_, lines_.first_line_end(), out_.codec(), model_))
+  if (!batch_.run_edits(fs_, at_end, section_, lines_.first_line_end(), out_.codec(), model_,
+                        open_group_ ? behind_cr_start(true) : std::nullopt))
     return Result::needs_chain;
   out_.write_raw(section_);
   return Result::written;

@@ -75,11 +75,17 @@ class OnePassBatch {
   bool may_name_a_group(std::string_view bytes) const;
   // Whether the group deletes its section and an edit follows the delete.
   bool deletes_before_an_edit(const Group& group) const;
+  // Whether the group deletes its section.
+  bool deletes_section(const Group& group) const;
   // Runs the edits on text in memory; false when one of them fails, a
-  // character the encoding held_in (if any) cannot hold failing it too.
+  // character the encoding held_in (if any) cannot hold failing it too, or
+  // when one makes a text whose lines end in CR read otherwise: with
+  // behind_cr_start, text opens such a text (held with CR and LF
+  // exchanged), and that is the byte behind it there ('\0': none).
   bool run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
                  std::string& text, std::string_view first_line_end,
-                 const platform::TextCodec* held_in, KeyModel& model) const;
+                 const platform::TextCodec* held_in, KeyModel& model,
+                 std::optional<char> behind_cr_start) const;
 
   const std::vector<Edit>* edits_;
   std::vector<Mode> modes_;

@@ -18,8 +18,9 @@ bool HeldEntry::keep(Role role, std::string_view bytes, std::string_view end,
 }
 
 void HeldEntry::add_piece(std::string_view piece) {
-  for (Line& line : lines_)
-    if (line.role == Role::between) line.role = Role::inside;
+  for (std::size_t i = settled_; i < lines_.size(); ++i)
+    if (lines_[i].role == Role::between) lines_[i].role = Role::inside;
+  settled_ = lines_.size();
   value_.append(blank_pieces_ + 1, '\n');
   blank_pieces_ = 0;
   value_ += piece;

@@ -50,7 +50,10 @@ class HeldEntry {
   const std::string& value() const { return value_; }
   const std::vector<Line>& lines() const { return lines_; }
   // Holds no line more; the lines held so far are dropped.
-  void clear_lines() { lines_.clear(); }
+  void clear_lines() {
+    lines_.clear();
+    settled_ = 0;
+  }
 
   bool rewrite = false;    // a set of the key, not a pair test
   bool uncomment = false;  // an uncomment editor's: the lines held are comments
@@ -63,6 +66,9 @@ class HeldEntry {
   std::string value_;  // the value so far, as a read gives it
   std::size_t blank_pieces_ = 0;
   std::vector<Line> lines_;
+  // The lines in front of this one lie above the last piece of the value:
+  // their roles are settled, and a piece need not look at them again.
+  std::size_t settled_ = 0;
   std::size_t size_ = 0;
 };
 

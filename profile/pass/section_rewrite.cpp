@@ -96,8 +96,13 @@ bool SectionRewrite::decide() {
     return true;
   }
   if (below_key_) {
-    if (!v.continues_known) return false;
-    if (continues_key(v)) {
+    // Whether a long indented line that holds no key goes on the key above
+    // matters only where the key's lines follow its change: elsewhere it is
+    // copied either way, and is not taken into memory to tell.
+    if (!v.continues_known &&
+        (following_ != Following::none || v.kind != LineKind::continuation))
+      return false;
+    if (!v.continues_known || continues_key(v)) {
       continuation_line();
       return true;
     }

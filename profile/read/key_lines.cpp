@@ -13,14 +13,15 @@ namespace {
 
 bool present(const char* text, NameRules rules) { return text && !rules.given_name(text).empty(); }
 
-// Whether the section body at the reader holds a key line of key with a
-// delimiter.
+// Whether the section body at the reader holds a key line of key: one
+// with a delimiter, or (where the rules let a line without one name a key,
+// as a lookup takes it) the name alone.
 bool has_key_line(TextLines& in, const LineRules& rules, std::string_view key) {
   SectionBody body(in, rules);
   TextLines::Look line;
   while (body.next_key(line)) {
     TextLines::Name name = body.name_is(line, key);
-    if (name.matches && name.delimited) return true;
+    if (name.matches) return true;
     body.skip_key();
   }
   return false;
@@ -42,8 +43,10 @@ ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const ch
     SectionBody body(in, rules);
     TextLines::Look line;
     while (!failed && body.next_key(line)) {
+      // A line of the name alone is a line of the key with no value, as a
+      // lookup takes it (where the rules let it name a key at all).
       TextLines::Name name = body.name_is(line, wanted);
-      if (name.matches && name.delimited)
+      if (name.matches)
         value(body);
       else
         body.skip_key();

@@ -1,7 +1,8 @@
 // Reading the key lines of one key, or asking whether a section or a key is
 // there at all, in one forward pass over the file as the reader makes it:
 // the first section of a name is the one looked at, names compare ignoring
-// ASCII case under the rules given, and a key line is a line with "=".
+// ASCII case under the rules given, and a key line is a line with "=" or,
+// where the rules let it name a key, a line of the name alone.
 #pragma once
 
 #include <string_view>
@@ -24,8 +25,8 @@ class ValueSink {
 
 // Gives out the value of every key line of key in the first section named
 // section, in file order, as a read of that line alone would read it (an
-// empty value for a line that holds nothing behind its "="). Found when at
-// least one such line is there.
+// empty value for a line that holds nothing behind its "=", or no "=").
+// Found when at least one such line is there.
 ReadFound stream_all_values(platform::FileSystem& fs, const char* file, const char* section,
                             const char* key, ValueSink& out, NameRules rules);
 

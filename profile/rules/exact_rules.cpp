@@ -49,16 +49,21 @@ class ExactRules final : public LineRules {
       read_name(v, text, 1, ']');
       return v;
     }
+    read_name(v, text, 0, '=');
     if (blank_starts.has(first)) {
       v.kind = all_white(text) ? LineKind::blank : LineKind::continuation;
-      v.continues = v.kind == LineKind::continuation;
       v.depth = blanks_in_front(text);
       // White space as far as the bytes go is taken as a blank line: it
-      // continues nothing.
+      // continues nothing. An indented line that holds "=" is a setting of
+      // its own to every other reader of such files: it continues no value
+      // (and, indented, holds no key either).
+      if (v.kind == LineKind::continuation) {
+        v.continues = v.delimiter_at == npos;
+        v.continues_known = v.delimiter_at != npos || whole;
+      }
     } else {
       v.kind = white.has(first) ? LineKind::other : LineKind::key;
     }
-    read_name(v, text, 0, '=');
     if (v.delimiter_at != npos) {
       v.value = {white.skip(text, v.delimiter_at + 1), text.size()};
       v.value_whole = whole;

@@ -76,6 +76,8 @@ class PhysicalLines {
   // Writes the CRs that begin the line, which the head passes over; copy
   // and take from 0 write them too.
   void copy_leading_crs(platform::TextOutput& out) { emit_leading_crs(out); }
+  // Whether the line looked at begins with such CRs.
+  bool has_leading_crs() const { return leading_crs_ > 0; }
   // Passes the line's bytes without the line end to sink in pieces: from 0,
   // all of them (leading CRs included); otherwise from byte from of the
   // head on.

@@ -1,6 +1,8 @@
 // merge as a user runs it, with a source whose sections appear more than
-// once: every key of every appearance reaches the target, a later one's
-// over an earlier one's, under both rule sets.
+// once: the keys of a name's first section, the one every read finds, reach
+// the target; a later section of that name, which no read reaches, adds
+// nothing, so a file merged into a copy of itself stays as it was. Under
+// both rule sets.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -32,7 +34,7 @@ void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
 
 class MergeRepeatedSections : public testing::TestWithParam<RepeatCase> {};
 
-TEST_P(MergeRepeatedSections, CopiesEveryAppearanceInSourceOrder) {
+TEST_P(MergeRepeatedSections, CopiesTheSectionAReadFinds) {
   const RepeatCase& c = GetParam();
   TempDir dir;
   std::string target = dir.file("target.ini");
@@ -55,17 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RepeatCase{"IntoMissingTarget", false, std::nullopt,
                    "[S]\r\na=1\r\n[T]\r\nb=2\r\n[S]\r\nc=3\r\na=9\r\n",
-                   "[S]\r\na=9\r\nc=3\r\n\r\n[T]\r\nb=2\r\n"},
+                   "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n"},
         RepeatCase{"IntoExistingTarget", false, "[T]\r\nb=0\r\n\r\n[S]\r\nkeep=1\r\na=0\r\n",
                    "[S]\r\na=1\r\n[T]\r\nb=2\r\n[s]\r\nc=3\r\na=9\r\n",
-                   "[T]\r\nb=2\r\n\r\n[S]\r\nkeep=1\r\na=9\r\nc=3\r\n"},
+                   "[T]\r\nb=2\r\n\r\n[S]\r\nkeep=1\r\na=1\r\n"},
+        RepeatCase{"IntoACopyOfItself", false,
+                   "[S]\r\na=1\r\n[T]\r\nb=2\r\n[S]\r\nc=3\r\na=9\r\n",
+                   "[S]\r\na=1\r\n[T]\r\nb=2\r\n[S]\r\nc=3\r\na=9\r\n",
+                   "[S]\r\na=1\r\n[T]\r\nb=2\r\n[S]\r\nc=3\r\na=9\r\n"},
         // Inside one section the first line of a key is the one a read
         // finds, and the one copied.
         RepeatCase{"KeyRepeatedInsideASection", false, std::nullopt,
-                   "[S]\r\na=1\r\na=2\r\n[S]\r\na=3\r\na=4\r\n", "[S]\r\na=3\r\n"},
+                   "[S]\r\na=1\r\na=2\r\n[S]\r\na=3\r\na=4\r\n", "[S]\r\na=1\r\n"},
         RepeatCase{"TrimmedIntoExistingTarget", true, "[S]\r\n  a = 0\r\n",
                    "[ S ]\r\na = 1\r\n[T]\r\nb=2\r\n  [s]\r\n  c = \"3\"\r\na=9\r\n",
-                   "[S]\r\n  a = 9\r\nc=3\r\n\r\n[T]\r\nb=2\r\n"}),
+                   "[S]\r\n  a = 1\r\n\r\n[T]\r\nb=2\r\n"},
+        RepeatCase{"TrimmedIntoACopyOfItself", true,
+                   "[ S ]\r\na = 1\r\n[T]\r\nb=2\r\n  [s]\r\n  c = \"3\"\r\na=9\r\n",
+                   "[ S ]\r\na = 1\r\n[T]\r\nb=2\r\n  [s]\r\n  c = \"3\"\r\na=9\r\n",
+                   "[ S ]\r\na = 1\r\n[T]\r\nb=2\r\n  [s]\r\n  c = \"3\"\r\na=9\r\n"}),
     [](const testing::TestParamInfo<RepeatCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -128,21 +128,32 @@ TEST(TrimRealWorldFiles, MultiLineValuesGoWithTheirKey) {
   std::string expected = before;
   expected.erase(expected.find("deps =\n    flake8\n"), std::string("deps =\n    flake8\n").size());
   EXPECT_EQ(read_file(path), expected);
-  // Under the exact rules every indented line below a key line continues it.
+  // Under the exact rules the indented lines below a key line continue it
+  // up to one that holds "=", a setting of its own: the requirement list of
+  // the lint environment goes with its key, that of testenv (whose first
+  // line holds ">=") and the settings under setenv stay.
+  write_file(path, before);
+  EXPECT_EQ(run_quill({"write", path, "testenv:lint", "deps ", "flake8"}).status, 1);
+  expected = before;
+  expected.replace(expected.find("deps =\n    flake8\n"), std::string("deps =\n    flake8\n").size(),
+                   "deps =flake8\n");
+  EXPECT_EQ(read_file(path), expected);
   write_file(path, before);
   EXPECT_EQ(run_quill({"write", path, "testenv", "deps ", "flake8"}).status, 1);
   expected = before;
-  std::size_t deps = expected.find("deps =\n    pytest>=7");
-  std::size_t setenv = expected.find("setenv");
-  expected.replace(deps, setenv - deps, "deps =flake8\n");
+  expected.replace(expected.find("deps =\n    pytest"), std::string("deps =\n").size(),
+                   "deps =flake8\n");
   EXPECT_EQ(read_file(path), expected);
-  // A comment takes them along, and an uncomment takes them back.
+  // A comment takes the lines of the key along, and an uncomment takes
+  // them back.
   write_file(path, before);
-  EXPECT_EQ(run_quill({"write_comment", path, "testenv", "setenv "}).status, 1);
-  EXPECT_NE(read_file(path).find(";setenv =\n;\tPYTHONHASHSEED = 0\n;\tCOVERAGE_FILE"),
-            std::string::npos);
-  EXPECT_EQ(run_quill({"uncomment", path, "testenv", "setenv "}).status, 1);
+  EXPECT_EQ(run_quill({"write_comment", path, "testenv:lint", "deps "}).status, 1);
+  EXPECT_NE(read_file(path).find(";deps =\n;    flake8\ncommands"), std::string::npos);
+  EXPECT_EQ(run_quill({"uncomment", path, "testenv:lint", "deps "}).status, 1);
   EXPECT_EQ(read_file(path), before);
+  EXPECT_EQ(run_quill({"write_comment", path, "testenv", "setenv "}).status, 1);
+  EXPECT_NE(read_file(path).find(";setenv =\n\tPYTHONHASHSEED = 0\n\tCOVERAGE_FILE"),
+            std::string::npos);
 }
 
 TEST(TrimRealWorldFiles, ClassicMacFileReadsAndWritesLinesEndingInCr) {

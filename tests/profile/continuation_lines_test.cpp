@@ -1,6 +1,7 @@
 // Lines that continue a key line (begun by a blank or tab, with text, no
-// key line under the rules, directly below the key line or another such
-// line) belong to it: a delete takes them along, a new value stands alone,
+// key line under the rules and no "=" under the exact rules, directly below
+// the key line or another such line) belong to it: a delete takes them
+// along, a new value stands alone (the value a read gives changes nothing),
 // a comment and an uncomment take them along; insert, append, placement and
 // a section delete work as on any other line. Every mode, both rule sets.
 #include <gtest/gtest.h>
@@ -41,6 +42,17 @@ const ContinuationCase cases[] = {
     {"DeletePairTakesThem", Rules::both, mode_delete_pair, "x", "1", base, "[A]\ny=2\n"},
     {"OtherPairKeepsThem", Rules::both, mode_delete_pair, "x", "2", base, base},
     {"WriteStandsAlone", Rules::both, mode_plain, "x", "5", base, "[A]\nx=5\ny=2\n"},
+    // A write of the value a read gives, the key spelled as in the file,
+    // changes no byte; spelled otherwise, it writes the key line anew.
+    {"WriteOfTheValueReadKeepsThem", Rules::both, mode_plain, "x", "1", base, base},
+    {"WriteOfTheValueReadInOtherCaseStandsAlone", Rules::both, mode_plain, "X", "1", base,
+     "[A]\nX=1\ny=2\n"},
+    {"WriteOfAnEmptyValueToABareKeyKeepsIt", Rules::both, mode_plain, "x", "",
+     "[A]\nx\n  more\ny=2\n", "[A]\nx\n  more\ny=2\n"},
+    {"WriteOfAnEmptyValueToAnEmptyOneKeepsIt", Rules::trim, mode_plain, "x", "",
+     "[A]\nx =\n  more\ny=2\n", "[A]\nx =\n  more\ny=2\n"},
+    {"WriteOfAnEmptyValueSpelledOtherwiseStandsAlone", Rules::both, mode_plain, "X", "",
+     "[A]\nx\n  more\ny=2\n", "[A]\nX=\ny=2\n"},
     {"WriteQuotedStandsAlone", Rules::both, mode_quoted, "x", "5", base, "[A]\nx=\"5\"\ny=2\n"},
     {"WritePairFoundKeepsThem", Rules::both, mode_pair, "x", "1", base, base},
     {"WritePairAddsBehindThem", Rules::both, mode_pair, "x", "5", base,
@@ -79,11 +91,18 @@ const ContinuationCase cases[] = {
      "[A]\r\ny=2\r\n"},
     {"OfABareKey", Rules::both, mode_delete_key, "x", nullptr, "[A]\nx\n  more\ny=2\n",
      "[A]\ny=2\n"},
-    // An indented line with "=" is a key line under the trim rules.
-    {"IndentedKeyContinuesUnderExactRules", Rules::exact, mode_delete_key, "x", nullptr,
-     "[A]\nx=1\n  z=2\n", "[A]\n"},
-    {"IndentedKeyStaysUnderTrimRules", Rules::trim, mode_delete_key, "x", nullptr,
+    // An indented line with "=" is a setting of its own: a key line under
+    // the trim rules, and under the exact rules no line of the key above.
+    {"IndentedSettingStays", Rules::both, mode_delete_key, "x", nullptr,
      "[A]\nx=1\n  z=2\n", "[A]\n  z=2\n"},
+    // So a write of a "#" line (a key under the exact rules) keeps the
+    // setting below it.
+    {"CommentKeyKeepsTheSettingBelowIt", Rules::exact, mode_plain, "# files get group", "ro",
+     "[A]\n# files get group=rw rights\n   create mask = 0700\n",
+     "[A]\n# files get group=ro\n   create mask = 0700\n"},
+    // It ends the key's lines under the exact rules: those below it stay.
+    {"IndentedSettingEndsTheLinesUnderExactRules", Rules::exact, mode_plain, "x", "2",
+     "[A]\nx=1\n  more\n  z=2\n  rest\ny=1\n", "[A]\nx=2\n  z=2\n  rest\ny=1\n"},
     // Under the trim rules an indented key line is continued only by lines
     // indented deeper: a list of requirements keeps its other lines.
     {"IndentedKeyKeepsLinesBesideIt", Rules::trim, mode_plain, "req>", "2",

@@ -1,6 +1,7 @@
 // Every value of a key, and whether a section or a key is there, on real
-// files under both rule sets: the first section of a name counts, key lines
-// are lines with "=", and a read error is told apart from "not there".
+// files under every rule set: the first section of a name counts, key lines
+// are lines with "=" and, where a lookup takes one for the key, lines of the
+// name alone; and a read error is told apart from "not there".
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -50,12 +51,17 @@ TEST(ReadAll, EveryValueOfTheKeyInFileOrder) {
   std::string path = dir.file("unit.ini");
   write_file(path, repeated);
   const AllValuesCase cases[] = {
-      // A comment, an indented line, a bare key and a longer name hold no
-      // value of the key; an empty value is one; the second [service] is
-      // not read. "ExecStart " (with its blank) is another key.
-      {"exact", NameRules::exact(), "service", "EXECSTART", {"/bin/one", "/bin/two  ", ""}},
+      // A comment, an indented line and a longer name hold no value of the
+      // key; an empty value is one, and so is a bare key line, which a
+      // lookup takes for the key; the second [service] is not read.
+      // "ExecStart " (with its blank) is another key.
+      {"exact", NameRules::exact(), "service", "EXECSTART", {"/bin/one", "/bin/two  ", "", ""}},
       {"trim", NameRules::trim(), " Service ", "ExecStart",
-       {"/bin/one", "/bin/indented", "/bin/two", "", "/bin/spaced"}},
+       {"/bin/one", "/bin/indented", "/bin/two", "", "", "/bin/spaced"}},
+      // Under the config rules a line without a delimiter names no key, and
+      // the indented line goes on the value above it.
+      {"config", NameRules::config(), "Service", "execstart",
+       {"/bin/one\nExecStart=/bin/indented", "/bin/two", "", "\"/bin/spaced\""}},
       {"other section", NameRules::exact(), "Unit", "After", {"a.target"}},
   };
   for (const AllValuesCase& c : cases) {
@@ -115,12 +121,17 @@ TEST(Exists, SectionsAndKeysWhateverTheirValues) {
   };
   const NameRules exact = NameRules::exact();
   const NameRules trim = NameRules::trim();
+  const NameRules config = NameRules::config();
   const Case cases[] = {
       {path.c_str(), "main", nullptr, exact, true},
       {path.c_str(), "Empty", nullptr, exact, true},  // a section without keys
       {path.c_str(), "Gone", nullptr, exact, false},
       {path.c_str(), "Main", "EMPTY", exact, true},  // an empty value is there
-      {path.c_str(), "Main", "bare", exact, false},   // a line without "=" is no key line
+      // A line of the name alone is the key's, as a lookup takes it, under
+      // the rules that let it name a key.
+      {path.c_str(), "Main", "bare", exact, true},
+      {path.c_str(), "Main", "bare", trim, true},
+      {path.c_str(), "Main", "bare", config, false},
       {path.c_str(), "Main", "Hidden", exact, false},
       {path.c_str(), "Main", "Indented", exact, false},
       {path.c_str(), "Main", "Indented", trim, true},

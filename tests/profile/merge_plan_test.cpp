@@ -1,6 +1,7 @@
-// The writes a merge plans from its source: every key line of every section,
-// a section that appears twice included, in source order; and the target
-// they make, which is the target the same writes make one after the other.
+// The writes a merge plans from its source: every key line of the first
+// section of each name (the one a read finds; a later section of that name
+// adds nothing), in source order; and the target they make, which is the
+// target the same writes make one after the other.
 #include "profile/edits/merge_plan.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 class MergePlanTable : public testing::TestWithParam<PlanCase> {};
 
-TEST_P(MergePlanTable, PlansEveryKeyLineOfEverySectionInSourceOrder) {
+TEST_P(MergePlanTable, PlansTheKeyLinesOfEachSectionAReadFindsInSourceOrder) {
   const PlanCase& c = GetParam();
   TempDir dir;
   std::string source = dir.file("source.ini");
@@ -60,29 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
     MergePlan, MergePlanTable,
     testing::Values(
         PlanCase{"RepeatedSection", false, "[S]\r\na=1\r\n[T]\r\nb=2\r\n[S]\r\nc=3\r\na=9\r\n",
-                 {"S|a|1", "T|b|2", "S|c|3", "S|a|9"}},
-        // Each header is written under its own spelling; the target's lookup
-        // finds the section whatever the letter case.
+                 {"S|a|1", "T|b|2"}},
+        // A section of the name in other letter case is the same section.
         PlanCase{"RepeatedInOtherLetterCase", false, "[s]\r\na=1\r\n[B]\r\ny=5\r\n[S]\r\nb=2\r\n",
-                 {"s|a|1", "B|y|5", "S|b|2"}},
+                 {"s|a|1", "B|y|5"}},
         PlanCase{"RepeatedBackToBack", false, "[S]\r\na=1\r\n[S]\r\na=2\r\n[S]\r\na=3\r\n",
-                 {"S|a|1", "S|a|2", "S|a|3"}},
+                 {"S|a|1"}},
         // Inside one section the first line of a name settles its value, as
         // a lookup does: the repeated line is written with that value again.
         PlanCase{"KeyRepeatedInsideOneSection", false, "[A]\r\nx=first\r\nX=second\r\ny=1\r\n",
                  {"A|x|first", "A|X|first", "A|y|1"}},
-        // That holds for each appearance of a section on its own: a bare key
-        // line settles its name empty there only, and an empty value in a
-        // later appearance leaves what an earlier one wrote.
-        PlanCase{"EachAppearanceSettlesItsOwnKeys", false,
-                 "[S]\r\nk=1\r\nj=1\r\n[S]\r\nk\r\nk=2\r\nj=\r\ni=3\r\n[S]\r\nk=4\r\n",
-                 {"S|k|1", "S|j|1", "S|i|3", "S|k|4"}},
-        PlanCase{"CommentsIndentsAndEmptyNamesInARepeat", false,
-                 "[S]\r\na=1\r\n[]\r\nq=1\r\n[S]\r\n;b=2\r\n  c=3\r\n=4\r\nd=5\r\n[]\r\nr=2\r\n",
+        // A bare key line settles its name empty: nothing is written for it.
+        PlanCase{"BareKeyLineSettlesItsName", false,
+                 "[S]\r\nk\r\nk=2\r\nj=1\r\n[S]\r\nk=4\r\ni=3\r\n",
+                 {"S|j|1"}},
+        PlanCase{"CommentsIndentsAndEmptyNames", false,
+                 "[S]\r\na=1\r\n;b=2\r\n  c=3\r\n=4\r\nd=5\r\n[]\r\nq=1\r\n",
                  {"S|a|1", "S|d|5"}},
         PlanCase{"TrimmedRepeatedSection", true,
                  "[ S ]\r\n  a = 1\r\n[T]\r\nb=2\r\n  [s]\r\n c = \"3\"\r\n\ta=9 \r\n",
-                 {"S|a|1", "T|b|2", "s|c|3", "s|a|9"}},
+                 {"S|a|1", "T|b|2"}},
         PlanCase{"TrimmedKeyRepeatedInsideOneSection", true,
                  "[A]\r\n x = first\r\nX=second\r\n[ A ]\r\n\"\"\r\nx = \"\"\r\nx = third\r\n",
                  {"A|x|first", "A|X|first"}}),
@@ -137,16 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MergeBytesCase{"RepeatedSectionIntoMissingTarget", false, std::nullopt,
                        "[S]\r\na=1\r\n[T]\r\nb=2\r\n[S]\r\nc=3\r\na=9\r\n",
-                       "[S]\r\na=9\r\nc=3\r\n\r\n[T]\r\nb=2\r\n"},
+                       "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n"},
         MergeBytesCase{"RepeatedSectionIntoExistingTarget", false,
                        "[A]\r\nx=1\r\n\r\n[S]\r\na=0\r\nkeep=1\r\n",
                        "[S]\r\na=1\r\n[T]\r\nb=2\r\n[s]\r\nc=3\r\na=9\r\n",
-                       "[A]\r\nx=1\r\n\r\n[S]\r\na=9\r\nkeep=1\r\nc=3\r\n\r\n[T]\r\nb=2\r\n"},
+                       "[A]\r\nx=1\r\n\r\n[S]\r\na=1\r\nkeep=1\r\n\r\n[T]\r\nb=2\r\n"},
         MergeBytesCase{"KeyRepeatedInsideOneSection", false, "[A]\r\nx=0\r\n",
                        "[A]\r\nx=first\r\nx=second\r\n", "[A]\r\nx=first\r\n"},
         MergeBytesCase{"TrimmedRepeatedSection", true, "[S]\r\n  a = 0\r\n",
                        "[ S ]\r\na = 1\r\n[T]\r\nb=2\r\n[s]\r\n  c = \"3\"\r\na=9\r\n",
-                       "[S]\r\n  a = 9\r\nc=3\r\n\r\n[T]\r\nb=2\r\n"}),
+                       "[S]\r\n  a = 1\r\n\r\n[T]\r\nb=2\r\n"}),
     [](const testing::TestParamInfo<MergeBytesCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <random>
 #include <string>
@@ -45,22 +47,25 @@ bool chance(std::mt19937& random, int percent) {
 
 // A profile made of lines that each rule set reads differently: indented
 // and spaced headers and keys, comments of keys, blank and white lines,
-// NUL and 0x1A bytes, mixed line ends, a byte-order mark.
-std::string random_profile(std::mt19937& random) {
+// NUL and 0x1A bytes, mixed line ends, a byte-order mark; with cr, lines
+// that end in CR alone, some of them with LF bytes in their text.
+std::string random_profile(std::mt19937& random, bool cr = false) {
   static const char* const headers[] = {"[A]",  "[a]",   "[B]", " [B]", "\t[C] ", "[ C ]",
                                         "[N",   "[]",    "[A]x", "\r[B]"};
   static const char* const lines[] = {"x=1",  "X = 2", "y=",   "x",        " x=3", "k=\"q\"",
                                       ";x=1", "; c",   ";y=2", "",         "  ",   "\t",
                                       "z=a",  "\v=v",  "y=2 ", "x=\"1\"", ";  x = 1", "k"};
   static const char* const ends[] = {"\r\n", "\r\n", "\n", "\r\n"};
+  static const char* const cr_ends[] = {"\r", "\r", "\r", "\r\n", "\n", "\r\r"};
   std::string text;
   if (chance(random, 10)) text += "\xEF\xBB\xBF";
+  if (cr) text += "[A]\r";
   int count = std::uniform_int_distribution<int>(0, 24)(random);
   for (int i = 0; i < count; ++i) {
     text += chance(random, 25) ? pick(random, headers) : pick(random, lines);
     if (chance(random, 3)) text += std::string(1, '\0') + "t";
     if (chance(random, 3)) text += '\x1a';
-    if (i + 1 < count || chance(random, 80)) text += pick(random, ends);
+    if (i + 1 < count || chance(random, 80)) text += cr ? pick(random, cr_ends) : pick(random, ends);
   }
   if (chance(random, 5)) text += '\x1a';
   return text;
@@ -131,6 +136,41 @@ TEST_P(OnePassAgainstOneByOne, GivesTheSameOutcomeAndBytesOnRandomProfilesAndScr
     }
   }
   // The comparison is of the single pass, not of the edits one by one twice.
+  EXPECT_GT(in_one_pass * 2, with_several_edits);
+}
+
+// Texts whose lines end in CR are made in one pass too, where that gives
+// the bytes of the edits one by one.
+TEST_P(OnePassAgainstOneByOne, GivesTheSameOutcomeAndBytesOnTextsWhoseLinesEndInCr) {
+  const NameRules rules = GetParam() ? NameRules::trim() : NameRules::exact();
+  std::mt19937 random(GetParam() ? 3107 : 3001);
+  TempDir dir;
+  const std::string made = dir.file("one_pass.ini");
+  const std::string reference = dir.file("one_by_one.ini");
+  int in_one_pass = 0;
+  int with_several_edits = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = random_profile(random, true);
+    const std::vector<Edit> edits = random_script(random);
+    write_file(made, text);
+    write_file(reference, text);
+    ScratchCounter fs;
+    quill::profile::Outcome outcome =
+        profile::apply_edits(fs, made.c_str(), edits, rules, quill::profile::file_replacer());
+    quill::profile::Outcome expected =
+        profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), edits, rules);
+    ASSERT_EQ(outcome.reason, expected.reason) << describe(text, edits);
+    ASSERT_EQ(outcome.failed_edit, expected.failed_edit) << describe(text, edits);
+    ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
+    // A section delete is left to the edits one by one in such a text.
+    const bool deletes_a_section = std::any_of(edits.begin(), edits.end(), [](const Edit& e) {
+      return e.mode == profile::mode_delete_section;
+    });
+    if (edits.size() > 1 && expected.ok() && !deletes_a_section) {
+      ++with_several_edits;
+      if (fs.scratch_files == 0) ++in_one_pass;
+    }
+  }
   EXPECT_GT(in_one_pass * 2, with_several_edits);
 }
 
@@ -271,6 +311,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {edit(mode_plain, "A", "x", "2"), edit(mode_plain, "N", "k", "v")}, false},
         LeftCase{"AnEditThatFails", base,
                  {edit(mode_plain, "A", "x", "2"), edit(mode_uncomment_key, "B", "none")}, false},
+        // A text whose lines end in CR is made in one pass...
+        LeftCase{"EditsOfATextWhoseLinesEndInCr",
+                 "[P]\rp=1\r[A]\r; about A\rx=1\r\r[B]\ry=2\r",
+                 {edit(mode_plain, "B", "y", "3"), edit(mode_plain, "N", "k", "v"),
+                  edit(mode_delete_key, "P", "p"), edit(mode_plain, "a", "x", "2")},
+                 true},
+        // ...unless an edit changes how its first line ends: without x=1 the
+        // line behind [A] begins with an LF, and the text is read with LF
+        // line ends by the edit behind the delete...
+        LeftCase{"AnEditThatMakesACrTextEndItsLinesOtherwise",
+                 "[A]\rx=1\r\nq=2\r[B]\ry=1\r",
+                 {edit(mode_delete_key, "A", "x"), edit(mode_plain, "B", "y", "2")}, false},
+        // ...or it deletes a section, which may do the same: without [B]
+        // the comment behind it, begun by an LF, follows the first line.
+        LeftCase{"ASectionDeletedInACrText", "; top\r[B]\r\n; about B\r[C]\ry=1\r",
+                 {edit(mode_delete_section, "B"), edit(mode_delete_section, "C")}, false},
         LeftCase{"AHugeSection", huge,
                  {edit(mode_plain, "A", "x", "2"), edit(mode_plain, "B", "y", "3")}, false}));
 

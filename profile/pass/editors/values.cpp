@@ -17,8 +17,18 @@ bool SectionRewrite::set_key_line() {
     return true;
   }
   const LineView& v = line_.view();
+  // A write of the value a read gives, under the key's own spelling,
+  // changes no byte: the key line and the lines that continue it stay.
+  std::string_view text = line_.text();
+  if (v.whole && v.name.of(text) == key_ && v.value.of(text) == written_) {
+    write_held();
+    if (editor_.quotes_value) add_to_result(2);
+    out_.copy_line();
+    finish(Following::keep);
+    return true;
+  }
   return write_change(
-      rules_.replaced(v, line_.text(), key_, multi_line_ ? pieces_.front() : written_), false,
+      rules_.replaced(v, text, key_, multi_line_ ? pieces_.front() : written_), false,
       Following::drop);
 }
 
