@@ -11,6 +11,7 @@
 #include "profile/pass/rewrite.h"
 #include "profile/pass/section_pass.h"
 #include "profile/text/text_conventions.h"
+#include "profile/edits/section_index.h"
 #include "profile/edits/writer.h"
 
 namespace quill::profile {
@@ -32,25 +33,6 @@ const char* text_or_null(const std::optional<std::string>& text) {
 // engine keeps it of the file's first key line.
 std::string key_model_of(const LineView& v, std::string_view text) {
   return KeyLineStyle::model_of(v, text);
-}
-
-// The front of the first key line with a delimiter in text, a part of a
-// text in memory (its lines seen as the engine sees them: CRs dropped, up
-// to a NUL); empty where there is none.
-std::string first_key_model(std::string_view text, const LineRules& rules) {
-  std::string line;
-  while (!text.empty()) {
-    std::size_t lf = text.find('\n');
-    std::string_view raw = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    line.clear();
-    for (char c : raw)
-      if (c != '\r') line += c;
-    std::string_view shown = std::string_view(line).substr(0, line.find('\0'));
-    LineView v = rules.view(shown, true);
-    if (v.kind == LineKind::key && v.delimiter_at != npos) return key_model_of(v, shown);
-  }
-  return {};
 }
 
 // Whether a text held with CR and LF exchanged, the byte behind ('\0':
@@ -140,8 +122,32 @@ bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::si
   // changes it.
   std::optional<std::string> first;
   if (model.learn && !model.known) first = first_key_model(text, rules_.rules());
+  // The plain writes of the section the text opens with go to an index of
+  // its lines where it answers them exactly; any other edit runs on the
+  // whole text, as the index gives it back.
+  std::optional<SectionIndex> index;
+  bool unindexed = behind_cr_start.has_value();  // the text as it is now can't be indexed
   for (std::size_t i : edits) {
     const Edit& edit = (*edits_)[i];
+    if (!unindexed && SectionIndex::may_answer(edit, modes_[i], rules_)) {
+      if (!index) index = SectionIndex::build(text, rules_);
+      unindexed = !index;
+      RewriteOutcome outcome;
+      if (index && index->holds(edit.section) &&
+          index->apply(in, edit, modes_[i], first_line_end, held_in,
+                       model.known ? model.text : "", outcome)) {
+        if (outcome.styled_by_file && model.unsteady) return false;
+        if (first && index->first_key_model() != *first) model.unsteady = true;
+        continue;
+      }
+    }
+    if (index) {
+      index->text(text);
+      index.reset();
+    }
+    // An edit of another kind may change what kept the text from an index.
+    if (!SectionIndex::may_answer(edit, modes_[i], rules_))
+      unindexed = behind_cr_start.has_value();
     MemoryBytes bytes(text);
     in.open_part(bytes, first_line_end);
     next.clear();
@@ -162,6 +168,7 @@ bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::si
     if (behind_cr_start && !reads_with_cr_line_ends(text, *behind_cr_start)) return false;
     if (first && first_key_model(text, rules_.rules()) != *first) model.unsteady = true;
   }
+  if (index) index->text(text);
   if (first && !first->empty() && !model.unsteady) {
     model.text = std::move(*first);
     model.known = true;
