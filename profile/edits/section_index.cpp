@@ -180,7 +180,8 @@ std::optional<std::string> SectionIndex::rewrite(PhysicalLines& in, std::string_
 bool SectionIndex::made_line(std::string_view made, std::string_view key, bool ends,
                              Line& line) const {
   std::size_t lf = made.find('\n');
-  if (ends ? lf + 1 != made.size() : lf != std::string_view::npos) return false;
+  // A last line without a line end may be given one.
+  if (lf != std::string_view::npos ? lf + 1 != made.size() : ends) return false;
   if (!read_line(made, line) || !line.key) return false;
   std::string_view text = content_of(made);
   return name_match(view_of(made), text, key) == Match::yes;

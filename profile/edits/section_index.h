@@ -92,8 +92,8 @@ class SectionIndex {
                                      const platform::TextCodec* held_in,
                                      std::string_view file_key_model,
                                      RewriteOutcome& outcome) const;
-  // Whether made is one line of key (ending in a line end, or with none
-  // where ends is false), read into line.
+  // Whether made is one line of key (ending in a line end, which it may
+  // lack where ends is false), read into line.
   bool made_line(std::string_view made, std::string_view key, bool ends, Line& line) const;
   // A key line at the end of those indexed so far, of name.
   void note_key(std::size_t at, std::string_view name);
