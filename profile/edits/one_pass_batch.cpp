@@ -111,12 +111,11 @@ bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
                      [&](const std::string& name) { return rules.header_may_name(bytes, name); });
 }
 
-bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
+bool OnePassBatch::run_edits(PhysicalLines& in, const std::vector<std::size_t>& edits,
                              std::string& text, std::string_view first_line_end,
                              const platform::TextCodec* held_in, KeyModel& model,
                              std::optional<char> behind_cr_start) const {
   std::string next;
-  PhysicalLines in(fs);  // one reader, its buffer kept from edit to edit
   // Where the model is still to be learned, the section's first key line
   // before its edits is the one the sections below see, unless an edit
   // changes it.
@@ -185,7 +184,7 @@ class OnePassBatch::Walk final : public LineEditor {
  public:
   Walk(OnePassBatch& batch, platform::FileSystem& fs, SectionPass& pass)
       : batch_(batch),
-        fs_(fs),
+        edit_lines_(fs),
         pass_(pass),
         lines_(pass.in()),
         out_(pass.out()),
@@ -285,7 +284,7 @@ class OnePassBatch::Walk final : public LineEditor {
 
   // A section lifted out gets its edits and goes to out.
   bool put_back() {
-    bool done = batch_.run_edits(fs_, batch_.groups_[*open_group_].edits, section_,
+    bool done = batch_.run_edits(edit_lines_, batch_.groups_[*open_group_].edits, section_,
                                  lines_.first_line_end(), out_.codec(), model_,
                                  behind_cr_start(false)) &&
                 (section_.empty() || section_.back() != ctrl_z);
@@ -348,7 +347,7 @@ class OnePassBatch::Walk final : public LineEditor {
   }
 
   OnePassBatch& batch_;
-  platform::FileSystem& fs_;
+  PhysicalLines edit_lines_;  // reads the sections lifted out, for their edits
   SectionPass& pass_;
   PhysicalLines& lines_;
   TextOutput& out_;
@@ -395,7 +394,7 @@ OnePassBatch::Result OnePassBatch::Walk::end() {
     return Result::needs_chain;
   }
   model_.learn = false;  // nothing lies below the end
-  if (!batch_.run_edits(fs_, at_end, section_, lines_.first_line_end(), out_.codec(), model_,
+  if (!batch_.run_edits(edit_lines_, at_end, section_, lines_.first_line_end(), out_.codec(), model_,
                         open_group_ ? behind_cr_start(true) : std::nullopt))
     return Result::needs_chain;
   out_.write_raw(section_);

@@ -1,6 +1,7 @@
 #include "profile/edits/section_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "profile/pass/rewrite.h"
@@ -17,11 +18,14 @@ const char* text_or_null(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
 }
 
-std::string folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
+// A hash of a name with its ASCII letters folded (FNV-1a).
+std::size_t folded_hash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h);
 }
 
 // A line's bytes without its line end (LF, or CR LF).
@@ -29,6 +33,13 @@ std::string_view content_of(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
   return bytes;
+}
+
+// Whether text holds a byte the index leaves to the engine: a CR inside a
+// line, a NUL or an end mark.
+bool holds_unread_bytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return c == '\r' || c == '\0' || c == ctrl_z; });
 }
 
 bool has_line_end(std::string_view bytes) { return !bytes.empty() && bytes.back() == '\n'; }
@@ -62,38 +73,45 @@ bool SectionIndex::may_answer(const Edit& edit, Mode mode, NameRules rules) {
   if (entries.value_goes_on() || entries.blank_and_comment_lines_inside()) return false;
   if (mode != mode_plain && mode != mode_quoted) return false;
   if (!edit.key || !edit.value) return false;
-  return edit.value->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos &&
-         edit.key->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+  auto one_line = [](const std::string& text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  };
+  return one_line(*edit.value) && one_line(*edit.key);
 }
 
 LineView SectionIndex::view_of(std::string_view bytes) const {
   return rules_.view(content_of(bytes));
 }
 
-bool SectionIndex::read_line(std::string_view bytes, Line& line) const {
+SectionIndex::Read SectionIndex::read_line(std::string_view bytes, Line& line,
+                                           std::string_view& name) const {
   line.bytes = bytes;
   std::string_view text = content_of(bytes);
   // CRs inside a line, NULs and end marks are read by the engine in ways of
   // their own; such a section is left to it.
-  if (text.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string_view::npos) return false;
+  if (holds_unread_bytes(text)) return Read::refused;
   LineView v = rules_.view(text);
   switch (v.kind) {
     case LineKind::key:
       line.key = true;
       line.delimiter = v.delimiter_at != npos;
-      return true;
+      name = v.name.of(text);
+      return Read::line;
+    case LineKind::header:
+      return Read::header;
     case LineKind::blank: {
       // A blank line of white space alone is held until the next line
       // shows where it goes; one with other bytes stays in its place.
       const ByteSet& white = rules_.rules().runs().white;
       line.blank = std::all_of(text.begin(), text.end(), [&](char c) { return white.has(c); });
-      return true;
+      return Read::line;
     }
     case LineKind::comment:
     case LineKind::continuation:
-      return true;
-    default:  // a header inside, or a line a write takes for a key line of its own
-      return false;
+      return Read::line;
+    default:  // a line a write takes for a key line of its own
+      return Read::refused;
   }
 }
 
@@ -101,9 +119,8 @@ std::optional<SectionIndex> SectionIndex::build(std::string& text, NameRules rul
   if (text.find(ctrl_z) != std::string::npos) return std::nullopt;
   std::string_view whole = text;
   std::string_view header = line_at(whole, 0);
-  LineView hv = rules.view(content_of(header));
-  if (hv.kind != LineKind::header || !has_line_end(header) ||
-      content_of(header).find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos)
+  if (!has_line_end(header) || holds_unread_bytes(content_of(header)) ||
+      rules.view(content_of(header)).kind != LineKind::header)
     return std::nullopt;
 
   SectionIndex index(text, rules);
@@ -113,15 +130,16 @@ std::optional<SectionIndex> SectionIndex::build(std::string& text, NameRules rul
   std::size_t at = header.size();
   while (at < all.size()) {
     std::string_view bytes = line_at(all, at);
-    if (rules.view(content_of(bytes)).kind == LineKind::header) break;
     Line line;
-    if (!index.read_line(bytes, line)) {
+    std::string_view name;
+    Read read = index.read_line(bytes, line, name);
+    if (read == Read::header) break;
+    if (read == Read::refused) {
       text = std::move(*index.owned_);
       return std::nullopt;
     }
-    std::size_t n = index.lines_.size();
     index.lines_.push_back(line);
-    if (line.key) index.note_key(n, index.view_of(bytes).name.of(content_of(bytes)));
+    if (line.key) index.note_key(index.lines_.size() - 1, name);
     at += bytes.size();
   }
   index.tail_ = all.substr(at);
@@ -131,7 +149,11 @@ std::optional<SectionIndex> SectionIndex::build(std::string& text, NameRules rul
 
 void SectionIndex::note_key(std::size_t at, std::string_view name) {
   const Line& line = lines_[at];
-  keys_[folded(name)].push_back(at);
+  auto [alike, added] = keys_.try_emplace(folded_hash(name), Alike{at, at});
+  if (!added) {
+    lines_[alike->second.last].next_alike = at;
+    alike->second.last = at;
+  }
   if (line.delimiter) {
     last_with_delimiter_ = at;
     last_without_after_.reset();
@@ -147,9 +169,9 @@ bool SectionIndex::holds(std::string_view section) const {
 }
 
 std::optional<std::size_t> SectionIndex::find(std::string_view key) const {
-  auto at = keys_.find(folded(key));
+  auto at = keys_.find(folded_hash(key));
   if (at == keys_.end()) return std::nullopt;
-  for (std::size_t i : at->second) {
+  for (std::size_t i = at->second.first; i != npos; i = lines_[i].next_alike) {
     std::string_view text = content_of(lines_[i].bytes);
     if (name_match(rules_.view(text), text, key) == Match::yes) return i;
   }
@@ -182,7 +204,8 @@ bool SectionIndex::made_line(std::string_view made, std::string_view key, bool e
   std::size_t lf = made.find('\n');
   // A last line without a line end may be given one.
   if (lf != std::string_view::npos ? lf + 1 != made.size() : ends) return false;
-  if (!read_line(made, line) || !line.key) return false;
+  std::string_view name;
+  if (read_line(made, line, name) != Read::line || !line.key) return false;
   std::string_view text = content_of(made);
   return name_match(view_of(made), text, key) == Match::yes;
 }
@@ -204,6 +227,7 @@ bool SectionIndex::apply(PhysicalLines& in, const Edit& edit, Mode mode,
     if (!made || !made_line(*made, key, has_line_end(old.bytes), line)) return false;
     made_.push_back(std::move(*made));
     line.bytes = made_.back();
+    line.next_alike = old.next_alike;
     lines_[*at] = line;
     if (line.delimiter != old.delimiter) mark_key_lines();
     return true;

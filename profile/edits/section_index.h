@@ -70,6 +70,12 @@ class SectionIndex {
     bool key = false;        // a key line
     bool delimiter = false;  // which has a delimiter
     bool blank = false;      // white space alone, which a section's end holds back
+    std::size_t next_alike = npos;  // the next key line whose name folds alike
+  };
+  // The first and the last of the key lines whose names fold alike.
+  struct Alike {
+    std::size_t first;
+    std::size_t last;
   };
 
   SectionIndex(std::string& text, NameRules rules)
@@ -77,9 +83,11 @@ class SectionIndex {
 
   // The line's view, of its text without the line end.
   LineView view_of(std::string_view bytes) const;
-  // Reads one line of the section into what the index knows of it; false
+  // Reads one line of the section into what the index knows of it, and a
+  // key line's name: a line, the header of the next section, or refused
   // where its bytes are not read as the index reads them.
-  bool read_line(std::string_view bytes, Line& line) const;
+  enum class Read { line, header, refused };
+  Read read_line(std::string_view bytes, Line& line, std::string_view& name) const;
   // The first line of the key, if any.
   std::optional<std::size_t> find(std::string_view key) const;
   // Runs the edit through the rewrite engine on text, the header and the
@@ -108,9 +116,9 @@ class SectionIndex {
   std::vector<Line> lines_;  // the section's lines, its header first
   std::string_view tail_;    // the text behind the section
   std::deque<std::string> made_;  // the lines the edits made, which lines_ may show
-  // Each key line by its name with ASCII letters folded, the first first:
-  // the rules' own comparison then picks among them.
-  std::unordered_map<std::string, std::vector<std::size_t>> keys_;
+  // The key lines by a hash of their names with ASCII letters folded, in
+  // order through next_alike: the rules' own comparison picks among them.
+  std::unordered_map<std::size_t, Alike> keys_;
   std::optional<std::size_t> last_with_delimiter_;  // the section's last such key line
   std::optional<std::size_t> last_without_after_;   // a key line without one behind it
   std::optional<std::size_t> first_with_delimiter_;
