@@ -130,7 +130,8 @@ bool OnePassBatch::run_edits(PhysicalLines& in, const std::vector<std::size_t>& 
     const Edit& edit = (*edits_)[i];
     if (!unindexed && SectionIndex::may_answer(edit, modes_[i], rules_)) {
       if (!index) index = SectionIndex::build(text, rules_);
-      unindexed = !index;
+      // No text yet (new sections to come) is no reason to give up on one.
+      unindexed = !index && !text.empty();
       RewriteOutcome outcome;
       if (index && index->holds(edit.section) &&
           index->apply(in, edit, modes_[i], first_line_end, held_in,

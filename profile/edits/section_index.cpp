@@ -117,17 +117,26 @@ SectionIndex::Read SectionIndex::read_line(std::string_view bytes, Line& line,
 
 std::optional<SectionIndex> SectionIndex::build(std::string& text, NameRules rules) {
   if (text.find(ctrl_z) != std::string::npos) return std::nullopt;
+  // Blank lines may stand in front of the header (a new section behind
+  // others); they are kept as they lie.
   std::string_view whole = text;
-  std::string_view header = line_at(whole, 0);
-  if (!has_line_end(header) || holds_unread_bytes(content_of(header)) ||
-      rules.view(content_of(header)).kind != LineKind::header)
-    return std::nullopt;
+  std::size_t start = 0;
+  std::string_view header;
+  for (;;) {
+    header = line_at(whole, start);
+    if (!has_line_end(header) || holds_unread_bytes(content_of(header))) return std::nullopt;
+    LineKind kind = rules.view(content_of(header)).kind;
+    if (kind == LineKind::header) break;
+    if (kind != LineKind::blank) return std::nullopt;
+    start += header.size();
+  }
 
   SectionIndex index(text, rules);
   std::string_view all = *index.owned_;
-  header = line_at(all, 0);
+  index.head_ = all.substr(0, start);
+  header = line_at(all, start);
   index.lines_.push_back({header, false, false, false});
-  std::size_t at = header.size();
+  std::size_t at = start + header.size();
   while (at < all.size()) {
     std::string_view bytes = line_at(all, at);
     Line line;
@@ -277,10 +286,11 @@ std::string SectionIndex::first_key_model() const {
 }
 
 void SectionIndex::text(std::string& text) const {
-  std::size_t size = tail_.size();
+  std::size_t size = head_.size() + tail_.size();
   for (const Line& line : lines_) size += line.bytes.size();
   std::string out;
   out.reserve(size);
+  out += head_;
   for (const Line& line : lines_) out += line.bytes;
   out += tail_;
   text = std::move(out);

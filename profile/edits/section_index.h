@@ -42,8 +42,8 @@ class SectionIndex {
   // one line each.
   static bool may_answer(const Edit& edit, Mode mode, NameRules rules);
 
-  // The index of text, a section lifted out (its header first) and perhaps
-  // more text behind it, which is kept as it lies; none, text left as it
+  // The index of text, a section lifted out (its header first, or behind
+  // blank lines) and perhaps more text behind it, which is kept as it lies; none, text left as it
   // was, where its bytes ask for the whole rewrite. Otherwise text is the
   // index's until text() gives it back.
   static std::optional<SectionIndex> build(std::string& text, NameRules rules);
@@ -113,6 +113,7 @@ class SectionIndex {
   // index can move.
   std::unique_ptr<std::string> owned_;
   NameRules rules_;
+  std::string_view head_;    // the blank lines in front of the header
   std::vector<Line> lines_;  // the section's lines, its header first
   std::string_view tail_;    // the text behind the section
   std::deque<std::string> made_;  // the lines the edits made, which lines_ may show

@@ -355,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                         new_keys("A", 5) + new_keys("N", 3) +
                             std::vector<Edit>{edit(mode_plain, "A", "x", "2"),
                                               edit(mode_plain, "A", "n9", "9")}},
+            IndexedCase{"ANewSectionWithManyKeys", "[A]\r\nx=1\r\n",
+                        new_keys("N", 40) + new_keys("A", 2) + new_keys("n", 3)},
             // Other modes among the writes rewrite the whole section, and
             // the writes behind them go on from its new text.
             IndexedCase{"OtherModesAmongTheWrites", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n",

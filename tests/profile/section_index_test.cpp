@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
             IndexCase{"ALastKeyLineWithoutALineEndChanged", "[S]\r\nk=1",
                       {{mode_plain, "S", "k", "2", true},
                        {mode_plain, "S", "m", "1", true}}},
+            // A new section behind others opens with a blank line.
+            IndexCase{"BlankLinesInFrontOfTheHeader", "\r\n \r\n[S]\r\nk=1\r\n",
+                      {{mode_plain, "S", "n", "1", true}, {mode_plain, "S", "k", "2", true}}},
             IndexCase{"ALastBlankLineWithoutALineEnd", "[S]\r\nk=1\r\n  ",
                       {{mode_plain, "S", "n", "1", true}}}),
         testing::Bool()),
