@@ -24,6 +24,8 @@ constexpr char ctrl_z = '\x1a';
 // With more groups than this, every header is looked at rather than each
 // group's name tried on it.
 constexpr std::size_t names_tried_at_most = 16;
+// The fewest edits of one run that an index of the section is built for.
+constexpr std::size_t indexed_runs_from = 2;
 
 const char* text_or_null(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
@@ -125,7 +127,9 @@ bool OnePassBatch::run_edits(PhysicalLines& in, const std::vector<std::size_t>& 
   // its lines where it answers them exactly; any other edit runs on the
   // whole text, as the index gives it back.
   std::optional<SectionIndex> index;
-  bool unindexed = behind_cr_start.has_value();  // the text as it is now can't be indexed
+  // Whether the text as it is now is not to be indexed (a single edit
+  // costs one rewrite either way).
+  bool unindexed = behind_cr_start.has_value() || edits.size() < indexed_runs_from;
   for (std::size_t i : edits) {
     const Edit& edit = (*edits_)[i];
     if (!unindexed && SectionIndex::may_answer(edit, modes_[i], rules_)) {
@@ -147,7 +151,7 @@ bool OnePassBatch::run_edits(PhysicalLines& in, const std::vector<std::size_t>& 
     }
     // An edit of another kind may change what kept the text from an index.
     if (!SectionIndex::may_answer(edit, modes_[i], rules_))
-      unindexed = behind_cr_start.has_value();
+      unindexed = behind_cr_start.has_value() || edits.size() < indexed_runs_from;
     MemoryBytes bytes(text);
     in.open_part(bytes, first_line_end);
     next.clear();
