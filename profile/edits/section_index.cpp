@@ -227,8 +227,15 @@ bool SectionIndex::apply(PhysicalLines& in, const Edit& edit, Mode mode,
   std::string text(header);
   if (std::optional<std::size_t> at = find(key)) {
     // The key's first line, under the header alone: nothing above it in
-    // the section bears on how it changes, and nothing else changes.
+    // the section bears on how it changes, and, where no line below goes
+    // on its value, nothing else changes.
     const Line old = lines_[*at];
+    // A line that may go on the key line's value below it is the engine's
+    // to keep or drop with it.
+    if (*at + 1 < lines_.size()) {
+      LineView next = view_of(lines_[*at + 1].bytes);
+      if (next.continues || !next.continues_known) return false;
+    }
     text += old.bytes;
     std::optional<std::string> made = rewrite(in, text, header.size(), edit, mode,
                                               first_line_end, held_in, file_key_model, outcome);

@@ -257,8 +257,9 @@ TEST(OnePassAgainstOneByOneConfig, GivesTheSameOutcomeAndBytes) {
 TEST_P(OnePassAgainstOneByOne, GivesTheSameBytesOnLongRunsOfWrites) {
   const NameRules rules = GetParam() ? NameRules::trim() : NameRules::exact();
   std::mt19937 random(GetParam() ? 4409 : 4507);
-  static const char* const lines[] = {"x=1", "X = 2", "y=", "k", " x=3", "k=\"q\"", "; c",
-                                      ";x=1", "", "  ", "z=a", "\tw = 1", "[B]", "[a]"};
+  static const char* const lines[] = {"x=1", "X = 2",   "y=",  "k",       " x=3",
+                                      "k=\"q\"", "; c", ";x=1", "",        "  ",
+                                      "z=a", "\tw = 1", "[B]", "[a]", " more", "\t deeper"};
   static const char* const ends[] = {"\r\n", "\r\n", "\n"};
   static const char* const sections[] = {"A", "a", "B", "N"};
   static const char* const keys[] = {"x", "X", "y", "k", "z", "w", "n1", "n2", "n3", "N1"};

@@ -132,6 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
             IndexCase{"ALastKeyLineWithoutALineEndChanged", "[S]\r\nk=1",
                       {{mode_plain, "S", "k", "2", true},
                        {mode_plain, "S", "m", "1", true}}},
+            // A line that goes on the value of the key line above it is
+            // dropped with that line's old value by the whole rewrite; a
+            // new key line goes behind it.
+            IndexCase{"ALineThatGoesOnTheValueAbove", "[S]\r\nk=1\r\n more\r\nj=1\r\n  also\r\n",
+                      {{mode_plain, "S", "k", "2", false},
+                       {mode_plain, "S", "k", "3", true},
+                       {mode_plain, "S", "n", "1", true},
+                       {mode_plain, "S", "j", "2", false}}},
             // A new section behind others opens with a blank line.
             IndexCase{"BlankLinesInFrontOfTheHeader", "\r\n \r\n[S]\r\nk=1\r\n",
                       {{mode_plain, "S", "n", "1", true}, {mode_plain, "S", "k", "2", true}}},
