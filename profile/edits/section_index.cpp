@@ -94,6 +94,9 @@ SectionIndex::Read SectionIndex::read_line(std::string_view bytes, Line& line,
   LineView v = rules_.view(text);
   switch (v.kind) {
     case LineKind::key:
+      // A key line that may go on the value of the one above is no key
+      // line of its own there: the engine tells.
+      if (v.continues || !v.continues_known) return Read::refused;
       line.key = true;
       line.delimiter = v.delimiter_at != npos;
       name = v.name.of(text);

@@ -257,18 +257,22 @@ TEST(OnePassAgainstOneByOneConfig, GivesTheSameOutcomeAndBytes) {
 TEST_P(OnePassAgainstOneByOne, GivesTheSameBytesOnLongRunsOfWrites) {
   const NameRules rules = GetParam() ? NameRules::trim() : NameRules::exact();
   std::mt19937 random(GetParam() ? 4409 : 4507);
-  static const char* const lines[] = {"x=1", "X = 2",   "y=",  "k",       " x=3",
-                                      "k=\"q\"", "; c", ";x=1", "",        "  ",
-                                      "z=a", "\tw = 1", "[B]", "[a]", " more", "\t deeper"};
+  static const char* const lines[] = {
+      "x=1",  "X = 2", "y=",     "k",         " x=3",     "k=\"q\"", "; c",   ";x=1",
+      "",     "  ",    "z=a",    "\tw = 1",   "[B]",      "[a]",     " more", "\t deeper",
+      "=v",   " =",    "[A",     "[A]x",      "x = 1 ; c", " \t ",   "\v",    "\v=1",
+      "k\t=1", "K",     "[ A ]",  "[a] ",      "x=\"\"",   "\f",     "y = \"q", "n1=0",
+      " n2",  "\tn3 =", "N1 = \"v w\""};
   static const char* const ends[] = {"\r\n", "\r\n", "\n"};
   static const char* const sections[] = {"A", "a", "B", "N"};
   static const char* const keys[] = {"x", "X", "y", "k", "z", "w", "n1", "n2", "n3", "N1"};
-  static const char* const values[] = {"1", "2", "v w", "\"q\"", "1 "};
+  static const char* const values[] = {"1", "2", "v w", "\"q\"", "1 ", "a;b", "\"",
+                                       "=", "[x]"};
   TempDir dir;
   const std::string made = dir.file("one_pass.ini");
   const std::string reference = dir.file("one_by_one.ini");
   int in_one_pass = 0;
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 300; ++round) {
     std::string text = chance(random, 80) ? "[A]\r\n" : "";
     int count = std::uniform_int_distribution<int>(0, 14)(random);
     for (int i = 0; i < count; ++i) {
@@ -296,7 +300,7 @@ TEST_P(OnePassAgainstOneByOne, GivesTheSameBytesOnLongRunsOfWrites) {
     ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
     if (expected.ok() && fs.scratch_files == 0) ++in_one_pass;
   }
-  EXPECT_GT(in_one_pass, 75);
+  EXPECT_GT(in_one_pass, 150);
 }
 
 struct IndexedCase {

@@ -51,12 +51,9 @@ std::string rewritten(const std::string& text, const Write& w, NameRules rules,
   return out_text;
 }
 
-class IndexAgainstWholeRewrite
-    : public testing::TestWithParam<std::tuple<IndexCase, bool>> {};
-
-TEST_P(IndexAgainstWholeRewrite, GivesItsBytes) {
-  const auto& [c, trim] = GetParam();
-  const NameRules rules = trim ? NameRules::trim() : NameRules::exact();
+// Builds the index of the case's text and makes its writes there, each
+// against the whole rewrite.
+void check_against_whole_rewrite(const IndexCase& c, NameRules rules) {
   std::string expected = c.text;
   std::string text = c.text;
   std::optional<SectionIndex> index = SectionIndex::build(text, rules);
@@ -82,6 +79,30 @@ TEST_P(IndexAgainstWholeRewrite, GivesItsBytes) {
     ASSERT_EQ(now, expected);
     EXPECT_EQ(index->first_key_model(), first_key_model(now, rules.rules()));
   }
+}
+
+class IndexAgainstWholeRewrite
+    : public testing::TestWithParam<std::tuple<IndexCase, bool>> {};
+
+TEST_P(IndexAgainstWholeRewrite, GivesItsBytes) {
+  const auto& [c, trim] = GetParam();
+  check_against_whole_rewrite(c, trim ? NameRules::trim() : NameRules::exact());
+}
+
+// Under the exact rules an indented line without "=" goes on the value of
+// the key line above it: the whole rewrite drops it with that line's old
+// value, so such a write is not the index's; a new key line goes behind it.
+// (Under the trim rules such a line is a key line that may go on the one
+// above, and the section is not indexed: see below.)
+TEST(IndexAgainstWholeRewriteExact, LeavesAKeyLineWithALineThatGoesOnItsValue) {
+  check_against_whole_rewrite(
+      {"ALineThatGoesOnTheValueAbove",
+       "[S]\r\nk=1\r\n more\r\nj=1\r\n  also\r\n",
+       {{mode_plain, "S", "k", "2", false},
+        {mode_plain, "S", "k", "3", true},
+        {mode_plain, "S", "n", "1", true},
+        {mode_plain, "S", "j", "2", false}}},
+      NameRules::exact());
 }
 
 const std::string tail = "[Next]\r\nn=1\r\n";
@@ -132,14 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
             IndexCase{"ALastKeyLineWithoutALineEndChanged", "[S]\r\nk=1",
                       {{mode_plain, "S", "k", "2", true},
                        {mode_plain, "S", "m", "1", true}}},
-            // A line that goes on the value of the key line above it is
-            // dropped with that line's old value by the whole rewrite; a
-            // new key line goes behind it.
-            IndexCase{"ALineThatGoesOnTheValueAbove", "[S]\r\nk=1\r\n more\r\nj=1\r\n  also\r\n",
-                      {{mode_plain, "S", "k", "2", false},
-                       {mode_plain, "S", "k", "3", true},
-                       {mode_plain, "S", "n", "1", true},
-                       {mode_plain, "S", "j", "2", false}}},
             // A new section behind others opens with a blank line.
             IndexCase{"BlankLinesInFrontOfTheHeader", "\r\n \r\n[S]\r\nk=1\r\n",
                       {{mode_plain, "S", "n", "1", true}, {mode_plain, "S", "k", "2", true}}},
@@ -160,6 +173,12 @@ TEST(SectionIndexBuild, LeavesBytesItDoesNotReadToTheWholeRewrite) {
     EXPECT_FALSE(SectionIndex::build(given, NameRules::exact()));
     EXPECT_EQ(given, text);
   }
+  // Under the trim rules an indented key line without "=" may go on the
+  // value of the key line above it.
+  std::string continued = "[S]\r\nk=1\r\n more\r\n";
+  EXPECT_FALSE(SectionIndex::build(continued, NameRules::trim()));
+  EXPECT_EQ(continued, "[S]\r\nk=1\r\n more\r\n");
+  EXPECT_TRUE(SectionIndex::build(continued, NameRules::exact()));
 }
 
 // Only plain and quoted writes of one-line values, under rules whose
