@@ -399,8 +399,8 @@ OnePassBatch::Result OnePassBatch::Walk::end() {
     return Result::needs_chain;
   }
   model_.learn = false;  // nothing lies below the end
-  if (!batch_.run_edits(edit_lines_, at_end, section_, lines_.first_line_end(), out_.codec(), model_,
-                        open_group_ ? behind_cr_start(true) : std::nullopt))
+  if (!batch_.run_edits(edit_lines_, at_end, section_, lines_.first_line_end(), out_.codec(),
+                        model_, open_group_ ? behind_cr_start(true) : std::nullopt))
     return Result::needs_chain;
   out_.write_raw(section_);
   return Result::written;

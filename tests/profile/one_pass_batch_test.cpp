@@ -294,7 +294,8 @@ TEST_P(OnePassAgainstOneByOne, GivesTheSameBytesOnLongRunsOfWrites) {
     quill::profile::Outcome outcome =
         profile::apply_edits(fs, made.c_str(), edits, rules, quill::profile::file_replacer());
     quill::profile::Outcome expected =
-        profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), edits, rules);
+        profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(),
+                                         edits, rules);
     ASSERT_EQ(outcome.reason, expected.reason) << describe(text, edits);
     ASSERT_EQ(outcome.failed_edit, expected.failed_edit) << describe(text, edits);
     ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
@@ -326,7 +327,8 @@ TEST_P(WritesFromTheIndex, GiveTheBytesOfTheEditsOneByOne) {
   quill::profile::Outcome outcome =
       profile::apply_edits(fs, made.c_str(), c.edits, rules, quill::profile::file_replacer());
   quill::profile::Outcome expected =
-      profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(), c.edits, rules);
+      profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(),
+                                       c.edits, rules);
   EXPECT_TRUE(expected.ok());
   EXPECT_EQ(outcome.reason, expected.reason);
   EXPECT_EQ(read_file(made), read_file(reference));

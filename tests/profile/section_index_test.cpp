@@ -35,7 +35,9 @@ struct IndexCase {
 
 void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
-Edit edit_of(const Write& w) { return {w.mode, w.section, std::string(w.key), std::string(w.value)}; }
+Edit edit_of(const Write& w) {
+  return {w.mode, w.section, std::string(w.key), std::string(w.value)};
+}
 
 // The whole text with one write made by the rewrite engine.
 std::string rewritten(const std::string& text, const Write& w, NameRules rules,
@@ -45,7 +47,8 @@ std::string rewritten(const std::string& text, const Write& w, NameRules rules,
   in.open_part(bytes, "\r\n");
   std::string out_text;
   platform::TextOutput out(out_text);
-  RewriteOutcome outcome = rewrite_text(in, out, w.mode, w.section, w.key, w.value, rules, file_model);
+  RewriteOutcome outcome =
+      rewrite_text(in, out, w.mode, w.section, w.key, w.value, rules, file_model);
   out.flush();
   EXPECT_TRUE(outcome.complete);
   return out_text;
@@ -160,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{mode_plain, "S", "n", "1", true}}}),
         testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<IndexCase, bool>>& param) {
-      return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) ? "Trim" : "Exact");
+      return std::string(std::get<0>(param.param).name) +
+             (std::get<1>(param.param) ? "Trim" : "Exact");
     });
 
 // Sections whose bytes the engine reads in ways of its own are not indexed,
