@@ -22,7 +22,7 @@ trap 'rm -rf "$dir" "$disk"' EXIT
 "$make_profile" 1 "$dir/p1.ini"
 for f in w100 a100 t100 tr100; do cp "$dir/p100.ini" "$dir/$f.ini"; done
 cp "$dir/p100.ini" "$disk/w100.ini"
-for f in m1 w1 a1 b1; do cp "$dir/p1.ini" "$dir/$f.ini"; done
+for f in m1 w1 a1 b1 c1; do cp "$dir/p1.ini" "$dir/$f.ini"; done
 # The large profile's text in UTF-16 LE, to read and to write.
 "$make_profile" 100 "$dir/u100.ini" utf16
 cp "$dir/u100.ini" "$dir/wu100.ini"
@@ -52,6 +52,7 @@ script() {  # EDITS SECTIONS STRIDE
 }
 script 200 "$sections1" 10 > "$dir/edits200.txt"
 script 1000 "$sections1" 10 > "$dir/edits1000.txt"
+script 10000 "$sections1" 10 > "$dir/edits10000.txt"
 script 10 "$sections100" $(( sections100 / 10 + 1 )) > "$dir/edits10.txt"
 for ((i = 0; i < 200; ++i)); do
   printf '[Section%d]\r\nkey%d=merged %d\r\n' $(( (i * 10) % sections1 )) $(( i % 20 )) "$i"
@@ -99,6 +100,9 @@ figure "merge of 200 keys into 1 MB" "one write into it" "<= 1.5" \
   "$quill" merge "$dir/m1.ini" "$dir/source.ini" --vs "$quill" write "$dir/w1.ini" Last beta 3
 figure "apply of 1,000 edits, 1 MB" "one write into it" "<= 2" \
   "$quill" apply "$dir/b1.ini" "$dir/edits1000.txt" --vs "$quill" write "$dir/w1.ini" Last beta 3
+figure "apply of 10,000 edits, 1 MB" "one write into it" "<= 3" \
+  "$quill" apply "$dir/c1.ini" "$dir/edits10000.txt" --vs "$quill" write "$dir/w1.ini" Last beta 3
+apply10000_peak=$last_peak
 figure "apply of 10 edits, 100 MB" "one write into it" "<= 1.1" \
   "$quill" apply "$dir/a100.ini" "$dir/edits10.txt" --vs "$quill" write "$dir/w100.ini" Last beta 3
 apply_peak=$last_peak
@@ -131,4 +135,5 @@ fi
 printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, 100 MB write" "" "${write_peak} KiB" "" "" "< 4096 KiB"
 printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, apply of 10 edits, 100 MB" "" "${apply_peak} KiB" "" "" "< 4096 KiB"
 printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, dry run, 100 MB" "" "${dry_peak} KiB" "" "" "< 4096 KiB"
+printf '%-44s %-28s %17s %17s %13s %s\n' "peak memory, apply of 10,000 edits, 1 MB" "" "${apply10000_peak} KiB" "" "" "< 8192 KiB"
 printf 'runs per command: %s; cores: %s; %s\n' "$runs" "$(nproc)" "$(date -u '+%Y-%m-%d %H:%M UTC')"

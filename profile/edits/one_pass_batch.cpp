@@ -11,6 +11,7 @@
 #include "profile/pass/rewrite.h"
 #include "profile/pass/section_pass.h"
 #include "profile/text/text_conventions.h"
+#include "profile/edits/section_index.h"
 #include "profile/edits/writer.h"
 
 namespace quill::profile {
@@ -23,6 +24,8 @@ constexpr char ctrl_z = '\x1a';
 // With more groups than this, every header is looked at rather than each
 // group's name tried on it.
 constexpr std::size_t names_tried_at_most = 16;
+// The fewest edits of one run that an index of the section is built for.
+constexpr std::size_t indexed_runs_from = 2;
 
 const char* text_or_null(const std::optional<std::string>& text) {
   return text ? text->c_str() : nullptr;
@@ -32,25 +35,6 @@ const char* text_or_null(const std::optional<std::string>& text) {
 // engine keeps it of the file's first key line.
 std::string key_model_of(const LineView& v, std::string_view text) {
   return KeyLineStyle::model_of(v, text);
-}
-
-// The front of the first key line with a delimiter in text, a part of a
-// text in memory (its lines seen as the engine sees them: CRs dropped, up
-// to a NUL); empty where there is none.
-std::string first_key_model(std::string_view text, const LineRules& rules) {
-  std::string line;
-  while (!text.empty()) {
-    std::size_t lf = text.find('\n');
-    std::string_view raw = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    line.clear();
-    for (char c : raw)
-      if (c != '\r') line += c;
-    std::string_view shown = std::string_view(line).substr(0, line.find('\0'));
-    LineView v = rules.view(shown, true);
-    if (v.kind == LineKind::key && v.delimiter_at != npos) return key_model_of(v, shown);
-  }
-  return {};
 }
 
 // Whether a text held with CR and LF exchanged, the byte behind ('\0':
@@ -138,19 +122,45 @@ bool OnePassBatch::may_name_a_group(std::string_view bytes) const {
                      [&](const std::string& name) { return rules.header_may_name(bytes, name); });
 }
 
-bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
+bool OnePassBatch::run_edits(PhysicalLines& in, const std::vector<std::size_t>& edits,
                              std::string& text, std::string_view first_line_end,
                              const platform::TextCodec* held_in, KeyModel& model,
                              std::optional<char> behind_cr_start) const {
   std::string next;
-  PhysicalLines in(fs);  // one reader, its buffer kept from edit to edit
   // Where the model is still to be learned, the section's first key line
   // before its edits is the one the sections below see, unless an edit
   // changes it.
   std::optional<std::string> first;
   if (model.learn && !model.known) first = first_key_model(text, rules_.rules());
+  // The plain writes of the section the text opens with go to an index of
+  // its lines where it answers them exactly; any other edit runs on the
+  // whole text, as the index gives it back.
+  std::optional<SectionIndex> index;
+  // Whether the text as it is now is not to be indexed (a single edit
+  // costs one rewrite either way).
+  bool unindexed = behind_cr_start.has_value() || edits.size() < indexed_runs_from;
   for (std::size_t i : edits) {
     const Edit& edit = (*edits_)[i];
+    if (!unindexed && SectionIndex::may_answer(edit, modes_[i], rules_)) {
+      if (!index) index = SectionIndex::build(text, rules_);
+      // No text yet (new sections to come) is no reason to give up on one.
+      unindexed = !index && !text.empty();
+      RewriteOutcome outcome;
+      if (index && index->holds(edit.section) &&
+          index->apply(in, edit, modes_[i], first_line_end, held_in,
+                       model.known ? model.text : "", outcome)) {
+        if (outcome.styled_by_file && model.unsteady) return false;
+        if (first && index->first_key_model() != *first) model.unsteady = true;
+        continue;
+      }
+    }
+    if (index) {
+      index->text(text);
+      index.reset();
+    }
+    // An edit of another kind may change what kept the text from an index.
+    if (!SectionIndex::may_answer(edit, modes_[i], rules_))
+      unindexed = behind_cr_start.has_value() || edits.size() < indexed_runs_from;
     MemoryBytes bytes(text);
     in.open_part(bytes, first_line_end);
     next.clear();
@@ -171,6 +181,7 @@ bool OnePassBatch::run_edits(platform::FileSystem& fs, const std::vector<std::si
     if (behind_cr_start && !reads_with_cr_line_ends(text, *behind_cr_start)) return false;
     if (first && first_key_model(text, rules_.rules()) != *first) model.unsteady = true;
   }
+  if (index) index->text(text);
   if (first && !first->empty() && !model.unsteady) {
     model.text = std::move(*first);
     model.known = true;
@@ -187,7 +198,7 @@ class OnePassBatch::Walk final : public LineEditor {
  public:
   Walk(OnePassBatch& batch, platform::FileSystem& fs, SectionPass& pass)
       : batch_(batch),
-        fs_(fs),
+        edit_lines_(fs),
         pass_(pass),
         lines_(pass.in()),
         out_(pass.out()),
@@ -287,7 +298,7 @@ class OnePassBatch::Walk final : public LineEditor {
 
   // A section lifted out gets its edits and goes to out.
   bool put_back() {
-    bool done = batch_.run_edits(fs_, batch_.groups_[*open_group_].edits, section_,
+    bool done = batch_.run_edits(edit_lines_, batch_.groups_[*open_group_].edits, section_,
                                  lines_.first_line_end(), out_.codec(), model_,
                                  behind_cr_start(false)) &&
                 (section_.empty() || section_.back() != ctrl_z);
@@ -350,7 +361,7 @@ class OnePassBatch::Walk final : public LineEditor {
   }
 
   OnePassBatch& batch_;
-  platform::FileSystem& fs_;
+  PhysicalLines edit_lines_;  // reads the sections lifted out, for their edits
   SectionPass& pass_;
   PhysicalLines& lines_;
   TextOutput& out_;
@@ -397,8 +408,8 @@ OnePassBatch::Result OnePassBatch::Walk::end() {
     return Result::needs_chain;
   }
   model_.learn = false;  // nothing lies below the end
-  if (!batch_.run_edits(fs_, at_end, section_, lines_.first_line_end(), out_.codec(), model_,
-                        open_group_ ? behind_cr_start(true) : std::nullopt))
+  if (!batch_.run_edits(edit_lines_, at_end, section_, lines_.first_line_end(), out_.codec(),
+                        model_, open_group_ ? behind_cr_start(true) : std::nullopt))
     return Result::needs_chain;
   out_.write_raw(section_);
   return Result::written;

@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/text_output.h"
 #include "profile/text/byte_source.h"
+#include "profile/text/physical_lines.h"
 #include "profile/edits/edit.h"
 #include "profile/rules/name_rules.h"
 #include "profile/write_mode.h"
@@ -82,7 +83,8 @@ class OnePassBatch {
   // when one makes a text whose lines end in CR read otherwise: with
   // behind_cr_start, text opens such a text (held with CR and LF
   // exchanged), and that is the byte behind it there ('\0': none).
-  bool run_edits(platform::FileSystem& fs, const std::vector<std::size_t>& edits,
+  // in reads the text, its buffer kept from section to section.
+  bool run_edits(PhysicalLines& in, const std::vector<std::size_t>& edits,
                  std::string& text, std::string_view first_line_end,
                  const platform::TextCodec* held_in, KeyModel& model,
                  std::optional<char> behind_cr_start) const;

@@ -251,6 +251,148 @@ TEST(OnePassAgainstOneByOneConfig, GivesTheSameOutcomeAndBytes) {
   EXPECT_GT(in_one_pass * 2, with_several_edits);
 }
 
+// Long runs of writes to a few sections, most of them plain writes of a key
+// (which the batch answers from an index of the section's key lines), the
+// other modes among them: the same bytes as the edits one by one.
+TEST_P(OnePassAgainstOneByOne, GivesTheSameBytesOnLongRunsOfWrites) {
+  const NameRules rules = GetParam() ? NameRules::trim() : NameRules::exact();
+  std::mt19937 random(GetParam() ? 4409 : 4507);
+  static const char* const lines[] = {
+      "x=1",  "X = 2", "y=",     "k",         " x=3",     "k=\"q\"", "; c",   ";x=1",
+      "",     "  ",    "z=a",    "\tw = 1",   "[B]",      "[a]",     " more", "\t deeper",
+      "=v",   " =",    "[A",     "[A]x",      "x = 1 ; c", " \t ",   "\v",    "\v=1",
+      "k\t=1", "K",     "[ A ]",  "[a] ",      "x=\"\"",   "\f",     "y = \"q", "n1=0",
+      " n2",  "\tn3 =", "N1 = \"v w\""};
+  static const char* const ends[] = {"\r\n", "\r\n", "\n"};
+  static const char* const sections[] = {"A", "a", "B", "N"};
+  static const char* const keys[] = {"x", "X", "y", "k", "z", "w", "n1", "n2", "n3", "N1"};
+  static const char* const values[] = {"1", "2", "v w", "\"q\"", "1 ", "a;b", "\"",
+                                       "=", "[x]"};
+  TempDir dir;
+  const std::string made = dir.file("one_pass.ini");
+  const std::string reference = dir.file("one_by_one.ini");
+  int in_one_pass = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text = chance(random, 80) ? "[A]\r\n" : "";
+    int count = std::uniform_int_distribution<int>(0, 14)(random);
+    for (int i = 0; i < count; ++i) {
+      text += pick(random, lines);
+      if (i + 1 < count || chance(random, 85)) text += pick(random, ends);
+    }
+    std::vector<Edit> edits;
+    int edit_count = std::uniform_int_distribution<int>(10, 40)(random);
+    for (int i = 0; i < edit_count; ++i) {
+      Mode mode = chance(random, 80) ? (chance(random, 85) ? mode_plain : mode_quoted)
+                                     : static_cast<Mode>(std::uniform_int_distribution<int>(
+                                           0, static_cast<int>(mode_delete_pair))(random));
+      edits.push_back({mode, pick(random, sections), std::string(pick(random, keys)),
+                       std::string(pick(random, values))});
+    }
+    write_file(made, text);
+    write_file(reference, text);
+    ScratchCounter fs;
+    quill::profile::Outcome outcome =
+        profile::apply_edits(fs, made.c_str(), edits, rules, quill::profile::file_replacer());
+    quill::profile::Outcome expected =
+        profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(),
+                                         edits, rules);
+    ASSERT_EQ(outcome.reason, expected.reason) << describe(text, edits);
+    ASSERT_EQ(outcome.failed_edit, expected.failed_edit) << describe(text, edits);
+    ASSERT_EQ(read_file(made), read_file(reference)) << describe(text, edits);
+    if (expected.ok() && fs.scratch_files == 0) ++in_one_pass;
+  }
+  EXPECT_GT(in_one_pass, 150);
+}
+
+struct IndexedCase {
+  const char* name;
+  std::string text;
+  std::vector<Edit> edits;
+};
+
+void PrintTo(const IndexedCase& c, std::ostream* os) { *os << c.name; }
+
+class WritesFromTheIndex : public testing::TestWithParam<std::tuple<IndexedCase, bool>> {};
+
+// Each case is made in one pass, with the bytes of the edits one by one.
+TEST_P(WritesFromTheIndex, GiveTheBytesOfTheEditsOneByOne) {
+  const auto& [c, trim] = GetParam();
+  const NameRules rules = trim ? NameRules::trim() : NameRules::exact();
+  TempDir dir;
+  const std::string made = dir.file("one_pass.ini");
+  const std::string reference = dir.file("one_by_one.ini");
+  write_file(made, c.text);
+  write_file(reference, c.text);
+  ScratchCounter fs;
+  quill::profile::Outcome outcome =
+      profile::apply_edits(fs, made.c_str(), c.edits, rules, quill::profile::file_replacer());
+  quill::profile::Outcome expected =
+      profile::apply_edits_one_by_one(platform::host_file_system(), reference.c_str(),
+                                       c.edits, rules);
+  EXPECT_TRUE(expected.ok());
+  EXPECT_EQ(outcome.reason, expected.reason);
+  EXPECT_EQ(read_file(made), read_file(reference));
+  EXPECT_EQ(fs.scratch_files, 0);
+}
+
+std::vector<Edit> new_keys(const char* section, int count) {
+  std::vector<Edit> edits;
+  for (int i = 0; i < count; ++i)
+    edits.push_back(edit(mode_plain, section, "n" + std::to_string(i), std::to_string(i)));
+  return edits;
+}
+
+std::vector<Edit> operator+(std::vector<Edit> a, const std::vector<Edit>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WritesFromTheIndex,
+    testing::Combine(
+        testing::Values(
+            // New keys of a section in the middle go in front of its last
+            // blank lines, behind its comment; the sections behind it stay.
+            IndexedCase{"NewKeysOfASectionInTheMiddle",
+                        "[P]\r\np=1\r\n[A]\r\n  a = 1\r\n; c\r\n\r\n[B]\r\nb=1\r\n",
+                        new_keys("A", 30) + std::vector<Edit>{edit(mode_plain, "a", "N3", "x"),
+                                                               edit(mode_plain, "A", "a", "2")}},
+            // The last section, a new one behind it, and the last again.
+            IndexedCase{"TheLastSectionAndANewOne", "[A]\r\nx=1\r\n",
+                        new_keys("A", 5) + new_keys("N", 3) +
+                            std::vector<Edit>{edit(mode_plain, "A", "x", "2"),
+                                              edit(mode_plain, "A", "n9", "9")}},
+            IndexedCase{"ANewSectionWithManyKeys", "[A]\r\nx=1\r\n",
+                        new_keys("N", 40) + new_keys("A", 2) + new_keys("n", 3)},
+            // Other modes among the writes rewrite the whole section, and
+            // the writes behind them go on from its new text.
+            IndexedCase{"OtherModesAmongTheWrites", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\n",
+                        new_keys("A", 3) +
+                            std::vector<Edit>{edit(mode_append, "A", "x", "+"),
+                                              edit(mode_plain, "A", "x", "3"),
+                                              edit(mode_delete_key, "A", "n1"),
+                                              edit(mode_plain, "A", "n1", "again"),
+                                              edit(mode_comment_key, "A", "y"),
+                                              edit(mode_plain, "A", "y", "back")}},
+            // A first section without key lines: its new ones are made like
+            // the file's, which the sections below learn from in turn.
+            IndexedCase{"AFirstSectionWithoutKeyLines",
+                        "[A]\r\n; none\r\n[B]\r\n  b : 1\r\n[C]\r\n",
+                        new_keys("A", 3) + new_keys("C", 2) + new_keys("B", 2)},
+            IndexedCase{"QuotedWrites", "[A]\r\nx=\"1\"\r\n",
+                        std::vector<Edit>{edit(mode_quoted, "A", "x", "2"),
+                                          edit(mode_quoted, "A", "q", "a b"),
+                                          edit(mode_plain, "A", "q", "c")}},
+            // A text whose lines end in CR: its first section is rewritten
+            // whole, the ones below from the index.
+            IndexedCase{"ATextWhoseLinesEndInCr", "[A]\rx=1\r[B]\ry=1\r\r[C]\r",
+                        new_keys("A", 3) + new_keys("B", 3)}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<IndexedCase, bool>>& param) {
+      return std::string(std::get<0>(param.param).name) +
+             (std::get<1>(param.param) ? "Trim" : "Exact");
+    });
+
 struct LeftCase {
   const char* name;
   std::string text;
