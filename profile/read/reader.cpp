@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -167,12 +168,61 @@ void each_key_name(TextLines& in, const LineRules& rules, std::size_t limit, Nam
   }
 }
 
+// An entry of a section's part, held until the part that counts is known.
+struct HeldEntry {
+  std::string name;    // as far as a list holds it
+  std::size_t length;  // the name's whole length
+  std::string value;
+};
+
+// The entries of the part of a section that counts, as a listing shows
+// them: where a later line of a key counts, each key once, at the place it
+// first stands, with the value of its line that counts, unless every line
+// of the name is listed (an array's elements).
+void arrange_as_counted(std::vector<HeldEntry>& entries, const LineRules& rules) {
+  if (rules.counting_line() != RepeatedKey::last) return;
+  std::unordered_map<std::string, std::size_t> group_of;
+  std::vector<std::vector<HeldEntry>> groups;
+  for (HeldEntry& entry : entries) {
+    auto [at, fresh] = group_of.try_emplace(rules.key_name_key(entry.name), groups.size());
+    if (fresh) groups.emplace_back();
+    std::vector<HeldEntry>& group = groups[at->second];
+    if (group.empty() || rules.every_line_listed(entry.name))
+      group.push_back(std::move(entry));
+    else
+      group.back() = std::move(entry);
+  }
+  entries.clear();
+  for (std::vector<HeldEntry>& group : groups)
+    for (HeldEntry& entry : group) entries.push_back(std::move(entry));
+}
+
 // The key names of a section stored in a bounded buffer as a list; where
 // the rules have a default section, its keys the section lacks follow.
 std::size_t list_section_keys(TextLines& in, std::string_view section, char* buffer,
                               std::size_t size, const LineRules& rules) {
   if (size <= 1) return 0;
   NameList list(buffer, size);
+  if (rules.repeated_sections() == RepeatedSection::last_replaces ||
+      rules.counting_line() == RepeatedKey::last) {
+    // The part that counts, and its lines that count, are known only once
+    // the text has been read: nothing is stored before.
+    std::vector<HeldEntry> held;
+    visit_sections(in, rules, section, [&](Opened which) {
+      if (which == Opened::replacing) held.clear();
+      each_key_name(in, rules, size, [&](std::string_view name, std::size_t length) {
+        held.push_back({std::string(name), length, {}});
+        return true;
+      });
+      return true;
+    });
+    arrange_as_counted(held, rules);
+    for (const HeldEntry& entry : held) {
+      if (!list.has_room()) break;
+      list.add(entry.name, entry.length);
+    }
+    return list.stored();
+  }
   if (rules.fallback_for(section).empty()) {
     visit_sections(in, rules, section, [&](Opened which) {
       // A later part of the section lists its own names in place of the
@@ -246,11 +296,7 @@ bool each_entry(TextLines& in, const LineRules& rules, bool& failed, Entry&& ent
 // replaces the earlier ones: each part's held until the text ends.
 ReadFound stream_last_part(TextLines& in, std::string_view section, const LineRules& rules,
                            SectionSink& out) {
-  struct Held {
-    std::string name;
-    std::string value;
-  };
-  std::vector<Held> held;
+  std::vector<HeldEntry> held;
   bool seen = false;
   bool any = false;
   bool failed = false;
@@ -258,13 +304,14 @@ ReadFound stream_last_part(TextLines& in, std::string_view section, const LineRu
     seen = true;
     held.clear();
     any = each_entry(in, rules, failed, [&](std::string_view name, SectionBody& body, bool&) {
-      Held entry{std::string(name), {}};
+      HeldEntry entry{std::string(name), name.size(), {}};
       body.take_value([&](std::string_view run) { entry.value.append(run); }, failed);
       held.push_back(std::move(entry));
     });
     return !failed;
   });
-  for (const Held& entry : held) {
+  arrange_as_counted(held, rules);
+  for (const HeldEntry& entry : held) {
     out.begin_entry(entry.name);
     out.put_value(entry.value);
     out.end_entry();

@@ -67,6 +67,8 @@ std::string LineRules::key_line_like(std::string_view, std::string_view key,
 
 const EntryGrouping& LineRules::entries() const { return EntryGrouping::one_line_values(); }
 RepeatedKey LineRules::counting_line() const { return RepeatedKey::first; }
+
+bool LineRules::every_line_listed(std::string_view) const { return false; }
 RepeatedSection LineRules::repeated_sections() const { return RepeatedSection::first_counts; }
 bool LineRules::keys_in_front_of_headers(std::string_view) const { return false; }
 std::string LineRules::written_value(std::string_view value) const { return std::string(value); }

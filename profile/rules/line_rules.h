@@ -161,6 +161,11 @@ class LineRules {
   virtual RepeatedKey counting_line() const;
   // Which part of a repeated section counts (the first unless overridden).
   virtual RepeatedSection repeated_sections() const;
+  // Where a later line of a key counts: whether a listing of the section
+  // shows every line of the key name (as the elements of an array, each of
+  // which counts) rather than the key once, at the place it first stands,
+  // with the value of the line that counts. The key once unless overridden.
+  virtual bool every_line_listed(std::string_view name) const;
   // Whether section (given as the rules give names) is the one the key
   // lines in front of the file's first header form: none is, unless
   // overridden.

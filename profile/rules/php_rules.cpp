@@ -244,6 +244,8 @@ class PhpRules final : public LineRules {
     return section.empty();
   }
   RepeatedKey counting_line() const override { return RepeatedKey::last; }
+  // Each "k[] = v" line is an element of the array k.
+  bool every_line_listed(std::string_view name) const override { return name.ends_with("[]"); }
   RepeatedSection repeated_sections() const override { return RepeatedSection::last_replaces; }
 
   const RunRules& runs() const override {

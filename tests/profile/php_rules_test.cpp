@@ -144,14 +144,44 @@ TEST(PhpReads, ALaterPartOfASectionReplacesTheEarlierOne) {
   quill::profile::stream_all_values(host_file_system(), path.c_str(), "A", "k", all, php);
   EXPECT_EQ(all.values, (std::vector<std::string>{"c", "d"}));
 
+  // A listing shows each key once, where it first stands, with the value
+  // that counts, as PHP's array holds it.
   Entries entries;
   quill::profile::stream_section(host_file_system(), path.c_str(), "A", entries, php);
-  EXPECT_EQ(entries.lines, (std::vector<std::string>{"k=c", "k=d", "only2=2"}));
+  EXPECT_EQ(entries.lines, (std::vector<std::string>{"k=d", "only2=2"}));
 
   EXPECT_FALSE(quill::profile::find_section_or_key(host_file_system(), path.c_str(), "A",
                                                    "only1", php));
   EXPECT_TRUE(quill::profile::find_section_or_key(host_file_system(), path.c_str(), "A",
                                                   "only2", php));
+}
+
+// A section's listing as PHP's array holds it: a repeated key once, at its
+// first place, with its last value; every element of an array key "k[]",
+// together at the first one's place; in a key list of any buffer size,
+// nothing stored behind the list's closing NUL, whatever parts came before.
+TEST(PhpReads, AListingShowsTheKeysAsPhpHoldsThem) {
+  TempDir dir;
+  const std::string path = dir.file("php.ini");
+  write_file(path, "[s]\nabcdef=1\nk=1\n[s]\nk=2\nl[]=a\nx=3\nl[]=b\nk=4\nl[i]=c\n");
+  Entries entries;
+  quill::profile::stream_section(host_file_system(), path.c_str(), "s", entries, php);
+  EXPECT_EQ(entries.lines,
+            (std::vector<std::string>{"k=4", "l[]=a", "l[]=b", "x=3", "l[i]=c"}));
+  const std::string whole("k\0l[]\0l[]\0x\0l[i]\0\0", 18);
+  for (std::size_t size : {64, 18, 8, 3}) {
+    SCOPED_TRACE(size);
+    std::string buffer(size, '\xA5');
+    quill::profile::ReadCount stored = quill::profile::list_keys(
+        host_file_system(), "s", buffer.data(), size, path.c_str(), php);
+    if (size >= whole.size()) {
+      EXPECT_EQ(buffer.substr(0, whole.size()), whole);
+      EXPECT_EQ(buffer.find_first_not_of('\xA5', whole.size()), std::string::npos);
+      EXPECT_EQ(stored.count, whole.size() - 1);
+    } else {
+      EXPECT_EQ(buffer.substr(0, size - 1), whole.substr(0, size - 1));
+    }
+  }
 }
 
 // The lines in front of the first header: the section "" under the windows
