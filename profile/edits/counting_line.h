@@ -1,8 +1,10 @@
 // Which line of a key a write changes where the rules make a later line of
 // a repeated key, or a later part of a repeated section, count: found in
-// the text the write is made on, held in memory for it.
+// the text the write is made on before its pass, by reading it once more
+// (or, where it can't be read again, from the text held in memory).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,12 @@ bool needs_counting_line(const Editor& editor, NameRules rules);
 // sees them: CRs dropped, up to a NUL).
 CountingLine counting_line_in(std::string_view text, const char* section, const char* key,
                               NameRules rules);
+
+// As counting_line_in, in the whole text of source, read by its offsets
+// (source must be rereadable; its position does not move): none when a
+// read failed.
+std::optional<CountingLine> counting_line_of(ByteSource& source, const char* section,
+                                             const char* key, NameRules rules);
 
 // All the bytes source has still to give.
 std::string all_bytes_of(ByteSource& source);

@@ -157,6 +157,14 @@ class Chain {
       std::optional<Mode> mode = settled_mode(edit.mode, edit.section.c_str(),
                                               text_or_null(edit.key), text_or_null(edit.value),
                                               rules_);
+      if (mode && needs_counting_line(editor_for(*mode), rules_) && current.rereadable()) {
+        std::optional<CountingLine> found =
+            counting_line_of(current, edit.section.c_str(), text_or_null(edit.key), rules_);
+        if (!found) return false;
+        counting_ = *found;
+        lines.open(current);
+        return true;
+      }
       if (mode && needs_counting_line(editor_for(*mode), rules_)) {
         held_ = all_bytes_of(current);
         if (current.failed()) return false;

@@ -143,12 +143,21 @@ Outcome write_profile(platform::FileSystem& fs, Mode requested_mode, const char*
           return true;
         }
         PhysicalLines lines(fs);
-        // Where a later line of the key may count, the text is held to find
-        // it before the pass.
+        // Where a later line of the key may count, it is found before the
+        // pass: by reading the text once more, or in the text held where
+        // it can't be read again.
         std::string held;
         std::optional<MemoryBytes> held_bytes;
         CountingLine counting;
-        if (needs_counting_line(editor, rules)) {
+        if (needs_counting_line(editor, rules) && old->rereadable()) {
+          std::optional<CountingLine> found = counting_line_of(*old, section, key, rules);
+          if (!found) {
+            read_failed = true;
+            return false;
+          }
+          counting = *found;
+          lines.open(*old);
+        } else if (needs_counting_line(editor, rules)) {
           held = all_bytes_of(*old);
           counting = counting_line_in(held, section, key, rules);
           lines.open(held_bytes.emplace(held));

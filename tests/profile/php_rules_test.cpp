@@ -216,6 +216,8 @@ TEST(PhpWrites, EachWriteChangesWhatPhpReads) {
        "m", "512M", "[P]\nm = 128M\nx = 1\nm = 512M\n"},
       {"the last line where lines end in CR alone", "[P]\rm = 1\rm = 2\r", mode_plain, "P", "m",
        "3", "[P]\rm = 1\rm = 3\r"},
+      {"the last line behind a byte-order mark", "\xEF\xBB\xBF[P]\nm = 1\nm = 2\n", mode_plain,
+       "P", "m", "3", "\xEF\xBB\xBF[P]\nm = 1\nm = 3\n"},
       {"in the last part of the section", "[P]\nm = 1\n[Q]\n[P]\nm = 2\n", mode_plain, "P", "m",
        "3", "[P]\nm = 1\n[Q]\n[P]\nm = 3\n"},
       {"an inline comment stays", "[P]\nm = 128M ; was 64M\n", mode_plain, "P", "m", "1G",
@@ -305,6 +307,7 @@ TEST(CountingLine, TheLastLineOfTheLastPartUnderThePhpRules) {
       {"k=1\r\nk=2\r\n[A]\nk=3\n", "", 0, 1},    // in front of the first header
       {"[A]\rk=1\rk=2\rk=3\r", "A", 0, 2},        // lines that end in CR alone
       {"[A]\rk=1\r[A]\rk=2\r", "A", 1, 0},
+      {"\xEF\xBB\xBF[A]\r\nk=1\r\nk=2\r\n", "A", 0, 1},  // behind a byte-order mark
       {"[B]\nk=1\n", "A", 0, 0},
   };
   for (const Case& c : cases) {
