@@ -1,5 +1,7 @@
 #include "support/whole_text_diff.h"
 
+#include "front/unified_diff.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -200,41 +202,6 @@ std::string range(std::size_t begin, std::size_t count) {
   return text;
 }
 
-// The name as a header line holds it: as it is, with a tab behind when it
-// holds a blank (patch reads a name up to a tab); or between quotes with C
-// escapes when it holds control bytes or would lose a blank at either end.
-std::string header_name(std::string_view name) {
-  bool quoted = name.empty() || name.front() == '"' || name.front() == ' ' || name.back() == ' ' ||
-                std::any_of(name.begin(), name.end(), [](char c) {
-                  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-                });
-  if (!quoted) {
-    std::string text(name);
-    if (name.find(' ') != std::string_view::npos) text += '\t';
-    return text;
-  }
-  std::string text = "\"";
-  for (char c : name) {
-    switch (c) {
-      case '"': text += "\\\""; break;
-      case '\\': text += "\\\\"; break;
-      case '\t': text += "\\t"; break;
-      case '\n': text += "\\n"; break;
-      case '\r': text += "\\r"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char octal[8];
-          std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
-          text += octal;
-        } else {
-          text += c;
-        }
-    }
-  }
-  text += '"';
-  return text;
-}
-
 void put_line(std::string& out, char mark, std::string_view line) {
   out += mark;
   out += line;
@@ -250,11 +217,9 @@ std::string whole_text_diff(std::optional<std::string_view> old_text, std::strin
   std::vector<Change> changes = changes_between(old_lines, new_lines);
   if (changes.empty()) return {};
 
-  std::string out = "--- ";
-  out += old_text ? header_name(file_name) : "/dev/null";
-  out += "\n+++ ";
-  out += header_name(file_name);
-  out += '\n';
+  // The header is the program's own (its naming is tested apart); the
+  // hunks below are the reference.
+  std::string out = front::diff_header(file_name, old_text.has_value());
   const std::size_t context = 3;
   for (std::size_t first = 0; first < changes.size();) {
     // Changes whose context would touch or overlap share a hunk.
